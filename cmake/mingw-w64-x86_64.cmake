@@ -1,0 +1,19 @@
+# Cross build for 64-bit Windows with MinGW-w64 (the posix thread model, which GoogleTest needs).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(_triple x86_64-w64-mingw32)
+
+find_program(CMAKE_CXX_COMPILER NAMES ${_triple}-g++-posix ${_triple}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${_triple}-gcc-posix ${_triple}-gcc REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${_triple}-windres windres REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Tests of this build run under Wine.
+find_program(KELVO_WINE NAMES wine wine64)
+if(KELVO_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELVO_WINE})
+endif()

@@ -1,0 +1,175 @@
+// Encoding-independent part of the text file services.
+#include <cstdint>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace detail {
+
+bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out) {
+  out.reserve(out.size() + n);
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned c = s[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char16_t>(c));
+      ++i;
+      continue;
+    }
+    unsigned need = 0;
+    uint32_t cp = 0;
+    uint32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1, cp = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2, cp = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (n - i <= need) return false;
+    for (unsigned k = 1; k <= need; ++k) {
+      const unsigned t = s[i + k];
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += need + 1;
+  }
+  return true;
+}
+
+bool DecodeUtf16(const char* p, std::size_t n, bool bigEndian, std::u16string& out) {
+  if (n % 2 != 0) return false;
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  out.reserve(out.size() + n / 2);
+  for (std::size_t i = 0; i < n; i += 2) {
+    const unsigned a = s[i];
+    const unsigned b = s[i + 1];
+    out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
+  }
+  // A lone surrogate is not a character: refuse it rather than pass on something that cannot
+  // be written back.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char16_t c = out[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= out.size() || out[i + 1] < 0xDC00 || out[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void EncodeUtf8(std::u16string_view s, std::string& out) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a lone surrogate has no UTF-8 form
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
+void SplitLines(const std::u16string& text, std::vector<std::u16string>& lines) {
+  // A line end after the last line does not start another, empty line.
+  std::size_t start = 0;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.emplace_back(text, start, i - start);
+      i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2u : 1u;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) lines.emplace_back(text, start, n - start);
+}
+
+}  // namespace detail
+
+ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>& lines) {
+  lines.clear();
+  ReadResult r;
+  std::string bytes;
+  if (!detail::ReadAllBytes(path, bytes, r.error)) return r;
+
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  std::u16string text;
+  bool decoded = false;
+  if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    r.encoding = Encoding::Utf8;
+    decoded = detail::DecodeUtf8(p + 3, n - 3, text);
+  } else if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+    r.encoding = Encoding::Utf16LE;
+    decoded = detail::DecodeUtf16(p + 2, n - 2, false, text);
+  } else if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+    r.encoding = Encoding::Utf16BE;
+    decoded = detail::DecodeUtf16(p + 2, n - 2, true, text);
+  } else {
+    r.encoding = Encoding::Ansi;
+    decoded = detail::DecodeAnsi(p, n, text);
+  }
+  if (!decoded) {
+    r.error = "the file is not valid in its encoding";
+    return r;
+  }
+  bytes.clear();
+  bytes.shrink_to_fit();
+  detail::SplitLines(text, lines);
+  r.ok = true;
+  return r;
+}
+
+bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
+                   bool utf8) {
+  std::string bytes;
+  std::size_t estimate = 3;
+  for (std::size_t i = 0; i < count; ++i) estimate += lines[i].size() + 2;
+  bytes.reserve(utf8 ? estimate + estimate / 2 : estimate);
+  if (utf8) bytes += "\xEF\xBB\xBF";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (utf8) {
+      detail::EncodeUtf8(lines[i], bytes);
+    } else {
+      detail::EncodeAnsi(lines[i], bytes);
+    }
+    bytes += "\r\n";
+  }
+  return detail::WriteAllBytesAtomic(path, bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// Win32 implementation of the OS services: the product's.
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+std::mutex g_overrideMutex;
+std::u16string g_programPath;
+std::function<bool()> g_escapeProbe;
+
+bool IsAscii(std::u16string_view s) {
+  for (const char16_t c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
+  if (n == 0) return true;
+  if (n > 0x7FFFFFFF) return false;
+  const int len = static_cast<int>(n);
+  const int need = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p, len, nullptr, 0);
+  if (need <= 0) return false;
+  const std::size_t base = out.size();
+  out.resize(base + static_cast<std::size_t>(need));
+  const int got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p, len,
+                                      reinterpret_cast<wchar_t*>(out.data() + base), need);
+  if (got != need) {
+    out.resize(base);
+    return false;
+  }
+  return true;
+}
+
+void EncodeAnsi(std::u16string_view s, std::string& out) {
+  if (IsAscii(s)) {
+    for (const char16_t c : s) out.push_back(static_cast<char>(c));
+    return;
+  }
+  const auto* w = reinterpret_cast<const wchar_t*>(s.data());
+  const int len = static_cast<int>(s.size());
+  const int need = WideCharToMultiByte(CP_ACP, 0, w, len, nullptr, 0, nullptr, nullptr);
+  if (need <= 0) return;
+  const std::size_t base = out.size();
+  out.resize(base + static_cast<std::size_t>(need));
+  WideCharToMultiByte(CP_ACP, 0, w, len, out.data() + base, need, nullptr, nullptr);
+}
+
+bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error) {
+  HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = "cannot open the file (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) {
+    error = "cannot size the file";
+    CloseHandle(h);
+    return false;
+  }
+  bytes.assign(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(bytes.size() - done);
+    if (!ReadFile(h, bytes.data() + done, want, &got, nullptr)) {
+      error = "read failed (error " + std::to_string(GetLastError()) + ")";
+      CloseHandle(h);
+      return false;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  CloseHandle(h);
+  return true;
+}
+
+bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes) {
+  if (path.empty()) return false;
+  const DWORD attr = GetFileAttributesW(W(path));
+  if (attr != INVALID_FILE_ATTRIBUTES &&
+      (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return false;
+
+  static std::atomic<unsigned> counter{0};
+  const std::u16string tmp = path + u".tmp" +
+                             [] {
+                               std::string n = std::to_string(GetCurrentProcessId()) + "_" +
+                                               std::to_string(counter.fetch_add(1));
+                               return std::u16string(n.begin(), n.end());
+                             }();
+  HANDLE h = CreateFileW(W(tmp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    DWORD put = 0;
+    const std::size_t chunk = bytes.size() - done > (1u << 30) ? (1u << 30) : bytes.size() - done;
+    if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(chunk), &put, nullptr) || put == 0)
+      ok = false;
+    done += put;
+  }
+  if (ok && !FlushFileBuffers(h)) ok = false;
+  if (!CloseHandle(h)) ok = false;
+  if (ok) {
+    // The result is an ordinary file, not a temporary one.
+    SetFileAttributesW(W(tmp), FILE_ATTRIBUTE_NORMAL);
+    ok = MoveFileExW(W(tmp), W(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (!ok) DeleteFileW(W(tmp));
+  return ok;
+}
+
+}  // namespace detail
+
+std::u16string ProgramPath() {
+  {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (!g_programPath.empty()) return g_programPath;
+  }
+  std::u16string buf(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buf.data()),
+                                       static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) {
+      buf.resize(n);
+      return buf;
+    }
+    if (buf.size() >= 32768) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+void SetProgramPathForTests(std::u16string path) {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  g_programPath = std::move(path);
+}
+
+bool FileExists(const std::u16string& path) {
+  // GetFileAttributes follows a symbolic link only for its own attributes, so open the file
+  // to see whether the target is there.
+  const DWORD attr = GetFileAttributesW(W(path));
+  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if ((attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  HANDLE h = CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool file = GetFileInformationByHandle(h, &info) &&
+                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(h);
+  return file;
+}
+
+bool RemoveFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+
+bool EscapeDown() {
+  std::function<bool()> probe;
+  {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    probe = g_escapeProbe;
+  }
+  if (probe) return probe();
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+void SetEscapeProbeForTests(std::function<bool()> probe) {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  g_escapeProbe = std::move(probe);
+}
+
+}  // namespace platform

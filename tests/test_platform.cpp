@@ -1,0 +1,181 @@
+// Text files in every encoding, strict decoding, line splitting and the atomic write.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/testutil.h"
+#include "util/MyFunc.h"
+
+using platform::Encoding;
+using testutil::TempDir;
+using testutil::U16;
+
+namespace {
+
+struct Read {
+  platform::ReadResult r;
+  std::vector<std::u16string> lines;
+};
+
+Read ReadBack(const std::u16string& path) {
+  Read out;
+  out.r = platform::ReadTextFile(path, out.lines);
+  return out;
+}
+
+// "図面 ｱｲｳ" (kanji, a blank, half-width katakana) in CP932, then "A" and a new line.
+const std::string kCp932 = "\x90\x7D\x96\xCA \xB1\xB2\xB3\r\nA";
+const std::u16string kJapanese = U16("図面 ｱｲｳ");
+
+TEST(ReadTextFile, EachEncodingReadsBackExactly) {
+  TempDir dir;
+  struct Case {
+    std::string bytes;
+    Encoding enc;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {kCp932, Encoding::Ansi, {kJapanese, u"A"}},
+      {"\xEF\xBB\xBF" "ci 1 2 3\r\n\xF0\x9F\x98\x80\xE5\x86\x86", Encoding::Utf8,
+       {u"ci 1 2 3", u"\U0001F600\u5186"}},
+      {std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE\r\0\n\0", 12), Encoding::Utf16LE,
+       {u"a\U0001F600"}},
+      {std::string("\xFE\xFF\0a\x56\xFE\0\r\0b", 10), Encoding::Utf16BE, {u"a\u56FE", u"b"}},
+      {"plain ascii", Encoding::Ansi, {u"plain ascii"}},
+      {"", Encoding::Ansi, {}},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::u16string path = dir.Path(u"f" + IntToText(k++));
+    testutil::WriteBytes(path, c.bytes);
+    const Read got = ReadBack(path);
+    ASSERT_TRUE(got.r.ok) << got.r.error;
+    EXPECT_EQ(got.r.encoding, c.enc);
+    EXPECT_EQ(got.lines, c.lines);
+  }
+}
+
+TEST(ReadTextFile, LinesEndAtCrLfCrOrLf) {
+  TempDir dir;
+  const std::u16string path = dir.Path(u"lines.txt");
+  testutil::WriteBytes(path, "a\r\nb\rc\nd\r\n\r\ne\n\n");
+  const Read got = ReadBack(path);
+  ASSERT_TRUE(got.r.ok);
+  const std::vector<std::u16string> want = {u"a", u"b", u"c", u"d", u"", u"e", u""};
+  EXPECT_EQ(got.lines, want);
+}
+
+TEST(ReadTextFile, InvalidBytesAreRefused) {
+  TempDir dir;
+  const std::string bad[] = {
+      "\xEF\xBB\xBF" "ok\xFFno",           // invalid UTF-8 after the mark
+      "\xEF\xBB\xBF" "\xC0\xAF",           // overlong form
+      "\xEF\xBB\xBF" "\xED\xA0\x80",       // an encoded surrogate
+      "\xEF\xBB\xBF" "\xE5\x86",           // cut short at the end
+      std::string("\xFF\xFE" "a\0b", 5),   // odd length UTF-16
+      std::string("\xFF\xFE\x3D\xD8", 4),  // lone high surrogate
+      "\x81\x20",                          // CP932 lead byte with a bad trail byte
+      "\xA0",                              // not a CP932 character
+  };
+  int k = 0;
+  for (const auto& bytes : bad) {
+    const std::u16string path = dir.Path(u"bad" + IntToText(k++));
+    testutil::WriteBytes(path, bytes);
+    std::vector<std::u16string> lines = {u"stale"};
+    const auto r = platform::ReadTextFile(path, lines);
+    EXPECT_FALSE(r.ok) << "case " << k - 1;
+    EXPECT_TRUE(lines.empty());
+  }
+}
+
+TEST(ReadTextFile, MissingFileOrFolderFails) {
+  TempDir dir;
+  EXPECT_FALSE(ReadBack(dir.Path(u"none.txt")).r.ok);
+  testutil::MakeDir(dir.Path(u"folder"));
+  EXPECT_FALSE(ReadBack(dir.Path(u"folder")).r.ok);
+}
+
+TEST(WriteTextFile, ExactBytesInBothEncodings) {
+  TempDir dir;
+  const std::vector<std::u16string> lines = {u"hd", kJapanese, u"\U0001F600"};
+  const std::u16string u = dir.Path(u"utf8.txt");
+  ASSERT_TRUE(platform::WriteTextFile(u, lines, true));
+  EXPECT_EQ(testutil::ReadBytes(u),
+            "\xEF\xBB\xBFhd\r\n" + testutil::U8(kJapanese) + "\r\n\xF0\x9F\x98\x80\r\n");
+
+  const std::u16string a = dir.Path(u"ansi.txt");
+  ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, false));
+  EXPECT_EQ(testutil::ReadBytes(a), "hd\r\n\x90\x7D\x96\xCA \xB1\xB2\xB3\r\n");
+
+  // What the code page lacks becomes '?', and the rest of the line survives.
+  ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"a\U0001F600b"}, false));
+  EXPECT_EQ(testutil::ReadBytes(a), "a?b\r\n");
+}
+
+TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
+  TempDir dir;
+  const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
+  testutil::WriteBytes(path, std::string(100000, 'x'));
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back(u"ci " + IntToText(i) + u" 0 5");
+  ASSERT_TRUE(platform::WriteTextFile(path, lines, false));
+  const Read got = ReadBack(path);
+  ASSERT_TRUE(got.r.ok);
+  EXPECT_EQ(got.lines, lines);
+}
+
+TEST(WriteTextFile, FailuresLeaveNothingBehind) {
+  TempDir dir;
+  const std::vector<std::u16string> lines = {u"hd"};
+  // A folder that does not exist.
+  EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"missing/x.txt"), lines, true));
+  // A folder in place of the file.
+  testutil::MakeDir(dir.Path(u"JWC_TEMP.TXT"));
+  EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"JWC_TEMP.TXT"), lines, true));
+  // A read-only target keeps its content.
+  const std::u16string ro = dir.Path(u"ro.txt");
+  testutil::WriteBytes(ro, "old");
+  testutil::SetReadOnly(ro, true);
+  EXPECT_FALSE(platform::WriteTextFile(ro, lines, true));
+  testutil::SetReadOnly(ro, false);
+  EXPECT_EQ(testutil::ReadBytes(ro), "old");
+  // No temporary file is left in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Dir())) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(Files, ExistsAndRemove) {
+  TempDir dir;
+  const std::u16string f = dir.Path(u"a.dat");
+  EXPECT_FALSE(FileFound(f));
+  EXPECT_FALSE(FileFound(u""));
+  testutil::WriteBytes(f, "x");
+  EXPECT_TRUE(FileFound(f));
+  testutil::MakeDir(dir.Path(u"sub"));
+  EXPECT_FALSE(FileFound(dir.Path(u"sub")));  // a folder is not a file
+  EXPECT_FALSE(FileRemove(dir.Path(u"sub")));
+  EXPECT_TRUE(FileRemove(f));
+  EXPECT_FALSE(FileFound(f));
+  EXPECT_FALSE(FileRemove(f));
+  EXPECT_FALSE(FileRemove(u""));
+  EXPECT_FALSE(FileRemove(dir.Path(u"no/such/file")));
+}
+
+TEST(Files, ProgramPathAndEscapeProbe) {
+  EXPECT_FALSE(platform::ProgramPath().empty());
+  platform::SetProgramPathForTests(u"/x/Kelvo.exe");
+  EXPECT_EQ(platform::ProgramPath(), u"/x/Kelvo.exe");
+  platform::SetProgramPathForTests(u"");
+
+  bool down = true;
+  platform::SetEscapeProbeForTests([&] { return down; });
+  EXPECT_TRUE(EscPressed());
+  down = false;
+  EXPECT_FALSE(EscPressed());
+  platform::SetEscapeProbeForTests(nullptr);
+}
+
+}  // namespace
