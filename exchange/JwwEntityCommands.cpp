@@ -33,8 +33,7 @@ bool HasVisible(std::u16string_view s) {
 }
 
 // A line that starts with its keyword (or with nothing), with room for its numbers.
-std::u16string StartLine(std::u16string_view keyword, std::size_t numbers,
-                         std::size_t extra = 0) {
+std::u16string StartLine(std::u16string_view keyword, std::size_t numbers, std::size_t extra = 0) {
   std::u16string line;
   line.reserve(keyword.size() + numbers * kNumberRoom + extra);
   line.append(keyword);
@@ -191,8 +190,8 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
   SendMem(std::move(line));
 }
 
-void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4) {
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
   // A quadrilateral with two corners in one place is a triangle, or nothing when the two are
   // opposite corners; the first test that holds decides.
   if (Coincide(x1, y1, x2, y2)) {

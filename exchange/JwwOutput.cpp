@@ -79,8 +79,7 @@ void TJGdata::S_Init() {
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool ok = false;
-  const std::size_t n =
-      t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
+  const std::size_t n = t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
   if (n == 0) {
     // The host expects a file even when there is nothing to do.
     static const std::u16string kNothing = u"hq";
@@ -189,9 +188,9 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
       col = CurMjsC;
     }
   }
-  const bool changed = w_FlgMjs || mjs != w_Mjs ||
-                       (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD ||
-                                     col != w_MjsC));
+  const bool changed =
+      w_FlgMjs || mjs != w_Mjs ||
+      (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC));
   if (!changed) return;
   std::u16string line;
   if (mjs != 0) {
@@ -323,10 +322,10 @@ int32_t TJGdata::ColRGB(int32_t col) {
                                  {192, 192, 0}, {192, 0, 192}, {0, 0, 255},
                                  {0, 128, 128}, {255, 0, 128}, {255, 128, 255}};  // 1..9
   static constexpr Rgb kHigh[] = {
-      {0, 0, 0},       {255, 0, 0},     {0, 255, 0},   {0, 0, 255},     {255, 255, 0},
-      {255, 0, 255},   {0, 255, 255},   {0, 0, 0},     {192, 0, 128},   {192, 128, 64},
-      {255, 128, 0},   {128, 192, 128}, {0, 128, 255}, {128, 64, 255},  {192, 192, 192},
-      {128, 128, 128}};  // 101..116
+      {0, 0, 0},     {255, 0, 0},    {0, 255, 0},     {0, 0, 255},
+      {255, 255, 0}, {255, 0, 255},  {0, 255, 255},   {0, 0, 0},
+      {192, 0, 128}, {192, 128, 64}, {255, 128, 0},   {128, 192, 128},
+      {0, 128, 255}, {128, 64, 255}, {192, 192, 192}, {128, 128, 128}};  // 101..116
   const Rgb* c = nullptr;
   if (col >= 1 && col <= 9) c = &kLow[col - 1];
   if (col >= 101 && col <= 116) c = &kHigh[col - 101];

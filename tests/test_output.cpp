@@ -27,10 +27,10 @@ struct OutputState {
 
 struct TJGdataTestAccess {
   static OutputState State(const TJGdata& d) {
-    return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,
-            d.w_FlgMbs,  d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol, d.w_LGrp, d.w_Lay,
-            d.w_Col,     d.w_Ltp,   d.w_Wid,    d.w_Mjs,    d.w_MjsW, d.w_MjsH,
-            d.w_MjsD,    d.w_MjsC,  d.w_Mbs,    d.w_Font,   d.w_PtCol, d.w_SlCol};
+    return {d.w_FlgLGrp, d.w_FlgLay,  d.w_FlgCol,  d.w_FlgLtp,  d.w_FlgWid, d.w_FlgMjs,
+            d.w_FlgMbs,  d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol, d.w_LGrp,   d.w_Lay,
+            d.w_Col,     d.w_Ltp,     d.w_Wid,     d.w_Mjs,     d.w_MjsW,   d.w_MjsH,
+            d.w_MjsD,    d.w_MjsC,    d.w_Mbs,     d.w_Font,    d.w_PtCol,  d.w_SlCol};
   }
   // Puts junk into every field S_Init resets and into the reader's own fields it must not touch.
   static void Scramble(TJGdata& d) {
@@ -153,9 +153,8 @@ TEST(CommandBuffer, InitResetsTheOutputStateOnly) {
   TJGdata d;
   A::Scramble(d);
   d.S_Init();
-  const OutputState want{true, true, true, true, true, true, true, true, true, true,
-                         0,    0,    1,    1,    0,    1,    2.0,  2.0,  0.0,  1,
-                         0,    kDefaultFont, 1, 0};
+  const OutputState want{true, true, true, true, true, true, true, true, true, true,         0, 0,
+                         1,    1,    0,    1,    2.0,  2.0,  0.0,  1,    0,    kDefaultFont, 1, 0};
   EXPECT_TRUE(A::State(d) == want);
   A::ReaderFields(d);
   EXPECT_EQ(d.t_MemN, 0);
@@ -226,12 +225,10 @@ TEST(StateCommands, Colours) {
         {[](TJGdata& d) { d.S_Col(-3, 0); }, {"lc-3"}}}},
       {"the host's colour that is already in force",
        [](TJGdata& d) { d.CurCol = 12; },
-       {{[](TJGdata& d) { d.S_Col(12, 0); }, {"lc12"}},
-        {[](TJGdata& d) { d.S_Col(0, 1); }, {}}}},
+       {{[](TJGdata& d) { d.S_Col(12, 0); }, {"lc12"}}, {[](TJGdata& d) { d.S_Col(0, 1); }, {}}}},
       {"the send flag writes the start value",
        nullptr,
-       {{[](TJGdata& d) { d.S_Col(1, 0); }, {"lc1"}},
-        {[](TJGdata& d) { d.S_Col(1, 0); }, {}}}},
+       {{[](TJGdata& d) { d.S_Col(1, 0); }, {"lc1"}}, {[](TJGdata& d) { d.S_Col(1, 0); }, {}}}},
       {"solid colour and colour 10",
        nullptr,
        {{[](TJGdata& d) { d.S_SCol(-5); }, {"lc10 0"}},
@@ -289,8 +286,7 @@ TEST(StateCommands, LineTypes) {
         {[](TJGdata& d) { d.S_Ltp(12, 0); }, {"lt12"}}}},
       {"the host's line type that is already in force",
        [](TJGdata& d) { d.CurLtp = 31; },
-       {{[](TJGdata& d) { d.S_Ltp(19, 1); }, {"lt31"}},
-        {[](TJGdata& d) { d.S_Ltp(-1, 1); }, {}}}},
+       {{[](TJGdata& d) { d.S_Ltp(19, 1); }, {"lt31"}}, {[](TJGdata& d) { d.S_Ltp(-1, 1); }, {}}}},
       {"the send flag writes the start value",
        nullptr,
        {{[](TJGdata& d) { d.S_Ltp(1, 0); }, {"lt1"}}, {[](TJGdata& d) { d.S_Ltp(1, 1); }, {}}}},
@@ -324,8 +320,7 @@ TEST(StateCommands, Widths) {
          d.WidF = true;
          d.CurWid = 40000;
        },
-       {{[](TJGdata& d) { d.S_Wid(3); }, {"lw3"}},
-        {[](TJGdata& d) { d.S_Wid(-1); }, {"lw0"}}}},
+       {{[](TJGdata& d) { d.S_Wid(3); }, {"lw3"}}, {[](TJGdata& d) { d.S_Wid(-1); }, {"lw0"}}}},
   });
 }
 
@@ -439,8 +434,16 @@ TEST(Conversions, ColourAndLineTypeNumbersToCodes) {
   const struct {
     int32_t in, col, ltp;
   } cases[] = {
-      {INT32_MIN, 6, 4}, {-1, 6, 4},   {0, 6, 4},    {1, 1, 1},    {9, 9, 9},
-      {10, 101, 11},     {11, 102, 12}, {18, 109, 19}, {19, 110, 31}, {20, 111, 32},
+      {INT32_MIN, 6, 4},
+      {-1, 6, 4},
+      {0, 6, 4},
+      {1, 1, 1},
+      {9, 9, 9},
+      {10, 101, 11},
+      {11, 102, 12},
+      {18, 109, 19},
+      {19, 110, 31},
+      {20, 111, 32},
       // The largest numbers wrap like 32-bit arithmetic instead of overflowing.
       {INT32_MAX, INT32_MIN + 90, INT32_MIN + 11},
   };
@@ -456,12 +459,12 @@ TEST(Conversions, ColourCodeToRgb) {
   const struct {
     int32_t code, r, g, b;
   } table[] = {
-      {1, 0, 192, 192},     {2, 0, 0, 0},         {3, 0, 192, 0},       {4, 192, 192, 0},
-      {5, 192, 0, 192},     {6, 0, 0, 255},       {7, 0, 128, 128},     {8, 255, 0, 128},
-      {9, 255, 128, 255},   {101, 0, 0, 0},       {102, 255, 0, 0},     {103, 0, 255, 0},
-      {104, 0, 0, 255},     {105, 255, 255, 0},   {106, 255, 0, 255},   {107, 0, 255, 255},
-      {108, 0, 0, 0},       {109, 192, 0, 128},   {110, 192, 128, 64},  {111, 255, 128, 0},
-      {112, 128, 192, 128}, {113, 0, 128, 255},   {114, 128, 64, 255},  {115, 192, 192, 192},
+      {1, 0, 192, 192},     {2, 0, 0, 0},       {3, 0, 192, 0},      {4, 192, 192, 0},
+      {5, 192, 0, 192},     {6, 0, 0, 255},     {7, 0, 128, 128},    {8, 255, 0, 128},
+      {9, 255, 128, 255},   {101, 0, 0, 0},     {102, 255, 0, 0},    {103, 0, 255, 0},
+      {104, 0, 0, 255},     {105, 255, 255, 0}, {106, 255, 0, 255},  {107, 0, 255, 255},
+      {108, 0, 0, 0},       {109, 192, 0, 128}, {110, 192, 128, 64}, {111, 255, 128, 0},
+      {112, 128, 192, 128}, {113, 0, 128, 255}, {114, 128, 64, 255}, {115, 192, 192, 192},
       {116, 128, 128, 128},
   };
   for (const auto& c : table) {
