@@ -14,9 +14,6 @@ namespace {
 // The host's own geometric tolerance.
 constexpr double kTol = 1e-10;
 
-// Longest text AppendFloatText gives ("-1.23456789012346E-308"), with a blank before it.
-constexpr std::size_t kNumberRoom = 24;
-
 bool Coincide(double x1, double y1, double x2, double y2) {
   return std::fabs(x1 - x2) < kTol && std::fabs(y1 - y2) < kTol;
 }
@@ -30,14 +27,6 @@ bool RadiusUnusable(double r) { return !(r > kTol); }
 bool HasVisible(std::u16string_view s) {
   return std::any_of(s.begin(), s.end(),
                      [](char16_t c) { return c != u' ' && c != u'\u3000' && c >= 0x20; });
-}
-
-// A line that starts with its keyword (or with nothing), with room for its numbers.
-std::u16string StartLine(std::u16string_view keyword, std::size_t numbers, std::size_t extra = 0) {
-  std::u16string line;
-  line.reserve(keyword.size() + numbers * kNumberRoom + extra);
-  line.append(keyword);
-  return line;
 }
 
 // Appends each number after one blank; the first number of a line without keyword gets none.
@@ -54,9 +43,9 @@ void AppendQuoted(std::u16string& line, std::u16string_view text) {
   line.append(text);
 }
 
-std::u16string_view TextKeyword(int32_t no) {
-  static constexpr std::u16string_view kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                      u"cp", u"ct", u"ck", u"cz", u"c2"};
+const char16_t* TextKeyword(int32_t no) {
+  static constexpr const char16_t* kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
   return (no >= 0 && no <= 9) ? kKeywords[no] : kKeywords[0];
 }
 
@@ -64,9 +53,9 @@ std::u16string_view TextKeyword(int32_t no) {
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (Coincide(x1, y1, x2, y2)) return;
-  std::u16string line = StartLine(u"", 4);
+  std::u16string& line = NewLine(u"");
   AppendNumbers(line, {x1, y1, x2, y2});
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_PLineStart() { SendMem(std::u16string(u"pl")); }
@@ -106,34 +95,34 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
 }
 
 void TJGdata::S_Ten(double x, double y) {
-  std::u16string line = StartLine(u"pt", 2);
+  std::u16string& line = NewLine(u"pt");
   AppendNumbers(line, {x, y});
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
   // The host knows mark codes -7 .. 11 only, and a mark of size zero would be invisible.
   if (cod < -7 || cod > 11) cod = -3;
   if (IsZero(bai)) bai = 1.0;
-  std::u16string line = StartLine(u"pt", 5);
+  std::u16string& line = NewLine(u"pt");
   AppendNumbers(line, {x, y, bai, ang});
   line.push_back(u' ');
   AppendIntText(line, cod);
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (RadiusUnusable(r)) return;
-  std::u16string line = StartLine(u"ci", 3);
+  std::u16string& line = NewLine(u"ci");
   AppendNumbers(line, {x, y, r});
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (RadiusUnusable(r) || IsZero(h)) return;
-  std::u16string line = StartLine(u"ci", 7);
+  std::u16string& line = NewLine(u"ci");
   AppendNumbers(line, {x, y, r, sa, ea, h, ka});
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
@@ -141,10 +130,10 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
   // Without a direction or without anything visible the host could not place the text.
   if (IsZero(x2) && IsZero(y2)) return;
   if (!HasVisible(m)) return;
-  std::u16string line = StartLine(TextKeyword(no), 4, 2 + m.size());
+  std::u16string& line = NewLine(TextKeyword(no));
   AppendNumbers(line, {x1, y1, x2, y2});
   AppendQuoted(line, m);
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -152,15 +141,17 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (Coincide(lx1, ly1, lx2, ly2)) return;
   if (IsZero(tx2) && IsZero(ty2)) return;
 
+  SendMem(std::u16string(u"msg"));
+
   // The dimension line goes out even when the one-line writer's test would refuse it: the
   // coincidence test above already decided.
-  std::u16string dimLine = StartLine(u"", 4);
+  std::u16string& dimLine = NewLine(u"");
   AppendNumbers(dimLine, {lx1, ly1, lx2, ly2});
+  SendLine();
 
-  const bool ownText = HasVisible(m);
-  std::u16string textLine = StartLine(u"cs", 5, 2 + (ownText ? m.size() : 0));
+  std::u16string& textLine = NewLine(u"cs");
   AppendNumbers(textLine, {tx1, ty1, tx2, ty2});
-  if (ownText) {
+  if (HasVisible(m)) {
     AppendQuoted(textLine, m);
   } else {
     // A blank dimension text shows the measured length, on a grid of 1e-10 so that float
@@ -170,24 +161,21 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     textLine += u" \"";
     AppendFloatText(textLine, len);
   }
-
-  SendMem(std::u16string(u"msg"));
-  SendMem(std::move(dimLine));
-  SendMem(std::move(textLine));
+  SendLine();
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (Coincide(x1, y1, x2, y2)) return;
-  std::u16string line = StartLine(u"sl", 4);
+  std::u16string& line = NewLine(u"sl");
   AppendNumbers(line, {x1, y1, x2, y2});
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (Coincide(x1, y1, x2, y2) || Coincide(x1, y1, x3, y3) || Coincide(x2, y2, x3, y3)) return;
-  std::u16string line = StartLine(u"sl", 6);
+  std::u16string& line = NewLine(u"sl");
   AppendNumbers(line, {x1, y1, x2, y2, x3, y3});
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -207,9 +195,9 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   } else if (Coincide(x3, y3, x4, y4)) {
     S_Solid3(x1, y1, x2, y2, x3, y3);
   } else {
-    std::u16string line = StartLine(u"sl", 8);
+    std::u16string& line = NewLine(u"sl");
     AppendNumbers(line, {x1, y1, x2, y2, x3, y3, x4, y4});
-    SendMem(std::move(line));
+    SendLine();
   }
 }
 
@@ -218,11 +206,11 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
   if (RadiusUnusable(r)) return;
   if (IsZero(h)) return;
   if (cod != 100 && cod != 5 && cod != 0 && cod != -1) return;
-  std::u16string line = StartLine(u"sc", 8);
+  std::u16string& line = NewLine(u"sc");
   AppendNumbers(line, {x, y, r, h, ka, sa, da});
   line.push_back(u' ');
   AppendIntText(line, cod);
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
@@ -230,11 +218,11 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
   if (RadiusUnusable(r)) return;
   if (IsZero(h)) return;
   if (cod != 100 && cod != 0) return;
-  std::u16string line = StartLine(u"se", 8);
+  std::u16string& line = NewLine(u"se");
   AppendNumbers(line, {x, y, r, h, ka, sa, da});
   line.push_back(u' ');
   AppendIntText(line, cod);
-  SendMem(std::move(line));
+  SendLine();
 }
 
 namespace {
@@ -250,15 +238,15 @@ bool RingUnusable(double r, double h, double ri) {
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (RingUnusable(r, h, ri)) return;
-  std::u16string line = StartLine(u"so", 8);
+  std::u16string& line = NewLine(u"so");
   AppendNumbers(line, {x, y, r, h, ka, sa, da, ri});
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (RingUnusable(r, h, ri)) return;
-  std::u16string line = StartLine(u"sg", 8);
+  std::u16string& line = NewLine(u"sg");
   AppendNumbers(line, {x, y, r, h, ka, sa, da, ri});
-  SendMem(std::move(line));
+  SendLine();
 }

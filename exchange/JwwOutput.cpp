@@ -17,9 +17,6 @@ namespace {
 // The host's default font: "<ＭＳ ゴシック>".
 const std::u16string kDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
 
-// Longest text AppendFloatText gives ("-1.23456789012346E-308"), with a blank before it.
-constexpr std::size_t kNumberRoom = 24;
-
 // Layer group and layer are written in uppercase hexadecimal without leading zeros; a negative
 // value shows the eight digits of its 32-bit two's complement.
 void AppendHexText(std::u16string& out, int32_t v) {
@@ -50,6 +47,15 @@ void TJGdata::SendMem(const std::u16string& s) {
 }
 
 void TJGdata::SendMem(std::u16string&& s) { GrowAppend(t_Mem, t_MemN) = std::move(s); }
+
+std::u16string& TJGdata::NewLine(const char16_t* keyword) {
+  o_Line.clear();
+  o_Line += keyword;
+  return o_Line;
+}
+
+// The copy SendMem makes has exactly the line's length.
+void TJGdata::SendLine() { SendMem(o_Line); }
 
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
@@ -93,33 +99,27 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
 }
 
 void TJGdata::S_Comment(const std::u16string& s) {
-  std::u16string line;
-  line.reserve(2 + s.size());
-  line += u"h#";
+  std::u16string& line = NewLine(u"h#");
   line += s;
-  SendMem(std::move(line));
+  SendLine();
 }
 
 void TJGdata::S_Area() {
-  std::u16string line;
-  line.reserve(2 + 4 * kNumberRoom);
-  line += u"hn";
+  std::u16string& line = NewLine(u"hn");
   for (const double v : {AreaX1, AreaY1, AreaX2, AreaY2}) {
     line.push_back(u' ');
     AppendFloatText(line, v);
   }
-  SendMem(std::move(line));
+  SendLine();
 }
 
 // ---- state commands
 
 void TJGdata::S_LGrp(int32_t lgrp) {
   if (!w_FlgLGrp && lgrp == w_LGrp) return;
-  std::u16string line;
-  line.reserve(10);
-  line += u"lg";
+  std::u16string& line = NewLine(u"lg");
   AppendHexText(line, lgrp);
-  SendMem(std::move(line));
+  SendLine();
   w_LGrp = lgrp;
   w_FlgLGrp = false;
   // The host reads a layer relative to its group, so a group line is always followed by one.
@@ -128,11 +128,9 @@ void TJGdata::S_LGrp(int32_t lgrp) {
 
 void TJGdata::S_Lay(int32_t lay) {
   if (!w_FlgLay && lay == w_Lay) return;
-  std::u16string line;
-  line.reserve(10);
-  line += u"ly";
+  std::u16string& line = NewLine(u"ly");
   AppendHexText(line, lay);
-  SendMem(std::move(line));
+  SendLine();
   w_Lay = lay;
   w_FlgLay = false;
 }
@@ -140,11 +138,9 @@ void TJGdata::S_Lay(int32_t lay) {
 void TJGdata::S_Col(int32_t col, int32_t mode) {
   if (mode == 1) col = ColNum(col);
   if (!w_FlgCol && col == w_Col) return;
-  std::u16string line;
-  line.reserve(14);
-  line += u"lc";
+  std::u16string& line = NewLine(u"lc");
   AppendIntText(line, col);
-  SendMem(std::move(line));
+  SendLine();
   w_Col = col;
   w_FlgCol = false;
   w_FlgSCol = false;
@@ -153,11 +149,9 @@ void TJGdata::S_Col(int32_t col, int32_t mode) {
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
   if (mode == 1) ltp = LtpNum(ltp);
   if (!w_FlgLtp && ltp == w_Ltp) return;
-  std::u16string line;
-  line.reserve(14);
-  line += u"lt";
+  std::u16string& line = NewLine(u"lt");
   AppendIntText(line, ltp);
-  SendMem(std::move(line));
+  SendLine();
   w_Ltp = ltp;
   w_FlgLtp = false;
 }
@@ -168,11 +162,9 @@ void TJGdata::S_Wid(int32_t wid) {
   if (wid == -1) wid = CurWid;
   if (wid < 0 || wid > 30000) wid = 0;
   if (!w_FlgWid && wid == w_Wid) return;
-  std::u16string line;
-  line.reserve(14);
-  line += u"lw";
+  std::u16string& line = NewLine(u"lw");
   AppendIntText(line, wid);
-  SendMem(std::move(line));
+  SendLine();
   w_Wid = wid;
   w_FlgWid = false;
 }
@@ -192,14 +184,11 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
       w_FlgMjs || mjs != w_Mjs ||
       (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC));
   if (!changed) return;
-  std::u16string line;
+  std::u16string& line = NewLine(u"cn");
   if (mjs != 0) {
-    line.reserve(14);
-    line += u"cn";
     AppendIntText(line, mjs);
   } else {
-    line.reserve(3 + 4 * kNumberRoom);
-    line += u"cn0";
+    line.push_back(u'0');
     for (const double v : {mw, mh, md, static_cast<double>(col)}) {
       line.push_back(u' ');
       AppendFloatText(line, v);
@@ -209,7 +198,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
     w_MjsD = md;
     w_MjsC = col;
   }
-  SendMem(std::move(line));
+  SendLine();
   w_Mjs = mjs;
   w_FlgMjs = false;
 }
@@ -217,11 +206,9 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 void TJGdata::S_Mbs(int32_t mbs) {
   if (mbs < 0 || mbs > 8) mbs = 0;
   if (!w_FlgMbs && mbs == w_Mbs) return;
-  std::u16string line;
-  line.reserve(14);
-  line += u"cc";
+  std::u16string& line = NewLine(u"cc");
   AppendIntText(line, mbs);
-  SendMem(std::move(line));
+  SendLine();
   w_Mbs = mbs;
   w_FlgMbs = false;
 }
@@ -230,11 +217,9 @@ void TJGdata::S_Font(const std::u16string& fnt) {
   const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
   if (!w_FlgFont && font == w_Font) return;
   // After the quote the rest of the line is one word, so a font name may hold blanks.
-  std::u16string line;
-  line.reserve(4 + font.size());
-  line += u"cn\"$";
+  std::u16string& line = NewLine(u"cn\"$");
   line += font;
-  SendMem(std::move(line));
+  SendLine();
   w_Font = font;
   w_FlgFont = false;
 }
@@ -242,11 +227,9 @@ void TJGdata::S_Font(const std::u16string& fnt) {
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
   if (mode == 1) col = ColNum(col);
   if (!w_FlgPCol && col == w_PtCol) return;
-  std::u16string line;
-  line.reserve(14);
-  line += u"pn";
+  std::u16string& line = NewLine(u"pn");
   AppendIntText(line, col);
-  SendMem(std::move(line));
+  SendLine();
   w_PtCol = col;
   w_FlgPCol = false;
 }
@@ -256,11 +239,9 @@ void TJGdata::S_SCol(int32_t col) {
   // The RGB value only means something while colour 10 is the one in force, so it is
   // repeated whenever another colour was written last.
   if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
-  std::u16string line;
-  line.reserve(16);
-  line += u"lc10 ";
+  std::u16string& line = NewLine(u"lc10 ");
   AppendIntText(line, col);
-  SendMem(std::move(line));
+  SendLine();
   w_SlCol = col;
   w_FlgSCol = false;
   w_Col = 10;
@@ -271,11 +252,9 @@ void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
   const auto component = [](int32_t c) { return (c < 0 || c > 255) ? 0 : c; };
   const int32_t value = RGBValue(component(r), component(g), component(b));
   if (!w_FlgSCol && value == w_SlCol) return;
-  std::u16string line;
-  line.reserve(16);
-  line += u"lc10 ";
+  std::u16string& line = NewLine(u"lc10 ");
   AppendIntText(line, value);
-  SendMem(std::move(line));
+  SendLine();
   w_SlCol = value;
   w_FlgSCol = false;
 }
