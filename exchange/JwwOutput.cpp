@@ -2,10 +2,9 @@
 //
 // Every attribute of the hand-over format holds for all following entities until a line sets
 // it again, so each state command remembers what it last wrote and writes only when the value
-// changes or its send flag is up. Lines are built in one pass into one string: a result can
-// hold a million of them.
+// changes or its send flag is up. Each line is built in one pass, without a string per word:
+// a result can hold a million lines.
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "exchange/JwwGaibu.h"
