@@ -25,9 +25,8 @@ struct HeldLine {
 // so this usually only checks. Otherwise a counting pass when the numbers are dense enough for a
 // table of them, and a stable sort when they are sparse.
 void GroupByCurve(std::vector<HeldLine>& held, int32_t highest) {
-  const bool ordered = std::is_sorted(held.begin(), held.end(),
-                                      [](const HeldLine& a, const HeldLine& b) { return a.crv < b.crv; });
-  if (ordered) return;
+  auto byCurve = [](const HeldLine& a, const HeldLine& b) { return a.crv < b.crv; };
+  if (std::is_sorted(held.begin(), held.end(), byCurve)) return;
   const std::size_t m = held.size();
   if (static_cast<std::size_t>(highest) <= 4 * m + 4096) {
     std::vector<std::size_t> start(static_cast<std::size_t>(highest) + 2, 0);
@@ -37,8 +36,7 @@ void GroupByCurve(std::vector<HeldLine>& held, int32_t highest) {
     for (const HeldLine& h : held) out[start[static_cast<std::size_t>(h.crv)]++] = h;
     held.swap(out);
   } else {
-    std::stable_sort(held.begin(), held.end(),
-                     [](const HeldLine& a, const HeldLine& b) { return a.crv < b.crv; });
+    std::stable_sort(held.begin(), held.end(), byCurve);
   }
 }
 

@@ -26,10 +26,15 @@ struct TJGdataTestAccess {
     int32_t curve = 0;
     int32_t highest = 0;
     bool aborted = false;
-    auto isLine = [&](int32_t i, int32_t crv) {
+    // The curve number at each position (0 for anything but a line), so that the scans stay
+    // quadratic but cheap.
+    std::vector<int32_t> crvAt(static_cast<std::size_t>(d.EntN), 0);
+    for (int32_t i = 0; i < d.EntN; ++i) {
       const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-      return e.yn == kEntLine && d.EntLine[static_cast<std::size_t>(e.no)].CrvNo == crv;
-    };
+      if (e.yn != kEntLine) continue;
+      crvAt[static_cast<std::size_t>(i)] = d.EntLine[static_cast<std::size_t>(e.no)].CrvNo;
+    }
+    auto isLine = [&](int32_t i, int32_t crv) { return crvAt[static_cast<std::size_t>(i)] == crv; };
     for (int32_t i = 0; i < d.EntN; ++i) {
       if (i % 100 == 0 && EscPressed()) {
         aborted = true;

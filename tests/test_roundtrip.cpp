@@ -60,7 +60,7 @@ class FileGen {
         return A(kForms[Pick(0, 9)]);
       }
       case 5: return A("0.12345678901234567");  // more digits than the result carries
-      case 6: return A("x") ;                   // not a number: reads 0
+      case 6: return A("x");                    // not a number: reads 0
       default: return FloatToText(Pick(-5000, 5000) / 8.0);
     }
   }
