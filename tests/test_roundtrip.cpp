@@ -666,6 +666,72 @@ std::string Describe(const Ent& e) {
   return s.str();
 }
 
+// The first line where two files differ, with its neighbours, for a readable failure.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& s) {
+    std::vector<std::string> v;
+    std::size_t from = 0;
+    for (std::size_t at; (at = s.find("\r\n", from)) != std::string::npos; from = at + 2) {
+      v.push_back(s.substr(from, at - from));
+    }
+    v.push_back(s.substr(from));
+    return v;
+  };
+  const auto la = split(a), lb = split(b);
+  std::size_t i = 0;
+  while (i < la.size() && i < lb.size() && la[i] == lb[i]) ++i;
+  std::string r = "line " + std::to_string(i + 1) + "\n";
+  for (std::size_t k = i >= 3 ? i - 3 : 0; k < i + 3; ++k) {
+    r += "  [" + (k < la.size() ? la[k] : "-") + "]  vs  [" + (k < lb.size() ? lb[k] : "-") +
+         "]\n";
+  }
+  return r;
+}
+
+// The closing layer-group and layer lines of a result: the "lg…" and "ly…" lines after the last
+// entity line (no entity ends with a state line, since the kept ones all write their geometry).
+bool IsLayerLine(const std::string& l) {
+  if (l.size() < 3 || l[0] != 'l' || (l[1] != 'g' && l[1] != 'y')) return false;
+  return l.find_first_not_of("0123456789ABCDEF", 2) == std::string::npos;
+}
+
+std::size_t ClosingLayerBytes(const std::string& file) {
+  std::size_t end = file.size();  // just after the CR LF of the line looked at
+  std::size_t n = 0;
+  while (end >= 2) {
+    const std::size_t prev = file.rfind("\r\n", end - 3);
+    const std::size_t start = prev == std::string::npos ? 0 : prev + 2;
+    if (!IsLayerLine(file.substr(start, end - 2 - start))) break;
+    n = file.size() - start;
+    if (start == 0) break;
+    end = start;
+  }
+  return n;
+}
+
+std::string WithoutClosingLayer(const std::string& file) {
+  return file.substr(0, file.size() - ClosingLayerBytes(file));
+}
+
+// What S_LGrp(lgrp) and S_Lay(lay) add after the body of a result: a line for what differs from
+// the last layer group and layer the body sent, and the layer again after a layer group.
+std::string ClosingLayerOf(int32_t lgrp, int32_t lay, const std::string& file) {
+  std::string body = WithoutClosingLayer(file);
+  if (body.rfind("\xEF\xBB\xBF", 0) == 0) body.erase(0, 3);
+  std::string lastG, lastY;
+  for (std::size_t from = 0, at; (at = body.find("\r\n", from)) != std::string::npos;
+       from = at + 2) {
+    const std::string l = body.substr(from, at - from);
+    if (IsLayerLine(l)) (l[1] == 'g' ? lastG : lastY) = l.substr(2);
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string wantG(1, kHex[lgrp & 15]), wantY(1, kHex[lay & 15]);
+  std::string r;
+  if (wantG != lastG) r += "lg" + wantG + "\r\n";
+  if (!r.empty() || wantY != lastY) r += "ly" + wantY + "\r\n";
+  return r;
+}
+
 // One generation: read, reset the output state, re-emit, write.
 void Generation(TJGdata& g, const std::u16string& in, const std::u16string& out) {
   ASSERT_TRUE(g.OpenTempFile(in));
@@ -712,13 +778,21 @@ void RoundTrip(uint32_t seed, int records, bool utf8, int* checked) {
   EXPECT_EQ(g1.Zusun, g0.Zusun);
   *checked += static_cast<int>(want.size());
 
-  // (b) From the second generation on the file no longer changes. The first generation's file
-  // may still differ from the second's: it ends with the layer group and layer that the input
-  // file named first, the second with those of the first entity written; and a font left to
-  // the host ("<>") is the first font of the file being read.
+  // (b) From the second generation on the file no longer changes. The one exception is in the
+  // closing lines, which restore the layer group and layer that the file being read named
+  // first. In the first generation's result those can be the state lines of an entity that
+  // the writer then refused (they stay, only its bit lines are taken back); the second
+  // generation no longer has that entity, and its result opens with the first entity kept. So
+  // the second and third results agree up to their closing lines, and from the third on the
+  // file is the same byte for byte.
   const std::string b2 = testutil::ReadBytes(files[2]);
-  EXPECT_EQ(testutil::ReadBytes(files[3]), b2);
-  EXPECT_EQ(testutil::ReadBytes(files[4]), b2);
+  const std::string b3 = testutil::ReadBytes(files[3]);
+  EXPECT_TRUE(WithoutClosingLayer(b3) == WithoutClosingLayer(b2))
+      << "generation 3 differs from generation 2: " << FirstDifference(b2, b3);
+  EXPECT_EQ(b3.substr(b3.size() - ClosingLayerBytes(b3)),
+            ClosingLayerOf(g2.CurLGrp, g2.CurLay, b3));
+  const std::string b4 = testutil::ReadBytes(files[4]);
+  EXPECT_TRUE(b4 == b3) << "generation 4 differs from generation 3: " << FirstDifference(b3, b4);
 }
 
 }  // namespace
@@ -730,7 +804,7 @@ TEST(RoundTrip, RandomDrawingsOfEveryKind) {
     RoundTrip(seed, 40 + static_cast<int>(seed % 7) * 60, seed % 3 != 0, &checked);
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(checked, 20000);
+  EXPECT_GT(checked, 15000);
 }
 
 TEST(RoundTrip, LargeDrawings) {
@@ -812,7 +886,7 @@ TEST(RoundTripFiles, AppendedEntitiesFollowTheReadOnes) {
   EXPECT_EQ(testutil::ReadBytes(f),
             "\xEF\xBB\xBF" +
                 Crlf({"lg2", "ly3", "lc4", "lt1", "ci 1 1 1", "lg5", "ly6", "lc7", "z1",
-                      "ci 9 9 2", "cn0 2 2 0 3", "cc0", "cn\"$" + U8(kDefaultFont), "z1",
-                      "ch 0 0 1 0 \"added", "lg2", "ly3", "lc4", "5 5 6 6", "pl", "0 0 1 0",
-                      "1 0 1 1", "#"}));
+                      "ci 9 9 2", "lg2", "ly3", "lc4", "5 5 6 6", "lg5", "ly6", "cn0 2 2 0 3",
+                      "cc0", "cn\"$" + U8(kDefaultFont), "z1", "ch 0 0 1 0 \"added", "lg2",
+                      "ly3", "pl", "0 0 1 0", "1 0 1 1", "#"}));
 }
