@@ -145,7 +145,8 @@ std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
 
 // The UTF-8 fixture's text, without its mark.
 std::u16string AllRecordsText() {
-  const std::string b = testutil::ReadBytes(testutil::FixturePath(u"reader/all_records_utf8bom.txt"));
+  const std::string b =
+      testutil::ReadBytes(testutil::FixturePath(u"reader/all_records_utf8bom.txt"));
   return U16(b.substr(3));
 }
 
@@ -283,7 +284,8 @@ TEST(ReaderWords, WordsBeyondTheFourHundredthAreDropped) {
 TEST(ReaderWords, BlankLinesAndUnknownRecordsChangeNothing) {
   const auto d = Read({"", "   ", "\t \t", "\"", "xyz", "xyz 1 2", "ci 1 2 3 ", "ci 1 2 3 4",
                        "ci 1 2 3 4 5 6", "hp3 1", "sl 1 2 3 4 5", "sl 1 2 3 4 5 6 7",
-                       "ch 1 2 3 4", "pt 1 2 3 4", "BL 1 2", "sc 1 2 3 4 5 6 7", "a b c d e"});
+                       "ch 1 2 3 4", "pt 1 2 3 4", "BL 1 2", "sc 1 2 3 4 5 6 7",
+                       "se 1 2 3 4 5 6 7", "so 1 2 3 4 5 6 7", "sg 1 2 3 4 5 6 7", "a b c d e"});
   EXPECT_EQ(Dump(*d), FreshDump());
 }
 
@@ -444,7 +446,7 @@ TEST(ReaderRecords, AttributeRecords) {
          e.CurFont = U16("ＭＳ 明朝");
          s.Font = u"Arial";
        }},
-      {"free style first", {"cn0 1.5 2.5 0.5 7", "cn0 3 4 5 6", "cn0 9 9"},
+      {"free style first", {"cn0 1.5 2.5 0.5 7", "cn0 3 4 5 6", "cn0 9 9 9"},
        [](TJGdata& e, ReaderState& s) {
          e.CurMjs = 0;
          e.CurMjsW = 1.5;
@@ -472,7 +474,8 @@ TEST(ReaderRecords, AttributeRecords) {
       {"cc 9 is 0", {"cc4", "cc9"}, [](TJGdata&, ReaderState& s) { s.Mbs = 0; }},
       {"cc without digit", {"cc8", "ccx"}, [](TJGdata&, ReaderState& s) { s.Mbs = 0; }},
       {"z twice", {"z2", "z2"}, [](TJGdata&, ReaderState& s) { s.Attr = 2; }},
-      {"z bits add up", {"z1", "z3", "z5 1 2 3", "z6"}, [](TJGdata&, ReaderState& s) { s.Attr = 21; }},
+      {"z bits add up", {"z1", "z3", "z5 1 2 3", "z6"},
+       [](TJGdata&, ReaderState& s) { s.Attr = 21; }},
       {"pn", {"pn7", "pn$A"}, [](TJGdata&, ReaderState& s) { s.PtCol = 10; }},
   });
 }
@@ -577,7 +580,8 @@ TEST(ReaderRecords, IndicatedPoints) {
 // Layer group and layer numbers that the appenders may have set must not reach outside the
 // name and state tables.
 TEST(ReaderRecords, LayerIndicesOutsideTheTablesAreIgnored) {
-  const std::pair<int32_t, int32_t> cases[] = {{16, 0}, {-1, 0}, {0, 16}, {0, -1}, {1 << 30, 1 << 30}};
+  const std::pair<int32_t, int32_t> cases[] = {
+      {16, 0}, {-1, 0}, {0, 16}, {0, -1}, {1 << 30, 1 << 30}};
   for (const auto& [lgrp, lay] : cases) {
     TJGdata d;
     ReaderState s = Acc::State(d);
