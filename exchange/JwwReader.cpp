@@ -14,6 +14,7 @@
 namespace {
 
 using View = std::u16string_view;
+using namespace std::string_view_literals;
 
 // The host never writes more words to a line; anything after the 400th is dropped.
 constexpr std::size_t kMaxWords = 400;
@@ -169,63 +170,63 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
   if (n == 1 && w0.empty()) return;
 
   // ---- settings records
-  if (Contains(w0, u"file=")) {
+  if (Contains(w0, u"file="sv)) {
     ZumenFile.assign(Tail(w0, 5));
     return;
   }
-  if (w0 == u"hk" && n >= 2) {
+  if (w0 == u"hk"sv && n >= 2) {
     Jikukaku = WordNum(1);
     return;
   }
-  if (w0 == u"hs" && n >= 17) {
+  if (w0 == u"hs"sv && n >= 17) {
     for (std::size_t g = 0; g < 16; ++g) LGrpScale[g] = WordNum(g + 1);
     return;
   }
-  if (w0 == u"hzs" && n >= 3) {
+  if (w0 == u"hzs"sv && n >= 3) {
     ZumenXsize = WordNum(1);
     ZumenYsize = WordNum(2);
     return;
   }
-  if (w0 == u"hcw" && n >= 11) {
+  if (w0 == u"hcw"sv && n >= 11) {
     for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mw = WordNum(s);
     return;
   }
-  if (w0 == u"hch" && n >= 11) {
+  if (w0 == u"hch"sv && n >= 11) {
     for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mh = WordNum(s);
     return;
   }
-  if (w0 == u"hcd" && n >= 11) {
+  if (w0 == u"hcd"sv && n >= 11) {
     for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].md = WordNum(s);
     return;
   }
-  if (w0 == u"hcc" && n >= 11) {
+  if (w0 == u"hcc"sv && n >= 11) {
     for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mc = WordInt(s);
     return;
   }
-  if (w0 == u"bz") {
+  if (w0 == u"bz"sv) {
     Zusun = true;
     return;
   }
-  if (w0 == u"hn" && n >= 5) {
+  if (w0 == u"hn"sv && n >= 5) {
     AreaX1 = WordNum(1);
     AreaY1 = WordNum(2);
     AreaX2 = WordNum(3);
     AreaY2 = WordNum(4);
     return;
   }
-  if (w0 == u"hrgb" && n >= 9) {
+  if (w0 == u"hrgb"sv && n >= 9) {
     for (std::size_t k = 1; k < n && k <= kRgbSlots; ++k) RGB[k] = WordInt(k);
     return;
   }
 
   // ---- layer names
-  if (Begins(w0, u"lgn") || Begins(w0, u"lyn")) {
+  if (Begins(w0, u"lgn"sv) || Begins(w0, u"lyn"sv)) {
     ReadLayerName(w0s);
     return;
   }
 
   // ---- attribute records; all but "z1" … "z5" end an open polyline run
-  if (Begins(w0, u"lg")) {
+  if (Begins(w0, u"lg"sv)) {
     const int32_t v = HexAt(w0, 2);
     if (w_FlgLGrp) {
       CurLGrp = v;
@@ -237,7 +238,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"ly")) {
+  if (Begins(w0, u"ly"sv)) {
     const int32_t v = HexAt(w0, 2);
     if (w_FlgLay) {
       CurLay = v;
@@ -251,7 +252,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"lc")) {
+  if (Begins(w0, u"lc"sv)) {
     const int32_t v = TextToInt(Tail(w0, 2));
     if (w_FlgCol) {
       CurCol = v;
@@ -262,7 +263,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"lt")) {
+  if (Begins(w0, u"lt"sv)) {
     const int32_t v = TextToInt(Tail(w0, 2));
     if (w_FlgLtp) {
       CurLtp = v;
@@ -272,7 +273,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"lw")) {
+  if (Begins(w0, u"lw"sv)) {
     const int32_t v = TextToInt(Tail(w0, 2));
     if (w_FlgWid) {
       CurWid = v;
@@ -283,14 +284,14 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"cn$")) {
+  if (Begins(w0, u"cn$"sv)) {
     const View v = Tail(w0, 3);
     if (CurFont.empty()) CurFont.assign(v);
     w_Font.assign(v);
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"cn")) {
+  if (Begins(w0, u"cn"sv)) {
     const int32_t v = TextToInt(Tail(w0, 2));
     const bool own = v == 0 && n >= 5;  // the free style carries its size and colour
     if (w_FlgMjs) {
@@ -313,7 +314,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"cc")) {
+  if (Begins(w0, u"cc"sv)) {
     w_Mbs = CcDigitAt(w0, 2);
     w_CrvFl = false;
     return;
@@ -322,42 +323,42 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     w_Attr |= bit;
     return;
   }
-  if (Begins(w0, u"pn")) {
+  if (Begins(w0, u"pn"sv)) {
     w_PtCol = TextToInt(Tail(w0, 2));
     w_CrvFl = false;
     return;
   }
 
   // ---- structure records
-  if (w0 == u"pl") {
+  if (w0 == u"pl"sv) {
     Increment(w_CrvNo);
     w_CrvFl = true;
     w_DimFl = false;
     return;
   }
-  if (w0 == u"msg") {
+  if (w0 == u"msg"sv) {
     w_DimFl = true;
     w_CrvFl = false;
     return;
   }
-  if (w0 == u"#") {
+  if (w0 == u"#"sv) {
     w_CrvFl = false;
     w_DimFl = false;
     return;
   }
 
   // ---- indicated points
-  if (Begins(w0, u"hp") && n >= 3) {
+  if (Begins(w0, u"hp"sv) && n >= 3) {
     ReadIndPoint(w0s);
     return;
   }
-  if (Begins(w0, u"hhp")) {
+  if (Begins(w0, u"hhp"sv)) {
     ReadNextIPNo(w0s);
     return;
   }
 
   // ---- entities
-  if (w0 == u"ci" && n == 4) {
+  if (w0 == u"ci"sv && n == 4) {
     TJwwEntCircle& c = NewEntity(EntCirc, EntCircN, kEntCirc);
     c.cx = WordNum(1);
     c.cy = WordNum(2);
@@ -365,7 +366,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     EndEntity();
     return;
   }
-  if (w0 == u"ci" && n >= 8) {
+  if (w0 == u"ci"sv && n >= 8) {
     TJwwEntArc& a = NewEntity(EntArc, EntArcN, kEntArc);
     a.cx = WordNum(1);
     a.cy = WordNum(2);
@@ -381,7 +382,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     ReadText(code);
     return;
   }
-  if (w0 == u"pt" && n == 3) {
+  if (w0 == u"pt"sv && n == 3) {
     TJwwEntPnt& p = NewEntity(EntPnt, EntPntN, kEntPnt);
     p.att.Col = w_PtCol;
     p.px = WordNum(1);
@@ -389,7 +390,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     EndEntity();
     return;
   }
-  if (w0 == u"pt" && n >= 6) {
+  if (w0 == u"pt"sv && n >= 6) {
     TJwwEntMark& m = NewEntity(EntMark, EntMarkN, kEntMark);
     m.att.Col = w_PtCol;
     m.px = WordNum(1);
@@ -400,7 +401,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     EndEntity();
     return;
   }
-  if (w0 == u"BL" && n >= 4) {
+  if (w0 == u"BL"sv && n >= 4) {
     TJwwEntBlk& b = NewEntity(EntBlk, EntBlkN, kEntBlk);
     b.px = WordNum(1);
     b.py = WordNum(2);
@@ -408,7 +409,7 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     EndEntity();
     return;
   }
-  if (w0 == u"sl" && n == 5) {
+  if (w0 == u"sl"sv && n == 5) {
     TJwwEntSld2& s = NewEntity(EntSld2, EntSld2N, kEntSld2);
     s.Color = w_SlCol;
     s.x1 = WordNum(1);
@@ -418,12 +419,12 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     EndEntity();
     return;
   }
-  if (w0 == u"sl" && (n == 7 || n >= 9)) {
+  if (w0 == u"sl"sv && (n == 7 || n >= 9)) {
     ReadSolidPoints(n);
     return;
   }
-  const bool sc = w0 == u"sc";
-  if ((sc || w0 == u"se") && n >= 9) {
+  const bool sc = w0 == u"sc"sv;
+  if ((sc || w0 == u"se"sv) && n >= 9) {
     TJwwEntSldC& s = sc ? NewEntity(EntSldC, EntSldCN, kEntSldC)
                         : NewEntity(EntSldE, EntSldEN, kEntSldE);
     s.Color = w_SlCol;
@@ -438,8 +439,8 @@ void TJGdata::ParseTempLine(const std::u16string& line) {
     EndEntity();
     return;
   }
-  const bool so = w0 == u"so";
-  if ((so || w0 == u"sg") && n >= 9) {
+  const bool so = w0 == u"so"sv;
+  if ((so || w0 == u"sg"sv) && n >= 9) {
     TJwwEntSldD& s = so ? NewEntity(EntSldO, EntSldON, kEntSldO)
                         : NewEntity(EntSldG, EntSldGN, kEntSldG);
     s.Color = w_SlCol;
