@@ -1,10 +1,11 @@
 // Reading JWC_TEMP.TXT: the words of a line, the settings and attribute records, and every
 // entity record, into the drawing model.
 //
-// A selection can hold a million entities, so a line costs no allocation once the word table
-// has warmed up: the 400 words are kept from line to line and only cleared, and numbers are
-// parsed straight from them.
+// A selection can hold a million entities, so splitting a line allocates nothing once the word
+// table has warmed up: the 400 words are kept from line to line and only cleared, and numbers
+// are parsed straight from them.
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "exchange/JwwGaibu.h"
@@ -16,12 +17,11 @@ namespace {
 using View = std::u16string_view;
 using namespace std::string_view_literals;
 
-// The host never writes more words to a line; anything after the 400th is dropped.
+// The word table holds 400 words; whatever a line has after its 400th word is dropped.
 constexpr std::size_t kMaxWords = 400;
 // RGB has slots 1..356; further "hrgb" values have nowhere to go.
 constexpr std::size_t kRgbSlots = 356;
-// The host writes coincident solid corners with tiny differences; closer than this they are
-// one corner.
+// Solid corners closer than this in x and in y are one corner.
 constexpr double kSameCorner = 1e-12;
 
 View Tail(View s, std::size_t pos) { return pos < s.size() ? s.substr(pos) : View(); }
