@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TJwwIndPoint {
@@ -372,11 +373,11 @@ class TJGdata {
   void GetCurAttr(TJwwEntAttr& att);
 
   // ---- reader internals
-  void ParseTempLine(const std::u16string& line);
+  void ParseTempLine(std::u16string_view line);
   std::vector<std::u16string> words_;  // the word table, reused from line to line
   std::size_t wordN_ = 0;              // words of the line in words_ (its word count)
   // Splits a line into words_ and returns its word count.
-  std::size_t SplitWords(const std::u16string& line);
+  std::size_t SplitWords(std::u16string_view line);
   double WordNum(std::size_t k) const;
   int32_t WordInt(std::size_t k) const;
   void ReadLayerName(const std::u16string& w0);

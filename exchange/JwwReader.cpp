@@ -100,18 +100,20 @@ bool Same(const Corner& a, const Corner& b) {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!FileFound(fn)) return false;
-  std::vector<std::u16string> lines;
-  const platform::ReadResult r = platform::ReadTextFile(fn, lines);
+  // The whole file is decoded before the first line is parsed, so a file that turns out to be
+  // undecodable halfway leaves the model untouched. Lines are views into the one text.
+  std::u16string text;
+  const platform::ReadResult r = platform::ReadTextFile(fn, text);
   if (!r.ok) return false;
   MojiCode = r.encoding == platform::Encoding::Utf8;
-  for (const std::u16string& line : lines) ParseTempLine(line);
+  platform::ForEachLine(text, [this](std::u16string_view line) { ParseTempLine(line); });
   // The word table is only needed while reading.
   std::vector<std::u16string>().swap(words_);
   wordN_ = 0;
   return true;
 }
 
-std::size_t TJGdata::SplitWords(const std::u16string& line) {
+std::size_t TJGdata::SplitWords(View line) {
   if (words_.size() != kMaxWords) words_.resize(kMaxWords);
   for (std::size_t k = 0; k < wordN_; ++k) words_[k].clear();
 
@@ -163,7 +165,7 @@ int32_t TJGdata::WordInt(std::size_t k) const {
   return k < words_.size() ? TextToInt(words_[k]) : 0;
 }
 
-void TJGdata::ParseTempLine(const std::u16string& line) {
+void TJGdata::ParseTempLine(View line) {
   const std::size_t n = SplitWords(line);
   const std::u16string& w0s = words_[0];
   const View w0 = w0s;

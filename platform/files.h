@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,29 @@ struct ReadResult {
 // skipped; without one the ANSI code page is used (CP932 on POSIX). Decoding is strict: a byte
 // sequence that is not valid in the encoding fails the read. Lines end at CR LF, CR or LF.
 ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>& lines);
+// The same, as one decoded text with its line ends, for readers that walk it with ForEachLine
+// and so need no string per line.
+ReadResult ReadTextFile(const std::u16string& path, std::u16string& text);
+
+// Calls f(std::u16string_view) for each line of text. Lines end at CR LF, CR or LF; a line end
+// after the last line does not start another, empty line.
+template <class F>
+void ForEachLine(std::u16string_view text, F&& f) {
+  std::size_t start = 0;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      f(text.substr(start, i - start));
+      i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2u : 1u;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) f(text.substr(start));
+}
 
 // Writes count lines, each followed by CR LF, as UTF-8 with byte-order mark (utf8) or in the
 // ANSI code page (characters it cannot represent become '?'). The text goes to a temporary
@@ -51,7 +75,6 @@ namespace detail {
 bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out);
 bool DecodeUtf16(const char* p, std::size_t n, bool bigEndian, std::u16string& out);
 void EncodeUtf8(std::u16string_view s, std::string& out);
-void SplitLines(const std::u16string& text, std::vector<std::u16string>& lines);
 // Per platform: the ANSI code page.
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsi(std::u16string_view s, std::string& out);

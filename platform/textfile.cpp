@@ -115,68 +115,45 @@ void EncodeUtf8(std::u16string_view s, std::string& out) {
   }
 }
 
-void SplitLines(const std::u16string& text, std::vector<std::u16string>& lines) {
-  // A line end after the last line does not start another, empty line.
-  std::size_t start = 0;
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      lines.emplace_back(text, start, i - start);
-      i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2u : 1u;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < n) lines.emplace_back(text, start, n - start);
-}
-
 }  // namespace detail
 
-ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>& lines) {
-  lines.clear();
+ReadResult ReadTextFile(const std::u16string& path, std::u16string& text) {
+  text.clear();
   ReadResult r;
   std::string bytes;
   if (!detail::ReadAllBytes(path, bytes, r.error)) return r;
 
   const char* p = bytes.data();
-  std::size_t n = bytes.size();
+  const std::size_t n = bytes.size();
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   bool decoded = false;
-  if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
-    const bool bigEndian = at(0) == 0xFE;
-    r.encoding = bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
-    std::u16string text;
-    decoded = detail::DecodeUtf16(p + 2, n - 2, bigEndian, text);
-    if (decoded) {
-      bytes = std::string();
-      detail::SplitLines(text, lines);
-    }
+  if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    r.encoding = Encoding::Utf8;
+    decoded = detail::DecodeUtf8(p + 3, n - 3, text);
+  } else if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+    r.encoding = Encoding::Utf16LE;
+    decoded = detail::DecodeUtf16(p + 2, n - 2, false, text);
+  } else if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+    r.encoding = Encoding::Utf16BE;
+    decoded = detail::DecodeUtf16(p + 2, n - 2, true, text);
   } else {
-    // In UTF-8 and in the ANSI code pages used here (CP932's trail bytes start at 0x40) a CR
-    // or LF byte is always a line end, so the bytes are split first and each line decoded on
-    // its own: no second copy of the whole text.
-    const bool utf8 = n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
-    r.encoding = utf8 ? Encoding::Utf8 : Encoding::Ansi;
-    std::size_t i = utf8 ? 3 : 0;
-    decoded = true;
-    while (decoded && i < n) {
-      std::size_t j = i;
-      while (j < n && p[j] != '\r' && p[j] != '\n') ++j;
-      std::u16string& line = lines.emplace_back();
-      decoded = utf8 ? detail::DecodeUtf8(p + i, j - i, line) : detail::DecodeAnsi(p + i, j - i, line);
-      if (j < n && p[j] == '\r' && j + 1 < n && p[j + 1] == '\n') ++j;
-      i = j + 1;
-    }
+    r.encoding = Encoding::Ansi;
+    decoded = detail::DecodeAnsi(p, n, text);
   }
   if (!decoded) {
-    lines.clear();
+    text.clear();
     r.error = "the file is not valid in its encoding";
     return r;
   }
   r.ok = true;
+  return r;
+}
+
+ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>& lines) {
+  lines.clear();
+  std::u16string text;
+  ReadResult r = ReadTextFile(path, text);
+  if (r.ok) ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
   return r;
 }
 

@@ -2,6 +2,7 @@
 // hand-over reader.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -239,6 +240,24 @@ TEST(TextToFloat, Grammar) {
   };
   for (const auto& c : cases) EXPECT_EQ(TextToFloat(U16(c.text)), c.v) << '"' << c.text << '"';
   EXPECT_EQ(TextToFloat(U16("\xEF\xBC\x91")), 0.0);  // a full-width digit
+}
+
+TEST(TextToFloat, RoundsCorrectlyLikeFromChars) {
+  // Random decimal texts of every length and scale against the standard library's correctly
+  // rounded reading.
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 22);
+    std::string t;
+    for (int k = 0; k < digits; ++k) t.push_back(static_cast<char>('0' + rng() % 10));
+    if (rng() % 2) t.insert(rng() % (t.size() + 1), ".");
+    if (t == ".") t = "0.5";
+    if (rng() % 3 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+    if (rng() % 2) t.insert(0, "-");
+    double want = 0.0;
+    std::from_chars(t.data(), t.data() + t.size(), want, std::chars_format::general);
+    ASSERT_EQ(TextToFloat(U16(t)), want) << t;
+  }
 }
 
 TEST(TextToInt, Grammar) {
