@@ -2,6 +2,7 @@
 // events that do not depend on a window system.
 #include "platform/form.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -80,6 +81,51 @@ void Form::Build(const FormDef& def) {
 }
 
 std::u16string Form::Caption() const { return caption_; }
+
+namespace {
+
+void CollectTabStops(const Form& form, const Control* parent, std::vector<Control*>& out) {
+  std::vector<Control*> children;
+  for (const auto& c : form.Controls()) {
+    if (c->Parent() != parent || c->TabOrder() < 0) continue;
+    // Of a group of radio buttons only the checked one is a tab stop; the arrow keys move
+    // inside the group (as the Windows controls do).
+    const auto* radio = dynamic_cast<const RadioButton*>(c.get());
+    if (radio != nullptr && !radio->Checked()) continue;
+    children.push_back(c.get());
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
+  for (Control* c : children) {
+    if (c->Kind() == ControlKind::Panel) {
+      CollectTabStops(form, c, out);
+    } else {
+      out.push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Control*> Form::TableTabSequence() const {
+  std::vector<Control*> out;
+  CollectTabStops(*this, nullptr, out);
+  return out;
+}
+
+Button* Form::KeyButton(bool cancel) const {
+  for (const auto& c : controls_) {
+    auto* b = dynamic_cast<Button*>(c.get());
+    if (b != nullptr && (cancel ? b->IsCancel() : b->IsDefault())) return b;
+  }
+  return nullptr;
+}
+
+void Form::PressEnterByTable() {
+  Button* b = dynamic_cast<Button*>(focus_);
+  if (b == nullptr) b = KeyButton(false);
+  if (b != nullptr) b->Click();
+}
 
 Application& TheApplication() {
   static Application app;

@@ -219,6 +219,10 @@ class Form {
   void Build(const FormDef& def);
   void CreateNative(const FormDef& def);
   void DestroyNative();
+  // The tab stops and buttons by the table alone, for a form without a native window.
+  std::vector<Control*> TableTabSequence() const;
+  Button* KeyButton(bool cancel) const;  // the default (Enter) or the cancel (Escape) button
+  void PressEnterByTable();
 
   std::vector<std::unique_ptr<Control>> controls_;
   std::u16string caption_;

@@ -1,35 +1,9 @@
 // Headless forms for the native build: no window, the controls only hold their values.
 // Tests drive a form the way a user would drive the real one: show it, type texts, check radio
 // buttons, click, press Enter or Escape, close it.
-#include <algorithm>
-
 #include "platform/form.h"
 
 namespace platform {
-namespace {
-
-void CollectTabStops(const Form& form, const Control* parent, std::vector<Control*>& out) {
-  std::vector<Control*> children;
-  for (const auto& c : form.Controls()) {
-    if (c->Parent() != parent || c->TabOrder() < 0) continue;
-    // Of a group of radio buttons only the checked one is a tab stop; the arrow keys move
-    // inside the group (as the Windows controls do).
-    const auto* radio = dynamic_cast<const RadioButton*>(c.get());
-    if (radio != nullptr && !radio->Checked()) continue;
-    children.push_back(c.get());
-  }
-  std::stable_sort(children.begin(), children.end(),
-                   [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
-  for (Control* c : children) {
-    if (c->Kind() == ControlKind::Panel) {
-      CollectTabStops(form, c, out);
-    } else {
-      out.push_back(c);
-    }
-  }
-}
-
-}  // namespace
 
 std::u16string Control::Text() const { return text_; }
 
@@ -79,38 +53,17 @@ void Form::Close() {
   if (auto handler = OnClose) handler();
 }
 
-std::vector<Control*> Form::TabSequence() const {
-  std::vector<Control*> out;
-  CollectTabStops(*this, nullptr, out);
-  return out;
-}
+std::vector<Control*> Form::TabSequence() const { return TableTabSequence(); }
 
 Control* Form::Focused() const { return focus_; }
 
 void Form::PressEnter() {
-  if (!shown_ || closed_) return;
-  if (auto* focused = dynamic_cast<Button*>(focus_)) {
-    focused->Click();
-    return;
-  }
-  for (const auto& c : controls_) {
-    auto* b = dynamic_cast<Button*>(c.get());
-    if (b != nullptr && b->IsDefault()) {
-      b->Click();
-      return;
-    }
-  }
+  if (shown_ && !closed_) PressEnterByTable();
 }
 
 void Form::PressEscape() {
   if (!shown_ || closed_) return;
-  for (const auto& c : controls_) {
-    auto* b = dynamic_cast<Button*>(c.get());
-    if (b != nullptr && b->IsCancel()) {
-      b->Click();
-      return;
-    }
-  }
+  if (Button* b = KeyButton(true)) b->Click();
 }
 
 void Application::Initialize() {}

@@ -36,6 +36,16 @@ std::u16string WindowText(HWND h) {
   return s;
 }
 
+// A radio button is a tab stop only while it is checked, so that Tab enters the group at its
+// checked button.
+void SetRadioState(HWND h, bool checked) {
+  SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+  const LONG_PTR tab = WS_TABSTOP;
+  const LONG_PTR want = checked ? (style | tab) : (style & ~tab);
+  if (want != style) SetWindowLongPtrW(h, GWL_STYLE, want);
+}
+
 LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 
@@ -84,13 +94,7 @@ struct FormNative {
       if (c->id_ == id) return c.get();
     return nullptr;
   }
-  static Button* DefaultButton(const Form& f, bool cancel) {
-    for (const auto& c : f.controls_) {
-      auto* b = dynamic_cast<Button*>(c.get());
-      if (b != nullptr && (cancel ? b->IsCancel() : b->IsDefault())) return b;
-    }
-    return nullptr;
-  }
+  static Button* DefaultButton(const Form& f, bool cancel) { return f.KeyButton(cancel); }
 
   HBRUSH Brush(Color c) {
     for (const auto& [colour, brush] : brushes)
@@ -229,9 +233,11 @@ struct FormNative {
           break;
         }
         case ControlKind::RadioButton:
-          // Checked and unchecked by hand: the group is the parent's radio buttons.
+          // Checked and unchecked by hand: the group is the parent's radio buttons, and only
+          // the checked one is a tab stop.
           cls = L"BUTTON";
-          style |= WS_TABSTOP | WS_GROUP | BS_NOTIFY | BS_RADIOBUTTON;
+          style |= WS_GROUP | BS_NOTIFY | BS_RADIOBUTTON;
+          if (c->checked_) style |= WS_TABSTOP;
           break;
         case ControlKind::Edit:
           cls = L"EDIT";
@@ -254,8 +260,7 @@ struct FormNative {
       if (c->kind_ == ControlKind::Panel)
         SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&f));
       SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(Of(f).font), FALSE);
-      if (c->kind_ == ControlKind::RadioButton && c->checked_)
-        SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
+      if (c->kind_ == ControlKind::RadioButton) SetRadioState(h, c->checked_);
       if (const auto* e = dynamic_cast<const Edit*>(c); e != nullptr && e->Ime() == ImeMode::Disabled)
         ImmAssociateContext(h, nullptr);
       if (c->kind_ == ControlKind::Panel) CreateChildren(f, c, h);
@@ -362,14 +367,11 @@ void RadioButton::SetChecked(bool checked) {
       auto* other = dynamic_cast<RadioButton*>(c.get());
       if (other == nullptr || other == this || other->Parent() != Parent()) continue;
       other->checked_ = false;
-      if (other->Handle() != nullptr)
-        SendMessageW(static_cast<HWND>(other->Handle()), BM_SETCHECK, BST_UNCHECKED, 0);
+      if (other->Handle() != nullptr) SetRadioState(static_cast<HWND>(other->Handle()), false);
     }
   }
   checked_ = checked;
-  if (Handle() != nullptr)
-    SendMessageW(static_cast<HWND>(Handle()), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
-                 0);
+  if (Handle() != nullptr) SetRadioState(static_cast<HWND>(Handle()), checked);
 }
 
 void Label::Repaint() {
@@ -488,7 +490,12 @@ void Form::Show() {
   shown_ = true;
   if (auto handler = OnShow) handler();
   HWND h = static_cast<HWND>(handle_);
-  if (h == nullptr) return;
+  if (h == nullptr) {
+    // No window system: the form still holds its values.
+    const std::vector<Control*> tabs = TableTabSequence();
+    if (focus_ == nullptr && !tabs.empty()) focus_ = tabs.front();
+    return;
+  }
   ShowWindow(h, SW_SHOWNORMAL);
   UpdateWindow(h);
   if (focus_ == nullptr) {
@@ -510,7 +517,7 @@ void Form::Close() {
 std::vector<Control*> Form::TabSequence() const {
   std::vector<Control*> out;
   HWND h = static_cast<HWND>(handle_);
-  if (h == nullptr) return out;
+  if (h == nullptr) return TableTabSequence();
   HWND first = GetNextDlgTabItem(h, nullptr, FALSE);
   for (HWND cur = first; cur != nullptr && out.size() <= controls_.size();) {
     if (Control* c = FormNative::ControlOf(*this, cur)) out.push_back(c);
@@ -542,11 +549,21 @@ void PressKey(Form& f, WPARAM key) {
 }  // namespace
 
 void Form::PressEnter() {
-  if (shown_ && !closed_) PressKey(*this, VK_RETURN);
+  if (!shown_ || closed_) return;
+  if (handle_ == nullptr) {
+    PressEnterByTable();
+  } else {
+    PressKey(*this, VK_RETURN);
+  }
 }
 
 void Form::PressEscape() {
-  if (shown_ && !closed_) PressKey(*this, VK_ESCAPE);
+  if (!shown_ || closed_) return;
+  if (handle_ == nullptr) {
+    if (Button* b = KeyButton(true)) b->Click();
+  } else {
+    PressKey(*this, VK_ESCAPE);
+  }
 }
 
 void Application::Initialize() {
@@ -562,6 +579,8 @@ void Application::Run(Form& mainForm) {
   mainForm.Show();
   if (auto user = user_) user(mainForm);
   HWND h = static_cast<HWND>(mainForm.Handle());
+  // Without a window nobody could ever close the form: close it as the session would.
+  if (h == nullptr && !mainForm.Closed()) mainForm.Close();
   MSG m;
   while (!mainForm.Closed()) {
     const BOOL got = GetMessageW(&m, nullptr, 0, 0);
