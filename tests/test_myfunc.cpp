@@ -190,6 +190,20 @@ TEST(FloatToText, ExactForRandomBitPatterns) {
   }
 }
 
+TEST(FloatToText, ExactForShortDecimals) {
+  // The values CAD files are full of: decimals of up to 15 digits at every scale.
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 15);
+    uint64_t m = rng() % 1000000000000000ull;
+    for (int k = digits; k < 15; ++k) m /= 10;
+    const std::string text = std::to_string(m) + "E" + std::to_string(static_cast<int>(rng() % 600) - 300);
+    const double v = TextToFloat(U16(text));
+    if (v == 0.0) continue;
+    ASSERT_EQ(F(v), Reference(v)) << text;
+  }
+}
+
 TEST(FloatToText, RoundTripIsStable) {
   // Writing what was read gives back the same text, for doubles of every exponent.
   std::mt19937_64 rng(42);

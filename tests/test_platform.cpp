@@ -109,9 +109,14 @@ TEST(WriteTextFile, ExactBytesInBothEncodings) {
   ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, false));
   EXPECT_EQ(testutil::ReadBytes(a), "hd\r\n\x90\x7D\x96\xCA \xB1\xB2\xB3\r\n");
 
-  // What the code page lacks becomes '?', and the rest of the line survives.
+  // What the code page lacks becomes '?', and the rest of the line survives. Windows' own
+  // conversion gives one '?' per UTF-16 unit of a character outside the BMP.
   ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"a\U0001F600b"}, false));
+#ifdef _WIN32
+  EXPECT_EQ(testutil::ReadBytes(a), "a??b\r\n");
+#else
   EXPECT_EQ(testutil::ReadBytes(a), "a?b\r\n");
+#endif
 }
 
 TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {

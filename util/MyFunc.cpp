@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "platform/files.h"
@@ -142,27 +143,52 @@ void AppendFloatText(std::u16string& out, double v) {
     return;
   }
 
-  // 18 significant digits, correctly rounded: "d.ddddddddddddddddde±x".
+  const double mag = std::fabs(v);
   std::array<char, 40> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v),
-                               std::chars_format::scientific, 17);
   std::array<char, 18> dig{};
-  dig[0] = buf[0];
-  for (int k = 1; k < 18; ++k) dig[static_cast<size_t>(k)] = buf[static_cast<size_t>(k) + 1];
+  int n = 15;
   int exp10 = 0;  // value = d.ddd × 10^exp10
-  {
-    const char* e = buf.data() + 19;  // after "d." and 17 digits comes 'e'
-    ++e;
+  // Reads the exponent after the 'e' of to_chars' scientific form.
+  const auto readExponent = [](const char* e, const char* end) {
     const bool eneg = *e == '-';
     ++e;
     int x = 0;
-    for (; e < r.ptr; ++e) x = x * 10 + (*e - '0');
-    exp10 = eneg ? -x : x;
+    for (; e < end; ++e) x = x * 10 + (*e - '0');
+    return eneg ? -x : x;
+  };
+
+  // Fast path: when the shortest text that reads back as v has at most 15 digits, those are
+  // the digits: a normal double lies within half a unit of its 17th digit of that text, far
+  // less than the half unit of the 15th digit that could change the rounding. Subnormals have
+  // too few bits for this, so they take the exact path.
+  bool done = false;
+  if (mag >= std::numeric_limits<double>::min()) {
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), mag,
+                                 std::chars_format::scientific);
+    const char* p = buf.data();
+    int count = 0;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+      if (*p != '.') dig[static_cast<size_t>(count++)] = *p;
+      if (count > 15) break;
+    }
+    if (count <= 15) {
+      n = count;
+      exp10 = readExponent(p + 1, r.ptr);
+      done = true;
+    }
+  }
+
+  if (!done) {
+    // 18 significant digits, correctly rounded: "d.ddddddddddddddddde±x".
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), mag,
+                                 std::chars_format::scientific, 17);
+    dig[0] = buf[0];
+    for (int k = 1; k < 18; ++k) dig[static_cast<size_t>(k)] = buf[static_cast<size_t>(k) + 1];
+    exp10 = readExponent(buf.data() + 20, r.ptr);  // after "d.", 17 digits and 'e'
   }
 
   // Round the 18 digits to 15; a 16th digit of 5 or more rounds up.
-  int n = 15;
-  if (dig[15] >= '5') {
+  if (!done && dig[15] >= '5') {
     int k = 14;
     while (k >= 0 && dig[static_cast<size_t>(k)] == '9') {
       dig[static_cast<size_t>(k)] = '0';

@@ -1,0 +1,84 @@
+// The whole job of the tool on large selections: read, change radii, re-emit, write.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/drawing_gen.h"
+#include "exchange/JwwGaibu.h"
+#include "platform/files.h"
+
+namespace {
+
+std::u16string TempFile(const char* name) {
+  return (std::filesystem::temp_directory_path() / name).u16string();
+}
+
+const std::u16string& DrawingFile(int32_t entities, int32_t runLength) {
+  static std::u16string path;
+  static int32_t made = -1, madeRuns = -1;
+  if (made != entities || madeRuns != runLength) {
+    path = TempFile("kelvo_bench_in.txt");
+    platform::WriteTextFile(path, bench::MakeDrawing({entities, runLength}), true);
+    made = entities;
+    madeRuns = runLength;
+  }
+  return path;
+}
+
+void BM_Read(benchmark::State& state) {
+  const auto& in = DrawingFile(static_cast<int32_t>(state.range(0)), 8);
+  for (auto _ : state) {
+    TJGdata d;
+    benchmark::DoNotOptimize(d.OpenTempFile(in));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Emit(benchmark::State& state, bool regroup) {
+  const auto& in = DrawingFile(static_cast<int32_t>(state.range(0)), 8);
+  TJGdata d;
+  d.OpenTempFile(in);
+  for (auto _ : state) {
+    d.StopJwwGaibu();
+    d.S_Init();
+    d.SendMem(u"hd");
+    if (regroup) {
+      d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    } else {
+      d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    }
+    benchmark::DoNotOptimize(d.t_MemN);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_EntAll(benchmark::State& state) { Emit(state, false); }
+void BM_EntAllp(benchmark::State& state) { Emit(state, true); }
+
+// Read, factor 1.5 on every circle and arc, re-emit and write: the tool's OK path.
+void BM_WholeRun(benchmark::State& state) {
+  const auto& in = DrawingFile(static_cast<int32_t>(state.range(0)), 8);
+  const std::u16string out = TempFile("kelvo_bench_out.txt");
+  for (auto _ : state) {
+    TJGdata d;
+    d.OpenTempFile(in);
+    d.S_Init();
+    for (int32_t i = 0; i < d.EntCircN; ++i) d.EntCirc[static_cast<size_t>(i)].cr *= 1.5;
+    for (int32_t i = 0; i < d.EntArcN; ++i) d.EntArc[static_cast<size_t>(i)].cr *= 1.5;
+    d.SendMem(u"hd");
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    benchmark::DoNotOptimize(d.SaveTempFile(out));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_Read)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntAllp)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

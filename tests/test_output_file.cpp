@@ -1,0 +1,167 @@
+// The result file: its exact bytes in both encodings, and what is left when it cannot be
+// written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "tests/testutil.h"
+#include "util/MyFunc.h"
+
+using testutil::U16;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// Names in a folder, so a test can see that no temporary file was left behind.
+std::vector<std::u16string> Names(const std::u16string& dir) {
+  std::vector<std::u16string> r;
+  for (const auto& e : fs::directory_iterator(fs::path(dir)))
+    r.push_back(e.path().filename().u16string());
+  return r;
+}
+
+std::vector<std::u16string> BufferLines(const TJGdata& d) {
+  return {d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN};
+}
+
+// A result with a Japanese text and the default font, as the host would get it back.
+void FillJapanese(TJGdata& d) {
+  d.S_Init();
+  d.SendMem(u"hd");
+  d.S_Font(u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>");
+  d.S_Text(0, 0, 0, 1, 0, U16("日本語 テキスト"));
+}
+
+TEST(ResultFile, EmptyBufferIsHq) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  TJGdata d;
+  EXPECT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), "hq\r\n");
+  d.MojiCode = true;
+  EXPECT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), kBom + "hq\r\n");
+  EXPECT_EQ(d.t_MemN, 0);  // "hq" is not put into the buffer
+}
+
+TEST(ResultFile, AnsiCodePage) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  TJGdata d;
+  FillJapanese(d);
+  ASSERT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn),
+            "hd\r\n"
+            "cn\"$<\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E>\r\n"
+            "ch 0 0 1 0 \"\x93\xFA\x96\x7B\x8C\xEA \x83\x65\x83\x4C\x83\x58\x83\x67\r\n");
+}
+
+TEST(ResultFile, Utf8WithMark) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  TJGdata d;
+  d.MojiCode = true;
+  FillJapanese(d);
+  d.S_Comment(U16("\xF0\x9F\x98\x80"));  // outside the basic plane: one four-byte character
+  ASSERT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), kBom +
+                                         "hd\r\n"
+                                         "cn\"$<ＭＳ ゴシック>\r\n"
+                                         "ch 0 0 1 0 \"日本語 テキスト\r\n"
+                                         "h#\xF0\x9F\x98\x80\r\n");
+}
+
+TEST(ResultFile, CharacterTheCodePageLacks) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  TJGdata d;
+  d.S_Text(0, 0, 0, 1, 0, U16("가A日"));  // Hangul is not in the Japanese code page
+  ASSERT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), "ch 0 0 1 0 \"?A\x93\xFA\r\n");
+}
+
+TEST(ResultFile, ThousandAndOneLinesInOrder) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  TJGdata d;
+  std::string want;
+  for (int i = 1; i <= 1001; ++i) {
+    d.SendMem(u"h#" + IntToText(i));
+    want += "h#" + std::to_string(i) + "\r\n";
+  }
+  ASSERT_EQ(d.t_Mem.size(), 2000u);
+  ASSERT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), want);  // the spare entries are not written
+}
+
+TEST(ResultFile, ReplacesTheWholeFileAndKeepsTheBuffer) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  testutil::WriteBytes(fn, std::string(5000, 'x'));
+  TJGdata d;
+  d.SendMem(u"hd");
+  ASSERT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), "hd\r\n");
+  // Each call writes the whole current buffer.
+  d.S_Ten(1, 2);
+  ASSERT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), "hd\r\npt 1 2\r\n");
+  EXPECT_EQ(BufferLines(d), (std::vector<std::u16string>{u"hd", u"pt 1 2"}));
+  EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
+}
+
+TEST(ResultFile, FolderThatDoesNotExist) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"missing") + u"/JWC_TEMP.TXT";
+  TJGdata d;
+  d.SendMem(u"hd");
+  EXPECT_FALSE(d.SaveTempFile(fn));
+  EXPECT_FALSE(testutil::Exists(fn));
+  EXPECT_FALSE(testutil::Exists(dir.Path(u"missing")));
+  EXPECT_TRUE(Names(dir.Dir()).empty());
+  EXPECT_EQ(BufferLines(d), std::vector<std::u16string>{u"hd"});
+}
+
+TEST(ResultFile, TargetThatIsAFolder) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  testutil::MakeDir(fn);
+  testutil::WriteBytes(dir.Path(u"JWC_TEMP.TXT/inside"), "keep");
+  TJGdata d;
+  d.SendMem(u"hd");
+  EXPECT_FALSE(d.SaveTempFile(fn));
+  EXPECT_TRUE(fs::is_directory(fs::path(fn)));
+  EXPECT_EQ(testutil::ReadBytes(dir.Path(u"JWC_TEMP.TXT/inside")), "keep");
+  EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
+  EXPECT_EQ(BufferLines(d), std::vector<std::u16string>{u"hd"});
+}
+
+TEST(ResultFile, ReadOnlyTarget) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  testutil::WriteBytes(fn, "old\r\n");
+  testutil::SetReadOnly(fn, true);
+  TJGdata d;
+  d.SendMem(u"hd");
+  EXPECT_FALSE(d.SaveTempFile(fn));
+  // The failed write is followed by deleting the stale file. POSIX can unlink a file without
+  // write bits in a writable folder; Windows refuses to delete a read-only file, so there the
+  // old file stays as it was. Either way no new or partial content is there.
+#ifdef _WIN32
+  ASSERT_TRUE(testutil::Exists(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), "old\r\n");
+  EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
+#else
+  EXPECT_FALSE(testutil::Exists(fn));
+  EXPECT_TRUE(Names(dir.Dir()).empty());
+#endif
+  EXPECT_EQ(BufferLines(d), std::vector<std::u16string>{u"hd"});
+}
+
+}  // namespace
