@@ -300,10 +300,13 @@ LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (LOWORD(w) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(h, focus)) n.lastFocus = focus;
-      } else if (n.lastFocus != nullptr && IsWindow(n.lastFocus)) {
-        SetFocus(n.lastFocus);
+        return 0;
       }
-      return 0;
+      if (n.lastFocus != nullptr && IsWindow(n.lastFocus)) {
+        SetFocus(n.lastFocus);
+        return 0;
+      }
+      return DefWindowProcW(h, msg, w, l);
     }
     default:
       return DefWindowProcW(h, msg, w, l);
@@ -502,6 +505,9 @@ void Form::Show() {
     if (HWND first = GetNextDlgTabItem(h, nullptr, FALSE)) {
       focus_ = FormNative::ControlOf(*this, first);
       ::SetFocus(first);
+      // As Tab does: an edit box that gets the focus has its text selected, ready to retype.
+      if (focus_ != nullptr && focus_->Kind() == ControlKind::Edit)
+        SendMessageW(first, EM_SETSEL, 0, -1);
     }
   }
 }
