@@ -353,7 +353,7 @@ TEST_F(Dialog, SettingsFileIsReadLineByLine) {
        defaults},
       {"bare LF and CR", "10\n20\r3\n", 10, 20, 3, defaults},
       {"no line end at the end", "10\r\n20", 10, 20, 0, defaults},
-      {"off every screen", Crlf({"-5000", "99999"}), -5000, 99999, 0, defaults},
+      {"off every screen", Crlf({"-5000", "20000"}), -5000, 20000, 0, defaults},
       {"empty and blank-ended lines read 0", kBom + Crlf({"10", "20 ", "2", ""}), 10, 0, 2,
        {u"0", u"100", u"1", u"0", u"0", u"0.001", u"0.001"}},
       {"undecodable: defaults", kBom + "10\r\n\xFF\r\n", 50, 50, 0, defaults},
