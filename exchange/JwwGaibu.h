@@ -374,6 +374,23 @@ class TJGdata {
   // ---- reader internals
   void ParseTempLine(const std::u16string& line);
   std::vector<std::u16string> words_;  // the word table, reused from line to line
+  std::size_t wordN_ = 0;              // words of the line in words_ (its word count)
+  // Splits a line into words_ and returns its word count.
+  std::size_t SplitWords(const std::u16string& line);
+  double WordNum(std::size_t k) const;
+  int32_t WordInt(std::size_t k) const;
+  void ReadLayerName(const std::u16string& w0);
+  void ReadIndPoint(const std::u16string& w0);
+  void ReadNextIPNo(const std::u16string& w0);
+  void ReadText(int32_t code);
+  void FillText(TJwwEntText& t, int32_t code);
+  void ReadSolidPoints(std::size_t n);
+  void ReadLine();
+  // Registers a new entity of kind `kind`, appends its record and gives it the current
+  // attributes; the caller fills the rest and then calls EndEntity.
+  template <class T>
+  T& NewEntity(std::vector<T>& a, int32_t& n, int32_t kind);
+  void EndEntity();
 
   // ---- output internals
   int32_t ColNum(int32_t col);

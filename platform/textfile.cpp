@@ -13,8 +13,14 @@ bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out) {
   while (i < n) {
     const unsigned c = s[i];
     if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
-      ++i;
+      // Hand-over files are mostly ASCII: copy the whole run at once.
+      std::size_t j = i + 1;
+      while (j < n && s[j] < 0x80) ++j;
+      const std::size_t base = out.size();
+      out.resize(base + (j - i));
+      char16_t* o = out.data() + base;
+      for (std::size_t k = i; k < j; ++k) *o++ = static_cast<char16_t>(s[k]);
+      i = j;
       continue;
     }
     unsigned need = 0;
@@ -74,6 +80,16 @@ bool DecodeUtf16(const char* p, std::size_t n, bool bigEndian, std::u16string& o
 void EncodeUtf8(std::u16string_view s, std::string& out) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     uint32_t cp = s[i];
+    if (cp < 0x80) {
+      std::size_t j = i + 1;
+      while (j < s.size() && s[j] < 0x80) ++j;
+      const std::size_t base = out.size();
+      out.resize(base + (j - i));
+      char* o = out.data() + base;
+      for (std::size_t k = i; k < j; ++k) *o++ = static_cast<char>(s[k]);
+      i = j - 1;
+      continue;
+    }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
         s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
@@ -128,28 +144,38 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
   const char* p = bytes.data();
   std::size_t n = bytes.size();
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  std::u16string text;
   bool decoded = false;
-  if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-    r.encoding = Encoding::Utf8;
-    decoded = detail::DecodeUtf8(p + 3, n - 3, text);
-  } else if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
-    r.encoding = Encoding::Utf16LE;
-    decoded = detail::DecodeUtf16(p + 2, n - 2, false, text);
-  } else if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
-    r.encoding = Encoding::Utf16BE;
-    decoded = detail::DecodeUtf16(p + 2, n - 2, true, text);
+  if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    const bool bigEndian = at(0) == 0xFE;
+    r.encoding = bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
+    std::u16string text;
+    decoded = detail::DecodeUtf16(p + 2, n - 2, bigEndian, text);
+    if (decoded) {
+      bytes = std::string();
+      detail::SplitLines(text, lines);
+    }
   } else {
-    r.encoding = Encoding::Ansi;
-    decoded = detail::DecodeAnsi(p, n, text);
+    // In UTF-8 and in the ANSI code pages used here (CP932's trail bytes start at 0x40) a CR
+    // or LF byte is always a line end, so the bytes are split first and each line decoded on
+    // its own: no second copy of the whole text.
+    const bool utf8 = n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
+    r.encoding = utf8 ? Encoding::Utf8 : Encoding::Ansi;
+    std::size_t i = utf8 ? 3 : 0;
+    decoded = true;
+    while (decoded && i < n) {
+      std::size_t j = i;
+      while (j < n && p[j] != '\r' && p[j] != '\n') ++j;
+      std::u16string& line = lines.emplace_back();
+      decoded = utf8 ? detail::DecodeUtf8(p + i, j - i, line) : detail::DecodeAnsi(p + i, j - i, line);
+      if (j < n && p[j] == '\r' && j + 1 < n && p[j + 1] == '\n') ++j;
+      i = j + 1;
+    }
   }
   if (!decoded) {
+    lines.clear();
     r.error = "the file is not valid in its encoding";
     return r;
   }
-  bytes.clear();
-  bytes.shrink_to_fit();
-  detail::SplitLines(text, lines);
   r.ok = true;
   return r;
 }

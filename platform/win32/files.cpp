@@ -29,6 +29,14 @@ namespace detail {
 
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
   if (n == 0) return true;
+  bool ascii = true;
+  for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
+  if (ascii) {
+    // Every ANSI code page agrees with ASCII; no need to ask the system.
+    out.reserve(out.size() + n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(p[i]));
+    return true;
+  }
   if (n > 0x7FFFFFFF) return false;
   const int len = static_cast<int>(n);
   const int need = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p, len, nullptr, 0);

@@ -1,0 +1,657 @@
+// Reading JWC_TEMP.TXT: the words of a line, the settings and attribute records, and every
+// entity record, into the drawing model.
+//
+// A selection can hold a million entities, so splitting a line allocates nothing once the word
+// table has warmed up: the 400 words are kept from line to line and only cleared, and numbers
+// are parsed straight from them.
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "exchange/JwwGaibu.h"
+#include "platform/files.h"
+#include "util/MyFunc.h"
+
+namespace {
+
+using View = std::u16string_view;
+using namespace std::string_view_literals;
+
+// The word table holds 400 words; whatever a line has after its 400th word is dropped.
+constexpr std::size_t kMaxWords = 400;
+// RGB has slots 1..356; further "hrgb" values have nowhere to go.
+constexpr std::size_t kRgbSlots = 356;
+// Solid corners closer than this in x and in y are one corner.
+constexpr double kSameCorner = 1e-12;
+
+View Tail(View s, std::size_t pos) { return pos < s.size() ? s.substr(pos) : View(); }
+
+bool Begins(View s, View k) { return s.size() >= k.size() && s.substr(0, k.size()) == k; }
+
+bool Contains(View s, View k) { return s.find(k) != View::npos; }
+
+// The one hexadecimal digit at pos (a layer group or layer number); 0 when there is none.
+int32_t HexAt(View s, std::size_t pos) {
+  if (pos >= s.size()) return 0;
+  const char16_t c = s[pos];
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return 0;
+}
+
+// The text cc value at pos: 0..8; a 9, any other character or none gives 0.
+int32_t CcDigitAt(View s, std::size_t pos) {
+  if (pos >= s.size()) return 0;
+  const char16_t c = s[pos];
+  return (c >= u'0' && c <= u'8') ? c - u'0' : 0;
+}
+
+// Code of a text keyword, -1 for any other word.
+int32_t TextKeyword(View w) {
+  if (w.size() != 2 || w[0] != u'c') return -1;
+  switch (w[1]) {
+    case u'h': return 0;
+    case u'v': return 1;
+    case u's': return 2;
+    case u'r': return 3;
+    case u'o': return 4;
+    case u'p': return 5;
+    case u't': return 6;
+    case u'k': return 7;
+    case u'z': return 8;
+    case u'2': return 9;
+    default: return -1;
+  }
+}
+
+// Bit of an attribute record "z1" … "z5", 0 for any other word.
+int32_t AttrBit(View w) {
+  if (w.size() != 2 || w[0] != u'z' || w[1] < u'1' || w[1] > u'5') return 0;
+  return int32_t{1} << (w[1] - u'1');
+}
+
+// Index into LayStat / LayName, or -1 when the layer group or layer lies outside 0..15 (the
+// reader only stores 0..15, but the appenders may set other values).
+int32_t LayerIndex(int32_t lgrp, int32_t lay, std::size_t size) {
+  if (lgrp < 0 || lgrp > 15 || lay < 0 || lay > 15) return -1;
+  const int32_t k = lgrp * 16 + lay;
+  return static_cast<std::size_t>(k) < size ? k : -1;
+}
+
+// Counters that a hostile file could push past the integer range stop at its end instead.
+void Increment(int32_t& v) {
+  if (v < INT32_MAX) ++v;
+}
+
+// Characters that never split or end the splitting of a word.
+bool Plain(char16_t c) { return c >= 0x20 && c != u' ' && c != u'"' && c != u'='; }
+
+struct Corner {
+  double x = 0.0, y = 0.0;
+};
+
+bool Same(const Corner& a, const Corner& b) {
+  return std::fabs(a.x - b.x) <= kSameCorner && std::fabs(a.y - b.y) <= kSameCorner;
+}
+
+}  // namespace
+
+bool TJGdata::OpenTempFile(const std::u16string& fn) {
+  MojiCode = false;
+  if (!FileFound(fn)) return false;
+  std::vector<std::u16string> lines;
+  const platform::ReadResult r = platform::ReadTextFile(fn, lines);
+  if (!r.ok) return false;
+  MojiCode = r.encoding == platform::Encoding::Utf8;
+  for (const std::u16string& line : lines) ParseTempLine(line);
+  // The word table is only needed while reading.
+  std::vector<std::u16string>().swap(words_);
+  wordN_ = 0;
+  return true;
+}
+
+std::size_t TJGdata::SplitWords(const std::u16string& line) {
+  if (words_.size() != kMaxWords) words_.resize(kMaxWords);
+  for (std::size_t k = 0; k < wordN_; ++k) words_[k].clear();
+
+  // wi == kMaxWords once the table is full: what follows is dropped.
+  std::size_t wi = 0;
+  bool splitting = true;
+  const View s = line;
+  const std::size_t len = s.size();
+  std::size_t i = 0;
+  while (i < len) {
+    const char16_t c = s[i];
+    if (!splitting) {
+      // Everything but control characters belongs to the last word. A surrogate pair is two
+      // ordinary units here, so it always stays whole.
+      std::size_t j = i;
+      while (j < len && s[j] >= 0x20) ++j;
+      if (wi < kMaxWords) words_[wi].append(s.substr(i, j - i));
+      i = j + 1;  // past the dropped control character, if any
+      continue;
+    }
+    if (c == u' ' || c == u'\t') {
+      if (wi < kMaxWords && !words_[wi].empty()) ++wi;
+      ++i;
+    } else if (c == u'"') {
+      splitting = false;
+      ++i;
+    } else if (c == u'=') {
+      if (wi < kMaxWords) words_[wi].push_back(c);
+      splitting = false;
+      ++i;
+    } else if (c < 0x20) {
+      ++i;
+    } else {
+      std::size_t j = i + 1;
+      while (j < len && Plain(s[j])) ++j;
+      if (wi < kMaxWords) words_[wi].append(s.substr(i, j - i));
+      i = j;
+    }
+  }
+  wordN_ = wi < kMaxWords ? wi + 1 : kMaxWords;
+  return wordN_;
+}
+
+double TJGdata::WordNum(std::size_t k) const {
+  return k < words_.size() ? TextToFloat(words_[k]) : 0.0;
+}
+
+int32_t TJGdata::WordInt(std::size_t k) const {
+  return k < words_.size() ? TextToInt(words_[k]) : 0;
+}
+
+void TJGdata::ParseTempLine(const std::u16string& line) {
+  const std::size_t n = SplitWords(line);
+  const std::u16string& w0s = words_[0];
+  const View w0 = w0s;
+  if (n == 1 && w0.empty()) return;
+
+  // ---- settings records
+  if (Contains(w0, u"file="sv)) {
+    ZumenFile.assign(Tail(w0, 5));
+    return;
+  }
+  if (w0 == u"hk"sv && n >= 2) {
+    Jikukaku = WordNum(1);
+    return;
+  }
+  if (w0 == u"hs"sv && n >= 17) {
+    for (std::size_t g = 0; g < 16; ++g) LGrpScale[g] = WordNum(g + 1);
+    return;
+  }
+  if (w0 == u"hzs"sv && n >= 3) {
+    ZumenXsize = WordNum(1);
+    ZumenYsize = WordNum(2);
+    return;
+  }
+  if (w0 == u"hcw"sv && n >= 11) {
+    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mw = WordNum(s);
+    return;
+  }
+  if (w0 == u"hch"sv && n >= 11) {
+    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mh = WordNum(s);
+    return;
+  }
+  if (w0 == u"hcd"sv && n >= 11) {
+    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].md = WordNum(s);
+    return;
+  }
+  if (w0 == u"hcc"sv && n >= 11) {
+    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mc = WordInt(s);
+    return;
+  }
+  if (w0 == u"bz"sv) {
+    Zusun = true;
+    return;
+  }
+  if (w0 == u"hn"sv && n >= 5) {
+    AreaX1 = WordNum(1);
+    AreaY1 = WordNum(2);
+    AreaX2 = WordNum(3);
+    AreaY2 = WordNum(4);
+    return;
+  }
+  if (w0 == u"hrgb"sv && n >= 9) {
+    for (std::size_t k = 1; k < n && k <= kRgbSlots; ++k) RGB[k] = WordInt(k);
+    return;
+  }
+
+  // ---- layer names
+  if (Begins(w0, u"lgn"sv) || Begins(w0, u"lyn"sv)) {
+    ReadLayerName(w0s);
+    return;
+  }
+
+  // ---- attribute records; all but "z1" … "z5" end an open polyline run
+  if (Begins(w0, u"lg"sv)) {
+    const int32_t v = HexAt(w0, 2);
+    if (w_FlgLGrp) {
+      CurLGrp = v;
+      w_FlgLGrp = false;
+    }
+    w_LGrp = v;
+    if (n >= 2 && static_cast<std::size_t>(v) < LGrpStat.size())
+      LGrpStat[static_cast<std::size_t>(v)] = WordInt(1);
+    w_CrvFl = false;
+    return;
+  }
+  if (Begins(w0, u"ly"sv)) {
+    const int32_t v = HexAt(w0, 2);
+    if (w_FlgLay) {
+      CurLay = v;
+      w_FlgLay = false;
+    }
+    w_Lay = v;
+    if (n >= 2) {
+      const int32_t k = LayerIndex(w_LGrp, v, LayStat.size());
+      if (k >= 0) LayStat[static_cast<std::size_t>(k)] = WordInt(1);
+    }
+    w_CrvFl = false;
+    return;
+  }
+  if (Begins(w0, u"lc"sv)) {
+    const int32_t v = TextToInt(Tail(w0, 2));
+    if (w_FlgCol) {
+      CurCol = v;
+      w_FlgCol = false;
+    }
+    w_Col = v;
+    if (v == 10 && n >= 2) w_SlCol = WordInt(1);
+    w_CrvFl = false;
+    return;
+  }
+  if (Begins(w0, u"lt"sv)) {
+    const int32_t v = TextToInt(Tail(w0, 2));
+    if (w_FlgLtp) {
+      CurLtp = v;
+      w_FlgLtp = false;
+    }
+    w_Ltp = v;
+    w_CrvFl = false;
+    return;
+  }
+  if (Begins(w0, u"lw"sv)) {
+    const int32_t v = TextToInt(Tail(w0, 2));
+    if (w_FlgWid) {
+      CurWid = v;
+      w_FlgWid = false;
+    }
+    w_Wid = v;
+    WidF = true;
+    w_CrvFl = false;
+    return;
+  }
+  if (Begins(w0, u"cn$"sv)) {
+    const View v = Tail(w0, 3);
+    if (CurFont.empty()) CurFont.assign(v);
+    w_Font.assign(v);
+    w_CrvFl = false;
+    return;
+  }
+  if (Begins(w0, u"cn"sv)) {
+    const int32_t v = TextToInt(Tail(w0, 2));
+    const bool own = v == 0 && n >= 5;  // the free style carries its size and colour
+    if (w_FlgMjs) {
+      CurMjs = v;
+      if (own) {
+        CurMjsW = WordNum(1);
+        CurMjsH = WordNum(2);
+        CurMjsD = WordNum(3);
+        CurMjsC = WordInt(4);
+      }
+      w_FlgMjs = false;
+    }
+    w_Mjs = v;
+    if (own) {
+      w_MjsW = WordNum(1);
+      w_MjsH = WordNum(2);
+      w_MjsD = WordNum(3);
+      w_MjsC = WordInt(4);
+    }
+    w_CrvFl = false;
+    return;
+  }
+  if (Begins(w0, u"cc"sv)) {
+    w_Mbs = CcDigitAt(w0, 2);
+    w_CrvFl = false;
+    return;
+  }
+  if (const int32_t bit = AttrBit(w0); bit != 0) {
+    w_Attr |= bit;
+    return;
+  }
+  if (Begins(w0, u"pn"sv)) {
+    w_PtCol = TextToInt(Tail(w0, 2));
+    w_CrvFl = false;
+    return;
+  }
+
+  // ---- structure records
+  if (w0 == u"pl"sv) {
+    Increment(w_CrvNo);
+    w_CrvFl = true;
+    w_DimFl = false;
+    return;
+  }
+  if (w0 == u"msg"sv) {
+    w_DimFl = true;
+    w_CrvFl = false;
+    return;
+  }
+  if (w0 == u"#"sv) {
+    w_CrvFl = false;
+    w_DimFl = false;
+    return;
+  }
+
+  // ---- indicated points
+  if (Begins(w0, u"hp"sv) && n >= 3) {
+    ReadIndPoint(w0s);
+    return;
+  }
+  if (Begins(w0, u"hhp"sv)) {
+    ReadNextIPNo(w0s);
+    return;
+  }
+
+  // ---- entities
+  if (w0 == u"ci"sv && n == 4) {
+    TJwwEntCircle& c = NewEntity(EntCirc, EntCircN, kEntCirc);
+    c.cx = WordNum(1);
+    c.cy = WordNum(2);
+    c.cr = WordNum(3);
+    EndEntity();
+    return;
+  }
+  if (w0 == u"ci"sv && n >= 8) {
+    TJwwEntArc& a = NewEntity(EntArc, EntArcN, kEntArc);
+    a.cx = WordNum(1);
+    a.cy = WordNum(2);
+    a.cr = WordNum(3);
+    a.sa = WordNum(4);
+    a.ea = WordNum(5);
+    a.he = WordNum(6);
+    a.ka = WordNum(7);
+    EndEntity();
+    return;
+  }
+  if (const int32_t code = TextKeyword(w0); code >= 0 && n >= 6) {
+    ReadText(code);
+    return;
+  }
+  if (w0 == u"pt"sv && n == 3) {
+    TJwwEntPnt& p = NewEntity(EntPnt, EntPntN, kEntPnt);
+    p.att.Col = w_PtCol;
+    p.px = WordNum(1);
+    p.py = WordNum(2);
+    EndEntity();
+    return;
+  }
+  if (w0 == u"pt"sv && n >= 6) {
+    TJwwEntMark& m = NewEntity(EntMark, EntMarkN, kEntMark);
+    m.att.Col = w_PtCol;
+    m.px = WordNum(1);
+    m.py = WordNum(2);
+    m.bai = WordNum(3);
+    m.ang = WordNum(4);
+    m.cod = WordInt(5);
+    EndEntity();
+    return;
+  }
+  if (w0 == u"BL"sv && n >= 4) {
+    TJwwEntBlk& b = NewEntity(EntBlk, EntBlkN, kEntBlk);
+    b.px = WordNum(1);
+    b.py = WordNum(2);
+    b.nam = words_[3];
+    EndEntity();
+    return;
+  }
+  if (w0 == u"sl"sv && n == 5) {
+    TJwwEntSld2& s = NewEntity(EntSld2, EntSld2N, kEntSld2);
+    s.Color = w_SlCol;
+    s.x1 = WordNum(1);
+    s.y1 = WordNum(2);
+    s.x2 = WordNum(3);
+    s.y2 = WordNum(4);
+    EndEntity();
+    return;
+  }
+  if (w0 == u"sl"sv && (n == 7 || n >= 9)) {
+    ReadSolidPoints(n);
+    return;
+  }
+  const bool sc = w0 == u"sc"sv;
+  if ((sc || w0 == u"se"sv) && n >= 9) {
+    TJwwEntSldC& s = sc ? NewEntity(EntSldC, EntSldCN, kEntSldC)
+                        : NewEntity(EntSldE, EntSldEN, kEntSldE);
+    s.Color = w_SlCol;
+    s.cx = WordNum(1);
+    s.cy = WordNum(2);
+    s.cr = WordNum(3);
+    s.he = WordNum(4);
+    s.ka = WordNum(5);
+    s.sa = WordNum(6);
+    s.da = WordNum(7);
+    s.fl = WordInt(8);
+    EndEntity();
+    return;
+  }
+  const bool so = w0 == u"so"sv;
+  if ((so || w0 == u"sg"sv) && n >= 9) {
+    TJwwEntSldD& s = so ? NewEntity(EntSldO, EntSldON, kEntSldO)
+                        : NewEntity(EntSldG, EntSldGN, kEntSldG);
+    s.Color = w_SlCol;
+    s.cx = WordNum(1);
+    s.cy = WordNum(2);
+    s.cr = WordNum(3);
+    s.he = WordNum(4);
+    s.ka = WordNum(5);
+    s.sa = WordNum(6);
+    s.da = WordNum(7);
+    s.ri = WordNum(8);
+    EndEntity();
+    return;
+  }
+  if (n == 4) ReadLine();
+  // Any other line means nothing to us.
+}
+
+void TJGdata::ReadLayerName(const std::u16string& w0) {
+  // "lgn" names the current layer group, "lyn" the current layer of it.
+  const bool group = w0[1] == u'g';
+  int32_t k = -1;
+  std::u16string* dst = nullptr;
+  if (group) {
+    if (w_LGrp >= 0 && static_cast<std::size_t>(w_LGrp) < LGrpName.size()) k = w_LGrp;
+    if (k >= 0) dst = &LGrpName[static_cast<std::size_t>(k)];
+  } else {
+    k = LayerIndex(w_LGrp, w_Lay, LayName.size());
+    if (k >= 0) dst = &LayName[static_cast<std::size_t>(k)];
+  }
+  if (dst == nullptr) return;
+  // The words are joined again with one blank each, a trailing empty word giving a trailing
+  // blank.
+  dst->assign(Tail(w0, 3));
+  for (std::size_t i = 1; i < wordN_; ++i) {
+    dst->push_back(u' ');
+    dst->append(words_[i]);
+  }
+}
+
+void TJGdata::ReadIndPoint(const std::u16string& w0s) {
+  const View w0 = w0s;
+  int32_t sta = 0;
+  View num = Tail(w0, 2);
+  // The marker behind the point number tells what the host picked; a later marker in this
+  // list wins.
+  static constexpr View kMarkers[] = {u"-", u"ln", u"ci", u"ch"};
+  for (std::size_t m = 0; m < 4; ++m) {
+    const std::size_t p = w0.find(kMarkers[m]);
+    if (p == View::npos) continue;
+    sta = static_cast<int32_t>(m) + 1;
+    num = p >= 2 ? w0.substr(2, p - 2) : View();
+  }
+  const int32_t k = TextToInt(num);
+  if (k < 1 || k > 99 || static_cast<std::size_t>(k) >= IPoints.size()) return;
+  TJwwIndPoint& ip = IPoints[static_cast<std::size_t>(k)];
+  ip.flg = true;
+  ip.x = WordNum(1);
+  ip.y = WordNum(2);
+  ip.sta = sta;
+  Increment(IPointN);
+}
+
+void TJGdata::ReadNextIPNo(const std::u16string& w0s) {
+  const View w0 = w0s;
+  std::size_t e = w0.size();
+  static constexpr View kMarkers[] = {u"ln", u"ci", u"ch"};
+  for (const View marker : kMarkers) {
+    const std::size_t p = w0.find(marker);
+    if (p != View::npos && p >= 3) e = p - 3;
+  }
+  w_IPNo = TextToInt(Tail(w0, 3).substr(0, e));
+}
+
+template <class T>
+T& TJGdata::NewEntity(std::vector<T>& a, int32_t& n, int32_t kind) {
+  AddEntNo(kind, n);
+  T& r = GrowAppend(a, n);
+  GetCurAttr(r.att);
+  return r;
+}
+
+void TJGdata::EndEntity() {
+  // Attribute bits and the indicated point belong to one entity; an entity also ends an open
+  // polyline run or dimension.
+  w_Attr = 0;
+  w_IPNo = 0;
+  w_CrvFl = false;
+  w_DimFl = false;
+}
+
+void TJGdata::FillText(TJwwEntText& t, int32_t code) {
+  GetCurAttr(t.att);
+  t.no = code;
+  t.cc = w_Mbs;
+  t.cn = w_Mjs;
+  if (t.cn >= 1 && t.cn <= 10) {
+    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(t.cn)];
+    t.mw = m.mw;
+    t.mh = m.mh;
+    t.md = m.md;
+    t.att.Col = m.mc;
+  } else {
+    // Style 0, or any number the table does not have: the text's own size and colour.
+    t.mw = w_MjsW;
+    t.mh = w_MjsH;
+    t.md = w_MjsD;
+    t.att.Col = w_MjsC;
+  }
+  t.x1 = WordNum(1);
+  t.y1 = WordNum(2);
+  t.x2 = WordNum(3);
+  t.y2 = WordNum(4);
+  t.fo = w_Font;
+  t.st = words_[5];
+}
+
+void TJGdata::ReadText(int32_t code) {
+  if (w_DimFl && code == 2) {
+    // "msg", the dimension line and now its text: one dimension.
+    TJwwEntDim& d = NewEntity(EntDim, EntDimN, kEntDim);
+    d.lin = EntSunLine;
+    d.lin.CrvNo = 0;
+    FillText(d.txt, 2);
+  } else {
+    TJwwEntText& t = NewEntity(EntText, EntTextN, kEntText);
+    FillText(t, code);
+  }
+  EndEntity();
+}
+
+void TJGdata::ReadSolidPoints(std::size_t n) {
+  const Corner p1{WordNum(1), WordNum(2)};
+  const Corner p2{WordNum(3), WordNum(4)};
+  const Corner p3{WordNum(5), WordNum(6)};
+  const Corner p4{WordNum(7), WordNum(8)};
+
+  // Coincident corners make a solid of fewer points.
+  const auto two = [this](const Corner& a, const Corner& b) {
+    TJwwEntSld2& s = NewEntity(EntSld2, EntSld2N, kEntSld2);
+    s.Color = w_SlCol;
+    s.x1 = a.x;
+    s.y1 = a.y;
+    s.x2 = b.x;
+    s.y2 = b.y;
+  };
+  const auto three = [this](const Corner& a, const Corner& b, const Corner& c) {
+    TJwwEntSld3& s = NewEntity(EntSld3, EntSld3N, kEntSld3);
+    s.Color = w_SlCol;
+    s.x1 = a.x;
+    s.y1 = a.y;
+    s.x2 = b.x;
+    s.y2 = b.y;
+    s.x3 = c.x;
+    s.y3 = c.y;
+  };
+
+  if (n == 7) {
+    if (Same(p1, p2)) {
+      two(p1, p3);
+    } else if (Same(p2, p3)) {
+      two(p1, p2);
+    } else {
+      three(p1, p2, p3);
+    }
+  } else if (Same(p1, p2) && Same(p1, p3)) {
+    two(p1, p4);
+  } else if (Same(p2, p3) && Same(p2, p4)) {
+    two(p1, p2);
+  } else if (Same(p1, p2) && Same(p3, p4)) {
+    two(p1, p3);
+  } else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) {
+    three(p1, p2, p3);
+  } else if (Same(p3, p1) || Same(p3, p2)) {
+    three(p1, p2, p4);
+  } else if (Same(p2, p1)) {
+    three(p1, p3, p4);
+  } else {
+    TJwwEntSld4& s = NewEntity(EntSld4, EntSld4N, kEntSld4);
+    s.Color = w_SlCol;
+    s.x1 = p1.x;
+    s.y1 = p1.y;
+    s.x2 = p2.x;
+    s.y2 = p2.y;
+    s.x3 = p3.x;
+    s.y3 = p3.y;
+    s.x4 = p4.x;
+    s.y4 = p4.y;
+  }
+  EndEntity();
+}
+
+void TJGdata::ReadLine() {
+  const double x1 = WordNum(0), y1 = WordNum(1), x2 = WordNum(2), y2 = WordNum(3);
+  if (w_DimFl) {
+    // The line of the dimension whose text comes next; not an entity of its own.
+    GetCurAttr(EntSunLine.att);
+    EntSunLine.CrvNo = 0;
+    EntSunLine.x1 = x1;
+    EntSunLine.y1 = y1;
+    EntSunLine.x2 = x2;
+    EntSunLine.y2 = y2;
+  } else {
+    TJwwEntLine& l = NewEntity(EntLine, EntLineN, kEntLine);
+    l.CrvNo = w_CrvFl ? w_CrvNo : 0;
+    l.x1 = x1;
+    l.y1 = y1;
+    l.x2 = x2;
+    l.y2 = y2;
+  }
+  // Unlike other entities a line keeps the polyline run and the dimension open.
+  w_Attr = 0;
+  w_IPNo = 0;
+}

@@ -1,0 +1,263 @@
+// Shared by the reader's test programs: access to the reader's internals, a complete text dump
+// of a model (the oracle: two models read alike exactly when their dumps are equal) and a
+// builder for expected models.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "tests/testutil.h"
+
+// The attribute state, mirrored so that tests can read and set it as a whole.
+struct ReaderState {
+  bool FlgLGrp, FlgLay, FlgCol, FlgLtp, FlgWid, FlgMjs, FlgMbs, FlgFont, FlgPCol, FlgSCol;
+  int32_t IPNo, LGrp, Lay, Col, Ltp, Wid, Mjs;
+  double MjsW, MjsH, MjsD;
+  int32_t MjsC, Mbs;
+  std::u16string Font;
+  int32_t Attr, CrvNo;
+  bool CrvFl, DimFl;
+  int32_t PtCol, SlCol;
+};
+
+struct TJGdataTestAccess {
+  static void Parse(TJGdata& d, const std::u16string& line) { d.ParseTempLine(line); }
+  static std::size_t Split(TJGdata& d, const std::u16string& line) { return d.SplitWords(line); }
+  static const std::vector<std::u16string>& Words(const TJGdata& d) { return d.words_; }
+
+  static ReaderState State(const TJGdata& d) {
+    return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,
+            d.w_FlgMbs,  d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol, d.w_IPNo, d.w_LGrp,
+            d.w_Lay,     d.w_Col,    d.w_Ltp,    d.w_Wid,    d.w_Mjs,  d.w_MjsW,
+            d.w_MjsH,    d.w_MjsD,   d.w_MjsC,   d.w_Mbs,    d.w_Font, d.w_Attr,
+            d.w_CrvNo,   d.w_CrvFl,  d.w_DimFl,  d.w_PtCol,  d.w_SlCol};
+  }
+  static void SetState(TJGdata& d, const ReaderState& s) {
+    d.w_FlgLGrp = s.FlgLGrp;
+    d.w_FlgLay = s.FlgLay;
+    d.w_FlgCol = s.FlgCol;
+    d.w_FlgLtp = s.FlgLtp;
+    d.w_FlgWid = s.FlgWid;
+    d.w_FlgMjs = s.FlgMjs;
+    d.w_FlgMbs = s.FlgMbs;
+    d.w_FlgFont = s.FlgFont;
+    d.w_FlgPCol = s.FlgPCol;
+    d.w_FlgSCol = s.FlgSCol;
+    d.w_IPNo = s.IPNo;
+    d.w_LGrp = s.LGrp;
+    d.w_Lay = s.Lay;
+    d.w_Col = s.Col;
+    d.w_Ltp = s.Ltp;
+    d.w_Wid = s.Wid;
+    d.w_Mjs = s.Mjs;
+    d.w_MjsW = s.MjsW;
+    d.w_MjsH = s.MjsH;
+    d.w_MjsD = s.MjsD;
+    d.w_MjsC = s.MjsC;
+    d.w_Mbs = s.Mbs;
+    d.w_Font = s.Font;
+    d.w_Attr = s.Attr;
+    d.w_CrvNo = s.CrvNo;
+    d.w_CrvFl = s.CrvFl;
+    d.w_DimFl = s.DimFl;
+    d.w_PtCol = s.PtCol;
+    d.w_SlCol = s.SlCol;
+  }
+
+  // Appends a record to an expected model the way the reader must: index entry first.
+  template <class T>
+  static T& Add(TJGdata& d, std::vector<T>& a, int32_t& n, int32_t kind) {
+    d.AddEntNo(kind, n);
+    return GrowAppend(a, n);
+  }
+
+  static std::string Dump(const TJGdata& d);
+};
+
+namespace readertest {
+
+inline std::string F(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+inline std::string T(const std::u16string& s) { return "\"" + testutil::U8(s) + "\""; }
+
+inline std::string A(const TJwwEntAttr& a) {
+  std::ostringstream o;
+  o << "att(ip " << a.IPNo << " lg " << a.LGrp << " ly " << a.Lay << " col " << a.Col
+    << " lt " << a.Ltp << " w " << a.Wid << " z " << a.Attr << ")";
+  return o.str();
+}
+
+inline std::string R(const TJwwEntLine& r) {
+  return A(r.att) + " crv " + std::to_string(r.CrvNo) + " " + F(r.x1) + " " + F(r.y1) + " " +
+         F(r.x2) + " " + F(r.y2);
+}
+inline std::string R(const TJwwEntCircle& r) {
+  return A(r.att) + " " + F(r.cx) + " " + F(r.cy) + " " + F(r.cr);
+}
+inline std::string R(const TJwwEntArc& r) {
+  return A(r.att) + " " + F(r.cx) + " " + F(r.cy) + " " + F(r.cr) + " sa " + F(r.sa) + " ea " +
+         F(r.ea) + " he " + F(r.he) + " ka " + F(r.ka);
+}
+inline std::string R(const TJwwEntText& r) {
+  return A(r.att) + " no " + std::to_string(r.no) + " cc " + std::to_string(r.cc) + " cn " +
+         std::to_string(r.cn) + " size " + F(r.mw) + " " + F(r.mh) + " " + F(r.md) + " at " +
+         F(r.x1) + " " + F(r.y1) + " " + F(r.x2) + " " + F(r.y2) + " fo " + T(r.fo) + " st " +
+         T(r.st);
+}
+inline std::string R(const TJwwEntPnt& r) { return A(r.att) + " " + F(r.px) + " " + F(r.py); }
+inline std::string R(const TJwwEntMark& r) {
+  return A(r.att) + " " + F(r.px) + " " + F(r.py) + " bai " + F(r.bai) + " ang " + F(r.ang) +
+         " cod " + std::to_string(r.cod);
+}
+inline std::string R(const TJwwEntDim& r) {
+  return A(r.att) + "\n    lin " + R(r.lin) + "\n    txt " + R(r.txt);
+}
+inline std::string R(const TJwwEntBlk& r) {
+  return A(r.att) + " " + F(r.px) + " " + F(r.py) + " " + T(r.nam);
+}
+inline std::string R(const TJwwEntSld2& r) {
+  return A(r.att) + " color " + std::to_string(r.Color) + " " + F(r.x1) + " " + F(r.y1) + " " +
+         F(r.x2) + " " + F(r.y2);
+}
+inline std::string R(const TJwwEntSld3& r) {
+  return A(r.att) + " color " + std::to_string(r.Color) + " " + F(r.x1) + " " + F(r.y1) + " " +
+         F(r.x2) + " " + F(r.y2) + " " + F(r.x3) + " " + F(r.y3);
+}
+inline std::string R(const TJwwEntSld4& r) {
+  return A(r.att) + " color " + std::to_string(r.Color) + " " + F(r.x1) + " " + F(r.y1) + " " +
+         F(r.x2) + " " + F(r.y2) + " " + F(r.x3) + " " + F(r.y3) + " " + F(r.x4) + " " + F(r.y4);
+}
+inline std::string R(const TJwwEntSldC& r) {
+  return A(r.att) + " color " + std::to_string(r.Color) + " " + F(r.cx) + " " + F(r.cy) + " " +
+         F(r.cr) + " " + F(r.he) + " " + F(r.ka) + " " + F(r.sa) + " " + F(r.da) + " fl " +
+         std::to_string(r.fl);
+}
+inline std::string R(const TJwwEntSldD& r) {
+  return A(r.att) + " color " + std::to_string(r.Color) + " " + F(r.cx) + " " + F(r.cy) + " " +
+         F(r.cr) + " " + F(r.he) + " " + F(r.ka) + " " + F(r.sa) + " " + F(r.da) + " ri " +
+         F(r.ri);
+}
+
+template <class V>
+void DumpArray(std::ostringstream& o, const char* name, const V& a, int32_t n) {
+  o << name << " n " << n << " len " << a.size() << "\n";
+  for (int32_t i = 0; i < n && static_cast<std::size_t>(i) < a.size(); ++i)
+    o << "  " << i << ": " << R(a[static_cast<std::size_t>(i)]) << "\n";
+}
+
+// A fresh model after reading the given lines (UTF-8 in the test source).
+inline std::unique_ptr<TJGdata> Read(std::initializer_list<const char*> lines) {
+  auto d = std::make_unique<TJGdata>();
+  for (const char* l : lines) TJGdataTestAccess::Parse(*d, testutil::U16(l));
+  return d;
+}
+
+// A case of lines read into a fresh model, and the changes they must make to a fresh model.
+struct RecordCase {
+  const char* name;
+  std::vector<const char*> lines;
+  std::function<void(TJGdata&, ReaderState&)> expect;  // applied to a fresh model
+};
+
+inline void RunCases(const std::vector<RecordCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = std::make_unique<TJGdata>();
+    for (const char* l : c.lines) TJGdataTestAccess::Parse(*d, testutil::U16(l));
+    TJGdata e;
+    ReaderState s = TJGdataTestAccess::State(e);
+    c.expect(e, s);
+    TJGdataTestAccess::SetState(e, s);
+    EXPECT_EQ(TJGdataTestAccess::Dump(*d), TJGdataTestAccess::Dump(e));
+  }
+}
+
+inline std::string Numbers(int from, int count) {
+  std::string s;
+  for (int k = 0; k < count; ++k) s += " " + std::to_string(from + k);
+  return s;
+}
+
+}  // namespace readertest
+
+inline std::string TJGdataTestAccess::Dump(const TJGdata& d) {
+  using namespace readertest;
+  std::ostringstream o;
+  o << "MojiCode " << d.MojiCode << " Jikukaku " << F(d.Jikukaku) << " ZumenFile "
+    << T(d.ZumenFile) << " Zusun " << d.Zusun << " WidF " << d.WidF << "\n";
+  o << "LGrpScale";
+  for (double s : d.LGrpScale) o << " " << F(s);
+  o << "\npaper " << F(d.ZumenXsize) << " " << F(d.ZumenYsize) << " area " << F(d.AreaX1) << " "
+    << F(d.AreaY1) << " " << F(d.AreaX2) << " " << F(d.AreaY2) << "\n";
+  for (std::size_t s = 1; s <= 10; ++s) {
+    const TJwwMojisyu& m = d.Mojisyu[s];
+    o << "Mojisyu " << s << ": " << F(m.mw) << " " << F(m.mh) << " " << F(m.md) << " " << m.mc
+      << "\n";
+  }
+  for (std::size_t k = 0; k < d.RGB.size(); ++k)
+    if (d.RGB[k] != 0) o << "RGB " << k << " " << d.RGB[k] << "\n";
+  o << "Cur lg " << d.CurLGrp << " ly " << d.CurLay << " col " << d.CurCol << " lt " << d.CurLtp
+    << " w " << d.CurWid << " mjs " << d.CurMjs << " " << F(d.CurMjsW) << " " << F(d.CurMjsH)
+    << " " << F(d.CurMjsD) << " " << d.CurMjsC << " font " << T(d.CurFont) << "\n";
+  o << "IPoints len " << d.IPoints.size() << " n " << d.IPointN << "\n";
+  for (std::size_t k = 0; k < d.IPoints.size(); ++k) {
+    const TJwwIndPoint& p = d.IPoints[k];
+    if (p.flg || p.x != 0 || p.y != 0 || p.sta != 0)
+      o << "  " << k << ": " << p.flg << " " << F(p.x) << " " << F(p.y) << " sta " << p.sta
+        << "\n";
+  }
+  o << "LGrp len " << d.LGrpStat.size() << " " << d.LGrpName.size() << "\n";
+  for (std::size_t k = 0; k < d.LGrpStat.size() || k < d.LGrpName.size(); ++k) {
+    const int32_t st = k < d.LGrpStat.size() ? d.LGrpStat[k] : 0;
+    const std::u16string nm = k < d.LGrpName.size() ? d.LGrpName[k] : std::u16string();
+    if (st != 0 || !nm.empty()) o << "  " << k << ": " << st << " " << T(nm) << "\n";
+  }
+  o << "Lay len " << d.LayStat.size() << " " << d.LayName.size() << "\n";
+  for (std::size_t k = 0; k < d.LayStat.size() || k < d.LayName.size(); ++k) {
+    const int32_t st = k < d.LayStat.size() ? d.LayStat[k] : 0;
+    const std::u16string nm = k < d.LayName.size() ? d.LayName[k] : std::u16string();
+    if (st != 0 || !nm.empty()) o << "  " << k << ": " << st << " " << T(nm) << "\n";
+  }
+
+  const ReaderState s = State(d);
+  o << "flags " << s.FlgLGrp << s.FlgLay << s.FlgCol << s.FlgLtp << s.FlgWid << s.FlgMjs
+    << s.FlgMbs << s.FlgFont << s.FlgPCol << s.FlgSCol << "\n";
+  o << "w ip " << s.IPNo << " lg " << s.LGrp << " ly " << s.Lay << " col " << s.Col << " lt "
+    << s.Ltp << " w " << s.Wid << " mjs " << s.Mjs << " " << F(s.MjsW) << " " << F(s.MjsH) << " "
+    << F(s.MjsD) << " " << s.MjsC << " mbs " << s.Mbs << " font " << T(s.Font) << " z "
+    << s.Attr << " crv " << s.CrvNo << " " << s.CrvFl << " dim " << s.DimFl << " pn " << s.PtCol
+    << " sl " << s.SlCol << "\n";
+
+  o << "EntN " << d.EntN << " len " << d.EntNo.size() << ":";
+  for (int32_t i = 0; i < d.EntN && static_cast<std::size_t>(i) < d.EntNo.size(); ++i)
+    o << " (" << d.EntNo[static_cast<std::size_t>(i)].yn << ","
+      << d.EntNo[static_cast<std::size_t>(i)].no << ")";
+  o << "\nEntSunLine " << R(d.EntSunLine) << "\n";
+  DumpArray(o, "EntLine", d.EntLine, d.EntLineN);
+  DumpArray(o, "EntCirc", d.EntCirc, d.EntCircN);
+  DumpArray(o, "EntArc", d.EntArc, d.EntArcN);
+  DumpArray(o, "EntText", d.EntText, d.EntTextN);
+  DumpArray(o, "EntPnt", d.EntPnt, d.EntPntN);
+  DumpArray(o, "EntMark", d.EntMark, d.EntMarkN);
+  DumpArray(o, "EntDim", d.EntDim, d.EntDimN);
+  DumpArray(o, "EntBlk", d.EntBlk, d.EntBlkN);
+  DumpArray(o, "EntSld2", d.EntSld2, d.EntSld2N);
+  DumpArray(o, "EntSld3", d.EntSld3, d.EntSld3N);
+  DumpArray(o, "EntSld4", d.EntSld4, d.EntSld4N);
+  DumpArray(o, "EntSldC", d.EntSldC, d.EntSldCN);
+  DumpArray(o, "EntSldE", d.EntSldE, d.EntSldEN);
+  DumpArray(o, "EntSldO", d.EntSldO, d.EntSldON);
+  DumpArray(o, "EntSldG", d.EntSldG, d.EntSldGN);
+  return o.str();
+}
