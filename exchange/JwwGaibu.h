@@ -403,6 +403,40 @@ class TJGdata {
   void SendLine();
 
   // ---- re-emission internals
+  // The eight override arguments of S_EntAll / S_EntAllp.
+  struct EmitArgs {
+    int32_t a1, a2, a3, a4, a5, a6, a7, a8;
+  };
+  // One entry of EntNo through its kind's emitter (lines as free lines, blocks not at all).
+  void EmitEntity(const TJwwEntNo& e, const EmitArgs& o);
+  void EmitLayer(const TJwwEntAttr& att, const EmitArgs& o);
+  void EmitTextStyle(const TJwwEntText& t, int32_t a6);
+  void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const EmitArgs& o);
+  // Takes back the attribute lines sent from position `before` when the geometry command that
+  // followed them (sent from `afterAttr` on) wrote nothing.
+  void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
+  void S_EntLine(int32_t index, const EmitArgs& o);
+  void S_EntLineP(int32_t index, int64_t position, int32_t& curve, const EmitArgs& o);
+  void S_EntCirc(int32_t index, const EmitArgs& o);
+  void S_EntArc(int32_t index, const EmitArgs& o);
+  void S_EntText(int32_t index, const EmitArgs& o);
+  void S_EntPnt(int32_t index, const EmitArgs& o);
+  void S_EntMark(int32_t index, const EmitArgs& o);
+  void S_EntDim(int32_t index, const EmitArgs& o);
+  void S_EntSld2(int32_t index, const EmitArgs& o);
+  void S_EntSld3(int32_t index, const EmitArgs& o);
+  void S_EntSld4(int32_t index, const EmitArgs& o);
+  void S_EntSldC(int32_t index, const EmitArgs& o);
+  void S_EntSldE(int32_t index, const EmitArgs& o);
+  void S_EntSldO(int32_t index, const EmitArgs& o);
+  void S_EntSldG(int32_t index, const EmitArgs& o);
 
   // ---- appender internals
+  // AddEntNo, then one more record of the kind with the current attributes.
+  template <class T>
+  T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count);
+  // Style, sizes, colour, cc and font of a new text from the attribute state.
+  void FillTextStyle(TJwwEntText& t);
+  // The explicit attributes onto the entity just appended, if the append stored one.
+  void ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at);
 };

@@ -1,0 +1,483 @@
+// Appending entities to the model as if the hand-over file had delivered them.
+//
+// The setters write the attribute state without sending anything; the appenders check the
+// geometry with the same tolerance and rules the entity commands use when writing, so that every
+// entity stored here produces its line when the drawing is re-emitted.
+#include <cmath>
+
+#include "exchange/JwwGaibu.h"
+#include "util/MyFunc.h"
+
+namespace {
+
+constexpr double kTol = 1e-10;
+
+bool Coincide(double x1, double y1, double x2, double y2) {
+  return std::fabs(x1 - x2) < kTol && std::fabs(y1 - y2) < kTol;
+}
+
+bool IsZero(double v) { return std::fabs(v) <= kTol; }
+
+bool IsBlankText(const std::u16string& s) { return StripBlanks(s).empty(); }
+
+// The length of a dimension line on a grid of 1e-10, halves upward, written as a number. The
+// rounding stays in floating point, so a huge length cannot overflow an integer.
+std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2) {
+  const double d = PointDist(lx1, ly1, lx2, ly2);
+  return FloatToText(std::trunc(d / kTol + 0.5) * kTol);
+}
+
+}  // namespace
+
+// ---- attribute setters
+
+void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
+
+void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
+
+void TJGdata::A_Col(int32_t col, int32_t mode) {
+  if (mode == 1) col = ColNum(col);
+  w_Col = col;
+  aCol = ColRGB(col);
+}
+
+void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
+  if (mode == 1) ltp = LtpNum(ltp);
+  w_Ltp = ltp;
+}
+
+void TJGdata::A_PCol(int32_t col, int32_t mode) {
+  if (mode == 1) col = ColNum(col);
+  w_PtCol = col;
+  aCol = ColRGB(col);
+}
+
+void TJGdata::A_Wid(int32_t wid) {
+  if (wid == -1) wid = CurWid;
+  if (wid < 0 || wid > 30000) wid = 0;
+  w_Wid = wid;
+}
+
+void TJGdata::A_Mbs(int32_t mbs) {
+  if (mbs < 0 || mbs > 8) mbs = 0;
+  w_Mbs = mbs;
+}
+
+void TJGdata::A_SCol(int32_t col) {
+  if (col < 0 || col > 0xFFFFFF) col = 0;
+  w_SlCol = col;
+  aSCol = col;
+}
+
+void TJGdata::A_Attr(int32_t att) {
+  int32_t v = att & (1 | 2 | 4 | 16);
+  if ((att & 8) != 0 && (att & 16) == 0) v |= 8;
+  w_Attr = v;
+}
+
+void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+  if (mode == 1) col = ColNum(col);
+  if (mjs < 0 || mjs > 10) {
+    mjs = CurMjs;
+    if (mjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+  w_Mjs = mjs;
+  w_MjsW = mw;
+  w_MjsH = mh;
+  w_MjsD = md;
+  w_MjsC = col;
+  aCol = ColRGB(col);
+}
+
+void TJGdata::A_Font(const std::u16string& fnt) {
+  w_Font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+}
+
+void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
+  if (r < 0 || r > 255) r = 0;
+  if (g < 0 || g > 255) g = 0;
+  if (b < 0 || b > 255) b = 0;
+  const int32_t v = RGBValue(r, g, b);
+  w_SlCol = v;
+  aSCol = v;
+}
+
+// ---- appender internals
+
+template <class T>
+T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count) {
+  AddEntNo(kind, count);
+  T& rec = GrowAppend(arr, count);
+  GetCurAttr(rec.att);
+  return rec;
+}
+
+void TJGdata::FillTextStyle(TJwwEntText& t) {
+  t.cc = w_Mbs;
+  t.cn = w_Mjs;
+  if (t.cn >= 1 && t.cn <= 10) {
+    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(t.cn)];
+    t.mw = m.mw;
+    t.mh = m.mh;
+    t.md = m.md;
+    t.att.Col = m.mc;
+  } else {
+    t.mw = w_MjsW;
+    t.mh = w_MjsH;
+    t.md = w_MjsD;
+    t.att.Col = w_MjsC;
+  }
+  t.fo = w_Font;
+}
+
+// Applies an explicit attribute record to the entity the last append stored, if it stored one.
+void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
+  if (EntN <= entCountBefore) return;
+  const TJwwEntNo& e = EntNo[static_cast<std::size_t>(EntN) - 1];
+  const auto i = static_cast<std::size_t>(e.no);
+  switch (e.yn) {
+    case kEntLine: EntLine[i].att = at; break;
+    case kEntCirc: EntCirc[i].att = at; break;
+    case kEntArc: EntArc[i].att = at; break;
+    case kEntText: EntText[i].att = at; break;
+    case kEntPnt: EntPnt[i].att = at; break;
+    case kEntMark: EntMark[i].att = at; break;
+    case kEntDim: {
+      TJwwEntDim& d = EntDim[i];
+      d.att = at;
+      d.lin.att = at;
+      d.txt.att = at;
+      // A styled dimension text keeps its style's colour; the explicit colour is the line's.
+      if (d.txt.cn >= 1 && d.txt.cn <= 10) {
+        d.txt.att.Col = Mojisyu[static_cast<std::size_t>(d.txt.cn)].mc;
+      }
+      break;
+    }
+    case kEntSld2: EntSld2[i].att = at; break;
+    case kEntSld3: EntSld3[i].att = at; break;
+    case kEntSld4: EntSld4[i].att = at; break;
+    case kEntSldC: EntSldC[i].att = at; break;
+    case kEntSldE: EntSldE[i].att = at; break;
+    case kEntSldO: EntSldO[i].att = at; break;
+    case kEntSldG: EntSldG[i].att = at; break;
+    default: break;
+  }
+}
+
+// ---- entity appenders
+
+void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
+  if (Coincide(ax1, ay1, ax2, ay2)) return;
+  TJwwEntLine& r = AppendEnt(kEntLine, EntLine, EntLineN);
+  r.CrvNo = 0;
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+}
+
+void TJGdata::A_Ten(double ax, double ay) {
+  TJwwEntPnt& r = AppendEnt(kEntPnt, EntPnt, EntPntN);
+  r.att.Col = w_PtCol;
+  r.px = ax;
+  r.py = ay;
+}
+
+void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
+  if (acod < -7 || acod > 11) acod = -3;
+  if (IsZero(abai)) abai = 1.0;
+  TJwwEntMark& r = AppendEnt(kEntMark, EntMark, EntMarkN);
+  r.att.Col = w_PtCol;
+  r.px = ax;
+  r.py = ay;
+  r.bai = abai;
+  r.ang = aang;
+  r.cod = acod;
+}
+
+void TJGdata::A_Circle(double ax, double ay, double ar) {
+  if (!(ar > kTol)) return;
+  TJwwEntCircle& r = AppendEnt(kEntCirc, EntCirc, EntCircN);
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+}
+
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
+                    double aka) {
+  if (!(ar > kTol)) return;
+  if (IsZero(ah)) ah = 1.0;
+  TJwwEntArc& r = AppendEnt(kEntArc, EntArc, EntArcN);
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+  r.sa = asa;
+  r.ea = aea;
+  r.he = ah;
+  r.ka = aka;
+}
+
+void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
+                     const std::u16string& am) {
+  if (IsZero(ax2) && IsZero(ay2)) return;
+  if (IsBlankText(am)) return;
+  if (ano < 0 || ano > 9) ano = 0;
+  TJwwEntText& r = AppendEnt(kEntText, EntText, EntTextN);
+  r.no = ano;
+  FillTextStyle(r);
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+  r.st = am;
+}
+
+void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (Coincide(lx1, ly1, lx2, ly2)) return;
+  if (IsZero(tx2) && IsZero(ty2)) return;
+  TJwwEntDim& r = AppendEnt(kEntDim, EntDim, EntDimN);
+  GetCurAttr(r.lin.att);
+  r.lin.CrvNo = 0;
+  r.lin.x1 = lx1;
+  r.lin.y1 = ly1;
+  r.lin.x2 = lx2;
+  r.lin.y2 = ly2;
+  TJwwEntText& t = r.txt;
+  GetCurAttr(t.att);
+  t.no = 2;
+  FillTextStyle(t);
+  t.x1 = tx1;
+  t.y1 = ty1;
+  t.x2 = tx2;
+  t.y2 = ty2;
+  t.st = IsBlankText(m) ? DimLengthText(lx1, ly1, lx2, ly2) : m;
+}
+
+void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
+  if (Coincide(ax1, ay1, ax2, ay2)) return;
+  TJwwEntSld2& r = AppendEnt(kEntSld2, EntSld2, EntSld2N);
+  r.Color = w_SlCol;
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+}
+
+void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
+  if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) ||
+      Coincide(ax3, ay3, ax1, ay1)) {
+    return;
+  }
+  TJwwEntSld3& r = AppendEnt(kEntSld3, EntSld3, EntSld3N);
+  r.Color = w_SlCol;
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+  r.x3 = ax3;
+  r.y3 = ay3;
+}
+
+void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                       double ax4, double ay4) {
+  // The same reduction the writer applies, so what is stored is what will be written.
+  if (Coincide(ax1, ay1, ax2, ay2)) {
+    A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+  } else if (Coincide(ax1, ay1, ax3, ay3)) {
+    // P1 = P3 leaves no area in any order.
+  } else if (Coincide(ax1, ay1, ax4, ay4)) {
+    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  } else if (Coincide(ax2, ay2, ax3, ay3)) {
+    A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
+  } else if (Coincide(ax2, ay2, ax4, ay4)) {
+    // P2 = P4: likewise nothing.
+  } else if (Coincide(ax3, ay3, ax4, ay4)) {
+    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  } else {
+    TJwwEntSld4& r = AppendEnt(kEntSld4, EntSld4, EntSld4N);
+    r.Color = w_SlCol;
+    r.x1 = ax1;
+    r.y1 = ay1;
+    r.x2 = ax2;
+    r.y2 = ay2;
+    r.x3 = ax3;
+    r.y3 = ay3;
+    r.x4 = ax4;
+    r.y4 = ay4;
+  }
+}
+
+namespace {
+
+bool ArcSolidOk(double ar, double ah) { return ar > kTol && !IsZero(ah); }
+
+template <class T>
+void FillArcSolid(T& r, int32_t color, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada) {
+  r.Color = color;
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+  r.he = ah;
+  r.ka = aka;
+  r.sa = asa;
+  r.da = ada;
+}
+
+bool RingOk(double ar, double ah, double ari) {
+  return ArcSolidOk(ar, ah) && ari > kTol && ari < ar - kTol;
+}
+
+}  // namespace
+
+void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int32_t acod) {
+  if (!ArcSolidOk(ar, ah)) return;
+  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+  TJwwEntSldC& r = AppendEnt(kEntSldC, EntSldC, EntSldCN);
+  FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.fl = acod;
+}
+
+void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int32_t acod) {
+  if (!ArcSolidOk(ar, ah)) return;
+  if (acod != 0 && acod != 100) return;
+  TJwwEntSldC& r = AppendEnt(kEntSldE, EntSldE, EntSldEN);
+  FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.fl = acod;
+}
+
+void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  if (!RingOk(ar, ah, ari)) return;
+  TJwwEntSldD& r = AppendEnt(kEntSldO, EntSldO, EntSldON);
+  FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.ri = ari;
+}
+
+void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  if (!RingOk(ar, ah, ari)) return;
+  TJwwEntSldD& r = AppendEnt(kEntSldG, EntSldG, EntSldGN);
+  FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.ri = ari;
+}
+
+// ---- the same appenders with explicit attributes
+
+void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Line(ax1, ay1, ax2, ay2);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Ten(ax, ay);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
+                     int32_t acod) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Mark(ax, ay, abai, aang, acod);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Circle(ax, ay, ar);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
+                    double aea, double ah, double aka) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Arc(ax, ay, ar, asa, aea, ah, aka);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,
+                     double ay2, const std::u16string& am) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Text(ano, ax1, ay1, ax2, ay2, am);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
+                    double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Solid2(ax1, ay1, ax2, ay2);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  ApplyExplicitAttr(before, a);
+}
+
+// When the four points reduce to a three-point solid, the explicit attributes go to that solid
+// too: the caller asked for them on whatever this call stores.
+void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3, double ax4, double ay4) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int32_t acod) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int32_t acod) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
+  ApplyExplicitAttr(before, a);
+}
+
+void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
+  ApplyExplicitAttr(before, a);
+}

@@ -1,0 +1,384 @@
+// Re-emission of the whole drawing: every entity of the index with its own attributes (or the
+// caller's overrides), and the variant that gathers polyline lines back into runs.
+#include <algorithm>
+
+#include "exchange/JwwGaibu.h"
+#include "util/MyFunc.h"
+
+namespace {
+
+// Layer group and layer overrides apply only when they name a real group or layer.
+int32_t KeepOutside(int32_t over, int32_t own) { return (over >= 0 && over <= 15) ? over : own; }
+// Every other override keeps the entity's own value with -1.
+int32_t KeepMinus1(int32_t over, int32_t own) { return over == -1 ? own : over; }
+
+constexpr int32_t kEscEvery = 100;
+
+// A line held back for its polyline run: its curve number and its position in EntNo.
+struct HeldLine {
+  int32_t crv;
+  int32_t pos;
+};
+
+// Brings the held lines into ascending curve-number order, keeping index order within a curve.
+// A model from the hand-over file is already in that order (curve numbers grow with the file),
+// so this usually only checks. Otherwise a counting pass when the numbers are dense enough for a
+// table of them, and a stable sort when they are sparse.
+void GroupByCurve(std::vector<HeldLine>& held, int32_t highest) {
+  auto byCurve = [](const HeldLine& a, const HeldLine& b) { return a.crv < b.crv; };
+  if (std::is_sorted(held.begin(), held.end(), byCurve)) return;
+  const std::size_t m = held.size();
+  if (static_cast<std::size_t>(highest) <= 4 * m + 4096) {
+    std::vector<std::size_t> start(static_cast<std::size_t>(highest) + 2, 0);
+    for (const HeldLine& h : held) ++start[static_cast<std::size_t>(h.crv) + 1];
+    for (std::size_t j = 1; j < start.size(); ++j) start[j] += start[j - 1];
+    std::vector<HeldLine> out(m);
+    for (const HeldLine& h : held) out[start[static_cast<std::size_t>(h.crv)]++] = h;
+    held.swap(out);
+  } else {
+    std::stable_sort(held.begin(), held.end(), byCurve);
+  }
+}
+
+}  // namespace
+
+// ---- shared steps of the emitters
+
+void TJGdata::EmitLayer(const TJwwEntAttr& att, const EmitArgs& o) {
+  S_LGrp(KeepOutside(o.a1, att.LGrp));
+  S_Lay(KeepOutside(o.a2, att.Lay));
+}
+
+void TJGdata::EmitTextStyle(const TJwwEntText& t, int32_t a6) {
+  if (a6 == -1) {
+    S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
+  } else {
+    // A forced text colour needs the explicit style, which is the only one that carries one.
+    S_Mjs(0, t.mw, t.mh, t.md, a6, 0);
+  }
+}
+
+void TJGdata::EmitSolidColour(const TJwwEntAttr& att, int32_t color, const EmitArgs& o) {
+  if (o.a3 == -1) {
+    if (att.Col == 10) {
+      S_SCol(color);
+    } else {
+      S_Col(att.Col, 0);
+    }
+  } else if (o.a3 == 10) {
+    S_SCol(o.a8);
+  } else {
+    S_Col(o.a3, 0);
+  }
+}
+
+// The host applies "z1" … "z5" to the next entity it reads. When the geometry command refused
+// the entity, those lines would land on whatever entity comes next, so they go. The state lines
+// before them stay: they only repeat what the following entities set anyway.
+void TJGdata::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
+  if (t_MemN != afterAttr || afterAttr == before) return;
+  for (int32_t i = before; i < afterAttr; ++i) t_Mem[static_cast<std::size_t>(i)].clear();
+  t_MemN = before;
+  // Keep the buffer at the length its growth in blocks of 1000 gives for this count.
+  const std::size_t want = (static_cast<std::size_t>(t_MemN) + 999) / 1000 * 1000;
+  if (t_Mem.size() > want) t_Mem.resize(want);
+}
+
+// ---- the emitters, one per kind
+
+void TJGdata::S_EntLine(int32_t index, const EmitArgs& o) {
+  const TJwwEntLine& e = EntLine[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
+  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Line(e.x1, e.y1, e.x2, e.y2);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntLineP(int32_t index, int64_t position, int32_t& curve, const EmitArgs& o) {
+  const TJwwEntLine& e = EntLine[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
+  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  if (e.CrvNo > 0 && e.CrvNo != curve) {
+    S_PLineStart();
+    curve = e.CrvNo;
+  }
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Line(e.x1, e.y1, e.x2, e.y2);
+  DropUnusedAttrLines(before, afterAttr);
+
+  bool goesOn = false;
+  const int64_t next = position + 1;
+  if (curve > 0 && next >= 0 && next <= static_cast<int64_t>(EntN) - 1) {
+    const TJwwEntNo& n = EntNo[static_cast<std::size_t>(next)];
+    goesOn = n.yn == kEntLine && n.no >= 0 && n.no < EntLineN &&
+             EntLine[static_cast<std::size_t>(n.no)].CrvNo == curve;
+  }
+  if (!goesOn) {
+    if (curve > 0) S_PLineEnd();
+    curve = 0;
+  }
+}
+
+void TJGdata::S_EntCirc(int32_t index, const EmitArgs& o) {
+  const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
+  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Circle(e.cx, e.cy, e.cr);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntArc(int32_t index, const EmitArgs& o) {
+  const TJwwEntArc& e = EntArc[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
+  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntText(int32_t index, const EmitArgs& o) {
+  const TJwwEntText& e = EntText[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitTextStyle(e, o.a6);
+  S_Mbs(KeepMinus1(o.a7, e.cc));
+  S_Font(e.fo);
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntPnt(int32_t index, const EmitArgs& o) {
+  const TJwwEntPnt& e = EntPnt[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  S_PCol(KeepMinus1(o.a3, e.att.Col), 0);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  S_Attr(e.att.Attr);
+  S_Ten(e.px, e.py);  // a point is always written
+}
+
+void TJGdata::S_EntMark(int32_t index, const EmitArgs& o) {
+  const TJwwEntMark& e = EntMark[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  S_PCol(KeepMinus1(o.a3, e.att.Col), 0);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  S_Attr(e.att.Attr);
+  S_Mark(e.px, e.py, e.bai, e.ang, e.cod);  // a mark is always written
+}
+
+// A dimension: layer and attribute bits of its own, colour, line type and width of its line,
+// style, cc and font of its text.
+void TJGdata::S_EntDim(int32_t index, const EmitArgs& o) {
+  const TJwwEntDim& e = EntDim[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  S_Col(KeepMinus1(o.a3, e.lin.att.Col), 0);
+  S_Ltp(KeepMinus1(o.a4, e.lin.att.Ltp), 0);
+  S_Wid(KeepMinus1(o.a5, e.lin.att.Wid));
+  EmitTextStyle(e.txt, o.a6);
+  S_Mbs(KeepMinus1(o.a7, e.txt.cc));
+  S_Font(e.txt.fo);
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntSld2(int32_t index, const EmitArgs& o) {
+  const TJwwEntSld2& e = EntSld2[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitSolidColour(e.att, e.Color, o);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Solid2(e.x1, e.y1, e.x2, e.y2);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntSld3(int32_t index, const EmitArgs& o) {
+  const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitSolidColour(e.att, e.Color, o);
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntSld4(int32_t index, const EmitArgs& o) {
+  const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitSolidColour(e.att, e.Color, o);
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntSldC(int32_t index, const EmitArgs& o) {
+  const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitSolidColour(e.att, e.Color, o);
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntSldE(int32_t index, const EmitArgs& o) {
+  const TJwwEntSldC& e = EntSldE[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitSolidColour(e.att, e.Color, o);
+  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntSldO(int32_t index, const EmitArgs& o) {
+  const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitSolidColour(e.att, e.Color, o);
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+void TJGdata::S_EntSldG(int32_t index, const EmitArgs& o) {
+  const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(index)];
+  EmitLayer(e.att, o);
+  EmitSolidColour(e.att, e.Color, o);
+  const int32_t before = t_MemN;
+  S_Attr(e.att.Attr);
+  const int32_t afterAttr = t_MemN;
+  S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  DropUnusedAttrLines(before, afterAttr);
+}
+
+// An entry that does not name a record of its kind (possible only when a caller edited the
+// public arrays) is skipped like an unknown kind, rather than read out of bounds.
+void TJGdata::EmitEntity(const TJwwEntNo& e, const EmitArgs& o) {
+  const int32_t i = e.no;
+  auto ok = [i](int32_t count) { return i >= 0 && i < count; };
+  switch (e.yn) {
+    case kEntLine: if (ok(EntLineN)) S_EntLine(i, o); break;
+    case kEntCirc: if (ok(EntCircN)) S_EntCirc(i, o); break;
+    case kEntArc: if (ok(EntArcN)) S_EntArc(i, o); break;
+    case kEntText: if (ok(EntTextN)) S_EntText(i, o); break;
+    case kEntPnt: if (ok(EntPntN)) S_EntPnt(i, o); break;
+    case kEntMark: if (ok(EntMarkN)) S_EntMark(i, o); break;
+    case kEntDim: if (ok(EntDimN)) S_EntDim(i, o); break;
+    case kEntSld2: if (ok(EntSld2N)) S_EntSld2(i, o); break;
+    case kEntSld3: if (ok(EntSld3N)) S_EntSld3(i, o); break;
+    case kEntSld4: if (ok(EntSld4N)) S_EntSld4(i, o); break;
+    case kEntSldC: if (ok(EntSldCN)) S_EntSldC(i, o); break;
+    case kEntSldE: if (ok(EntSldEN)) S_EntSldE(i, o); break;
+    case kEntSldO: if (ok(EntSldON)) S_EntSldO(i, o); break;
+    case kEntSldG: if (ok(EntSldGN)) S_EntSldG(i, o); break;
+    default: break;  // blocks have no command; other codes are not entities
+  }
+}
+
+// ---- the two walks
+
+void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                       int32_t a7, int32_t a8) {
+  const EmitArgs o{a1, a2, a3, a4, a5, a6, a7, a8};
+  if (Zusun) SendMem(u"bz");
+  for (int32_t i = 0; i < EntN; ++i) {
+    // Escape drops everything, also what the caller sent before, so the host never gets half a
+    // drawing after its "hd".
+    if (i % kEscEvery == 0 && EscPressed()) {
+      StopJwwGaibu();
+      break;
+    }
+    EmitEntity(EntNo[static_cast<std::size_t>(i)], o);
+  }
+  S_LGrp(CurLGrp);
+  S_Lay(CurLay);
+}
+
+// Lines that came inside a polyline run are held back and written after everything else, one run
+// per curve number in ascending order. The held lines are gathered once in the main walk, so the
+// cost is that of the walk plus one step per curve number, not curve numbers times entities.
+void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                        int32_t a7, int32_t a8) {
+  const EmitArgs o{a1, a2, a3, a4, a5, a6, a7, a8};
+  if (Zusun) SendMem(u"bz");
+  int32_t curve = 0;
+  int32_t highest = 0;
+  bool aborted = false;
+  std::vector<HeldLine> held;
+
+  for (int32_t i = 0; i < EntN; ++i) {
+    if (i % kEscEvery == 0 && EscPressed()) {
+      aborted = true;
+      break;
+    }
+    const TJwwEntNo& e = EntNo[static_cast<std::size_t>(i)];
+    if (e.yn != kEntLine) {
+      EmitEntity(e, o);
+      continue;
+    }
+    if (e.no < 0 || e.no >= EntLineN) continue;
+    const int32_t crv = EntLine[static_cast<std::size_t>(e.no)].CrvNo;
+    if (crv > 0) {
+      held.push_back({crv, i});
+      highest = std::max(highest, crv);
+    } else {
+      S_EntLineP(e.no, i, curve, o);
+    }
+  }
+
+  if (!aborted && highest > 0) {
+    GroupByCurve(held, highest);
+    std::size_t k = 0;
+    // The key is polled once per curve number, also for numbers that hold no line.
+    for (int64_t j = 1; j <= highest; ++j) {
+      if (EscPressed()) {
+        aborted = true;
+        break;
+      }
+      curve = 0;
+      for (; k < held.size() && held[k].crv == j; ++k) {
+        // The position before the next line of the same curve lets the emitter see that the
+        // run goes on; past the end it closes the run.
+        const bool more = k + 1 < held.size() && held[k + 1].crv == j;
+        const int64_t position = more ? static_cast<int64_t>(held[k + 1].pos) - 1
+                                      : static_cast<int64_t>(EntN) + 1;
+        S_EntLineP(EntNo[static_cast<std::size_t>(held[k].pos)].no, position, curve, o);
+      }
+    }
+  }
+
+  if (aborted) StopJwwGaibu();
+  S_LGrp(CurLGrp);
+  S_Lay(CurLay);
+}
