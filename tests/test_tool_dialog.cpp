@@ -1,0 +1,427 @@
+// The whole dialog run, in-process: a temporary folder stands in for the program's folder with
+// JWC_TEMP.TXT and the settings file Kelvo.dat; the dialog is shown, edited, confirmed or
+// cancelled and closed as a user would, and the files are compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/form.h"
+#include "tests/testutil.h"
+#include "tool/DatFile.h"
+#include "tool/Unit1.h"
+
+namespace {
+
+using testutil::U16;
+using testutil::U8;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// Lines, each ended by CR LF.
+std::string Crlf(std::initializer_list<std::string_view> lines) {
+  std::string s;
+  for (std::string_view l : lines) {
+    s += l;
+    s += "\r\n";
+  }
+  return s;
+}
+
+const std::string kDefaultDat =
+    kBom + Crlf({"50", "50", "0", "100", "100", "1", "0", "0", "0.001", "0.001"});
+
+class Dialog : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe")); }
+  void TearDown() override {
+    form_.reset();
+    platform::SetProgramPathForTests(u"");
+    platform::SetEscapeProbeForTests(nullptr);
+  }
+
+  std::u16string TempPath() const { return dir_.Path(u"JWC_TEMP.TXT"); }
+  std::u16string DatPath() const { return dir_.Path(u"Kelvo.dat"); }
+  void PutTemp(const std::string& bytes) { testutil::WriteBytes(TempPath(), bytes); }
+  void PutDat(const std::string& bytes) { testutil::WriteBytes(DatPath(), bytes); }
+  std::string Temp() const { return testutil::ReadBytes(TempPath()); }
+  std::string Dat() const { return testutil::ReadBytes(DatPath()); }
+
+  // A fresh dialog, shown as the program shows it.
+  TForm1& Open() {
+    form_.reset();
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    painted_.clear();
+    form_->LabelM->OnRepaint = [this](const std::u16string& t) { painted_.push_back(t); };
+    form_->Show();
+    return *form_;
+  }
+
+  std::vector<std::u16string> EditTexts() const {
+    const TForm1& f = *form_;
+    return {f.Edit1->Text(), f.Edit2->Text(), f.Edit3->Text(), f.Edit4->Text(),
+            f.Edit5->Text(), f.Edit6->Text(), f.Edit7->Text()};
+  }
+  int CheckedMode() const {
+    const TForm1& f = *form_;
+    const platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
+                                         f.RadioButton4, f.RadioButton5};
+    int mode = -1;
+    for (int i = 0; i < 5; ++i) {
+      if (!rb[i]->Checked()) continue;
+      EXPECT_EQ(mode, -1) << "two radio buttons checked";
+      mode = i;
+    }
+    return mode;
+  }
+
+  testutil::TempDir dir_;
+  std::unique_ptr<TForm1> form_;
+  std::vector<std::u16string> painted_;
+};
+
+const std::string kTypicalInput = Crlf({"lg0", "ly1", "lc2", "lt1", "ci 100 50 20"});
+const std::string kTypicalResult = Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 30"});
+
+// The host's typical run: one circle, factor 1.5, OK. The result comes back in the encoding
+// the host used.
+TEST_F(Dialog, TypicalRunInBothEncodings) {
+  for (const std::string& mark : {std::string(), kBom}) {
+    SCOPED_TRACE(mark.empty() ? "CP932" : "UTF-8 with mark");
+    PutTemp(mark + kTypicalInput);
+    TForm1& f = Open();
+    EXPECT_NE(f.JG, nullptr);
+    EXPECT_EQ(f.LabelM->Text(), u"");
+    f.RadioButton3->Click();
+    f.Edit3->SetText(u"1.5");
+    f.Button1->Click();
+    EXPECT_TRUE(f.Closed());
+    EXPECT_EQ(f.JG, nullptr);
+    EXPECT_EQ(Temp(), mark + kTypicalResult);
+    EXPECT_EQ(painted_, (std::vector<std::u16string>{u"円データ変更中です",
+                                                     u"円弧・楕円データ変更中です",
+                                                     u"ファイル生成中です"}));
+    EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "2", "100", "100", "1.5", "0", "0", "0.001",
+                                  "0.001"}));
+  }
+}
+
+// The same run through the application object, as the program block drives it.
+TEST_F(Dialog, RunAsTheProgramDoes) {
+  PutTemp(kTypicalInput);
+  auto form = std::make_unique<TForm1>();
+  Form1 = form.get();
+  platform::Application& app = platform::TheApplication();
+  app.SetUserForTests([](platform::Form& shown) {
+    auto& f = static_cast<TForm1&>(shown);
+    f.RadioButton3->Click();
+    f.Edit3->SetText(u"1.5");
+    f.Edit3->SetFocus();
+    f.PressEnter();  // Enter in an edit box is OK
+  });
+  app.Run(*form);
+  app.SetUserForTests(nullptr);
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Temp(), kTypicalResult);
+}
+
+// Mode 3 with -5 and a minimum of 1; arcs and ellipses keep their shape numbers.
+TEST_F(Dialog, IncrementWithMinimumOnCirclesAndArcs) {
+  PutTemp(Crlf({"lg0", "ly1", "lc2", "lt1", "ci 100 50 20", "ci 0 0 3",
+                "ci 0 0 10 0.5 1.5 1 0", "ci 5 5 4 0 360 0.25 30"}));
+  TForm1& f = Open();
+  f.RadioButton4->Click();
+  f.Edit4->SetText(u"-5");
+  f.Edit6->SetText(u"1");
+  f.Button1->Click();
+  ASSERT_TRUE(f.Closed());
+  EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 15", "ci 0 0 1",
+                          "ci 0 0 5 0.5 1.5 1 0", "ci 5 5 1 0 360 0.25 30"}));
+}
+
+// A drawing-size value on a layer group of scale 0 would give radius 0, which the writer
+// drops: after "hd" the host would have deleted the circle. It keeps its radius instead.
+TEST_F(Dialog, RadiusThatTheHostWouldLoseIsNotApplied) {
+  PutTemp(Crlf({"hs 0 50 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly1", "lc2", "lt1",
+                "ci 100 50 20", "lg1", "ci 0 0 7"}));
+  TForm1& f = Open();
+  f.RadioButton2->Click();
+  f.Edit2->SetText(u"2.5");
+  f.Button1->Click();
+  ASSERT_TRUE(f.Closed());
+  EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 20", "lg1", "ly1",
+                          "ci 0 0 125", "lg0", "ly1"}));
+}
+
+// Without a readable hand-over file the model is empty; a result written from it would make
+// the host delete the selection and put nothing back. The dialog says so and OK leaves the
+// file alone.
+TEST_F(Dialog, UnreadableHandOverFileIsNeverOverwritten) {
+  struct Case {
+    const char* what;
+    bool present;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"missing", false, ""},
+      {"bad UTF-8", true, kBom + "ci 100 50 20\r\n\xFF\xFE\r\n"},
+      {"bad UTF-16", true, std::string("\xFF\xFE", 2) + std::string("c\0i\0\x00\xDC", 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.present) {
+      PutTemp(c.bytes);
+    } else {
+      platform::RemoveFile(TempPath());
+    }
+    TForm1& f = Open();
+    EXPECT_EQ(f.LabelM->Text(), u"JWC_TEMP.TXT を読み込めません");
+    f.RadioButton3->Click();
+    f.Edit3->SetText(u"2");
+    f.Button1->Click();
+    EXPECT_TRUE(f.Closed());
+    EXPECT_TRUE(painted_.empty());
+    EXPECT_EQ(testutil::Exists(TempPath()), c.present);
+    if (c.present) {
+      EXPECT_EQ(Temp(), c.bytes);
+    }
+    // The settings are saved all the same.
+    EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "2", "100", "100", "2", "0", "0", "0.001",
+                                  "0.001"}));
+  }
+}
+
+// Escape held while the output is made: no "hd", no entity; the host keeps its selection.
+TEST_F(Dialog, EscapeHeldDuringOutputDropsTheResult) {
+  PutTemp(kTypicalInput);
+  TForm1& f = Open();
+  platform::SetEscapeProbeForTests([] { return true; });
+  f.RadioButton3->Click();
+  f.Edit3->SetText(u"1.5");
+  f.Button1->Click();
+  platform::SetEscapeProbeForTests(nullptr);
+  ASSERT_TRUE(f.Closed());
+  EXPECT_EQ(Temp(), Crlf({"lg0", "ly1"}));
+  EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "2", "100", "100", "1.5", "0", "0", "0.001",
+                                "0.001"}));
+}
+
+// Closing in any way but a checked OK leaves the hand-over file exactly as the host wrote it
+// and saves the settings with the window where the user left it.
+TEST_F(Dialog, EveryOtherCloseLeavesTheHandOverFileAlone) {
+  const std::string input = "lg0\rly1\nlc2\r\nch 0 0 1 0 \x93\xfa\x96\x7b\r\nci 100 50 20";
+  const char* ways[] = {"close box", "cancel", "escape"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    PutTemp(input);
+    PutDat(kBom + Crlf({"10", "20", "2", "5", "6", "7", "8", "9", "10", "11"}));
+    TForm1& f = Open();
+    f.SetLeft(300);
+    f.SetTop(-40);
+    f.Edit3->SetText(u"99");  // typed, but never confirmed
+    const std::string_view w = way;
+    if (w == "close box") f.Close();
+    if (w == "cancel") f.Button2->Click();
+    if (w == "escape") f.PressEscape();
+    EXPECT_TRUE(f.Closed());
+    EXPECT_EQ(f.JG, nullptr);
+    EXPECT_EQ(Temp(), input);
+    EXPECT_EQ(Dat(), kBom + Crlf({"300", "-40", "2", "5", "6", "7", "8", "9", "10", "11"}));
+  }
+}
+
+// A refused OK says nothing and keeps the dialog open, but what it read stays read: a Cancel
+// then saves it, and the next start shows it.
+TEST_F(Dialog, RefusedOkThenCancelStoresTheParsedValues) {
+  struct Case {
+    const char* what;
+    int radio;   // 0..4
+    int edit;    // 0..6
+    const char16_t* text;
+    const char* savedMode;
+    const char* savedValue;  // the line of that edit box
+  };
+  const Case cases[] = {
+      {"r1 0 in mode 2", 2, 0, u"0", "2", "0"},
+      {"trailing blank", 2, 2, u"2 ", "2", "0"},
+      {"comma", 0, 0, u"1,5", "0", "0"},
+      {"negative minimum", 3, 5, u"-1", "3", "-1"},
+      {"empty minimum of another mode", 0, 6, u"", "0", "0"},
+      {"letters", 1, 1, u"abc", "1", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutTemp(kTypicalInput);
+    TForm1& f = Open();
+    platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
+                                   f.RadioButton4, f.RadioButton5};
+    platform::Edit* ed[] = {f.Edit1, f.Edit2, f.Edit3, f.Edit4, f.Edit5, f.Edit6, f.Edit7};
+    rb[c.radio]->Click();
+    ed[c.edit]->SetText(c.text);
+    f.Button1->Click();
+    EXPECT_FALSE(f.Closed());
+    EXPECT_EQ(ed[c.edit]->Text(), c.text) << "the refused OK changed the text";
+    f.Button1->Click();
+    EXPECT_FALSE(f.Closed());
+    f.Button2->Click();
+    ASSERT_TRUE(f.Closed());
+    EXPECT_EQ(Temp(), kTypicalInput);
+
+    std::vector<std::string> lines = {"50", "50", c.savedMode, "100", "100", "1", "0",
+                                      "0", "0.001", "0.001"};
+    lines[static_cast<std::size_t>(3 + c.edit)] = c.savedValue;
+    std::string expected = kBom;
+    for (const auto& l : lines) expected += l + "\r\n";
+    EXPECT_EQ(Dat(), expected);
+
+    Open();
+    EXPECT_EQ(CheckedMode(), c.radio);
+    EXPECT_EQ(U8(EditTexts()[static_cast<std::size_t>(c.edit)]), c.savedValue);
+    form_->Close();
+    platform::RemoveFile(DatPath());
+  }
+}
+
+// A stored mode outside 1..4 shows as the first button but is kept until an OK decides.
+TEST_F(Dialog, UnknownStoredModeShowsFirstButtonAndSurvivesCancel) {
+  PutTemp(kTypicalInput);
+  PutDat(kBom + Crlf({"50", "50", "7"}));
+  Open();
+  EXPECT_EQ(CheckedMode(), 0);
+  form_->Button2->Click();
+  EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "7", "100", "100", "1", "0", "0", "0.001",
+                                "0.001"}));
+
+  Open();
+  form_->Edit1->SetText(u"12.5");
+  form_->Button1->Click();
+  ASSERT_TRUE(form_->Closed());
+  EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 12.5"}));
+  EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "0", "12.5", "100", "1", "0", "0", "0.001",
+                                "0.001"}));
+}
+
+// ---- the settings file
+
+TEST(DialogPaths, FolderAndSettingsFile) {
+  struct Case {
+    const char16_t* exe;
+    const char16_t* folder;
+    const char16_t* dat;
+  };
+  const Case cases[] = {
+      {u"C:\\Tools\\radius.exe", u"C:\\Tools\\", u"C:\\Tools\\radius.dat"},
+      {u"/opt/kelvo/Kelvo", u"/opt/kelvo/", u"/opt/kelvo/Kelvo.dat"},
+      {u"/opt/v1.2/Kelvo", u"/opt/v1.2/", u"/opt/v1.2/Kelvo.dat"},
+      {u"C:\\a.b\\Kelvo", u"C:\\a.b\\", u"C:\\a.b\\Kelvo.dat"},
+      {u"C:/x/y.z.exe", u"C:/x/", u"C:/x/y.z.dat"},
+      {u"Z:\\tmp/dir\\Kelvo.exe", u"Z:\\tmp/dir\\", u"Z:\\tmp/dir\\Kelvo.dat"},
+      {u"Kelvo.exe", u"", u"Kelvo.dat"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderOfPath(c.exe), c.folder) << U8(c.exe);
+    EXPECT_EQ(DatPathOf(c.exe), c.dat) << U8(c.exe);
+  }
+}
+
+TEST_F(Dialog, SettingsFileIsReadLineByLine) {
+  const std::vector<std::u16string> defaults = {u"100", u"100", u"1", u"0",
+                                                u"0",   u"0.001", u"0.001"};
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no file at all
+    int32_t left, top;
+    int mode;
+    std::vector<std::u16string> edits;
+  };
+  const std::string ten = Crlf({"10", "20", "1", "1.5", "2.5", "3", "-4", "-5", "6E-5", "7"});
+  const std::vector<std::u16string> tenEdits = {u"1.5", u"2.5", u"3", u"-4",
+                                                u"-5",  u"6E-5", u"7"};
+  const Case cases[] = {
+      {"no file", "", 50, 50, 0, defaults},
+      {"three lines", kBom + Crlf({"10", "20", "4"}), 10, 20, 4, defaults},
+      {"hexadecimal left edge", kBom + Crlf({"$20", "20"}), 32, 20, 0, defaults},
+      {"all ten lines", kBom + ten, 10, 20, 1, tenEdits},
+      {"an eleventh line", kBom + ten + Crlf({"0"}), 10, 20, 1, tenEdits},
+      {"without mark", ten, 10, 20, 1, tenEdits},
+      {"UTF-16 with mark", std::string("\xFF\xFE" "1\0" "0\0\r\0\n\0" "2\0" "0\0", 14), 10, 20, 0,
+       defaults},
+      {"bare LF and CR", "10\n20\r3\n", 10, 20, 3, defaults},
+      {"no line end at the end", "10\r\n20", 10, 20, 0, defaults},
+      {"off every screen", Crlf({"-5000", "20000"}), -5000, 20000, 0, defaults},
+      {"empty and blank-ended lines read 0", kBom + Crlf({"10", "20 ", "2", ""}), 10, 0, 2,
+       {u"0", u"100", u"1", u"0", u"0", u"0.001", u"0.001"}},
+      {"undecodable: defaults", kBom + "10\r\n\xFF\r\n", 50, 50, 0, defaults},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutTemp(kTypicalInput);
+    platform::RemoveFile(DatPath());
+    if (!c.bytes.empty()) PutDat(c.bytes);
+    TForm1& f = Open();
+    EXPECT_EQ(f.Left(), c.left);
+    EXPECT_EQ(f.Top(), c.top);
+    EXPECT_EQ(CheckedMode(), c.mode);
+    EXPECT_EQ(EditTexts(), c.edits);
+    f.Close();
+  }
+}
+
+TEST_F(Dialog, NoSettingsFileGivesTheDefaultsAndWritesThem) {
+  PutTemp(kTypicalInput);
+  Open();
+  form_->Close();
+  EXPECT_EQ(Dat(), kDefaultDat);
+}
+
+// Confirmed values are saved in the one number form of the program.
+TEST_F(Dialog, ConfirmedValuesAreSavedInGeneralForm) {
+  struct Case {
+    const char16_t* typed;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {u"0.30000000000000004", "0.3"},
+      {u"2.5E-5", "2.5E-5"},
+      {u"2.5e-5", "2.5E-5"},
+      {u"  12.50", "12.5"},
+      {u"1234567890123456", "1.23456789012346E15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.typed));
+    platform::RemoveFile(TempPath());  // no output wanted, only the settings
+    TForm1& f = Open();
+    f.Edit1->SetText(c.typed);
+    f.Button1->Click();
+    ASSERT_TRUE(f.Closed());
+    EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "0", c.saved, "100", "1", "0", "0", "0.001",
+                                  "0.001"}));
+    platform::RemoveFile(DatPath());
+  }
+}
+
+// A settings file that cannot be written is removed, so that the next start uses the defaults
+// rather than stale values. (Windows refuses to delete a read-only file, so there it stays as
+// it was.)
+TEST_F(Dialog, FailedSettingsWriteRemovesTheFile) {
+  PutTemp(kTypicalInput);
+  const std::string old = kBom + Crlf({"10", "20", "3"});
+  PutDat(old);
+  testutil::SetReadOnly(DatPath(), true);
+  Open();
+  EXPECT_EQ(CheckedMode(), 3);
+  form_->Close();
+#ifdef _WIN32
+  EXPECT_EQ(Dat(), old);
+#else
+  EXPECT_FALSE(testutil::Exists(DatPath()));
+#endif
+  EXPECT_EQ(Temp(), kTypicalInput);
+}
+
+}  // namespace

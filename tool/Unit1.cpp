@@ -1,0 +1,126 @@
+#include "tool/Unit1.h"
+
+#include "platform/files.h"
+#include "tool/DatFile.h"
+#include "tool/Form1Def.h"
+#include "tool/RadiusRules.h"
+#include "util/MyFunc.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const char16_t kTempName[] = u"JWC_TEMP.TXT";
+
+}  // namespace
+
+TForm1::TForm1()
+    : platform::Form(Form1Def()),
+      Panel1(Find<platform::Panel>(u"Panel1")),
+      Panel2(Find<platform::Panel>(u"Panel2")),
+      Button1(Find<platform::Button>(u"Button1")),
+      Button2(Find<platform::Button>(u"Button2")),
+      RadioButton1(Find<platform::RadioButton>(u"RadioButton1")),
+      Edit1(Find<platform::Edit>(u"Edit1")),
+      RadioButton2(Find<platform::RadioButton>(u"RadioButton2")),
+      Edit2(Find<platform::Edit>(u"Edit2")),
+      RadioButton3(Find<platform::RadioButton>(u"RadioButton3")),
+      Edit3(Find<platform::Edit>(u"Edit3")),
+      RadioButton4(Find<platform::RadioButton>(u"RadioButton4")),
+      Edit4(Find<platform::Edit>(u"Edit4")),
+      RadioButton5(Find<platform::RadioButton>(u"RadioButton5")),
+      Edit5(Find<platform::Edit>(u"Edit5")),
+      Label2(Find<platform::Label>(u"Label2")),
+      Edit6(Find<platform::Edit>(u"Edit6")),
+      Label3(Find<platform::Label>(u"Label3")),
+      Edit7(Find<platform::Edit>(u"Edit7")),
+      LabelM(Find<platform::Label>(u"LabelM")) {
+  OnShow = [this] { FormShow(); };
+  OnClose = [this] { FormClose(); };
+  Button1->OnClick = [this] { Button1Click(); };
+  Button2->OnClick = [this] { Button2Click(); };
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormShow() {
+  const std::u16string exe = platform::ProgramPath();
+  AppPath = FolderOfPath(exe);
+  DatFile = DatPathOf(exe);
+  OpenDatFile();
+
+  // A mode outside 1..4 shows as the first one; rm itself keeps its value until the next OK.
+  RadioButton1->SetChecked(true);
+  if (rm == 1) RadioButton2->SetChecked(true);
+  if (rm == 2) RadioButton3->SetChecked(true);
+  if (rm == 3) RadioButton4->SetChecked(true);
+  if (rm == 4) RadioButton5->SetChecked(true);
+
+  Edit1->SetText(FloatToText(r1));
+  Edit2->SetText(FloatToText(r2));
+  Edit3->SetText(FloatToText(r3));
+  Edit4->SetText(FloatToText(r4));
+  Edit5->SetText(FloatToText(r5));
+  Edit6->SetText(FloatToText(r6));
+  Edit7->SetText(FloatToText(r7));
+  LabelM->SetText(u"");
+  OKflag = false;
+
+  JG = std::make_unique<TJGdata>();
+  TempRead = JG->OpenTempFile(AppPath + kTempName);
+  if (!TempRead) LabelM->SetText(u"JWC_TEMP.TXT を読み込めません");
+  JG->S_Init();
+}
+
+void TForm1::Button1Click() {
+  rm = 0;
+  if (RadioButton2->Checked()) rm = 1;
+  if (RadioButton3->Checked()) rm = 2;
+  if (RadioButton4->Checked()) rm = 3;
+  if (RadioButton5->Checked()) rm = 4;
+
+  r1 = TextToFloat(Edit1->Text());
+  r2 = TextToFloat(Edit2->Text());
+  r3 = TextToFloat(Edit3->Text());
+  r4 = TextToFloat(Edit4->Text());
+  r5 = TextToFloat(Edit5->Text());
+  r6 = TextToFloat(Edit6->Text());
+  r7 = TextToFloat(Edit7->Text());
+
+  // Every value that must be positive is checked, whatever the mode; the increments may be
+  // anything. A refused OK says nothing and keeps the dialog as it is.
+  if (r1 > 0.0 && r2 > 0.0 && r3 > 0.0 && r6 > 0.0 && r7 > 0.0) {
+    OKflag = true;
+    Close();
+  }
+}
+
+void TForm1::Button2Click() {
+  OKflag = false;
+  Close();
+}
+
+void TForm1::FormClose() {
+  // From the first progress text on, no message is handled until the process ends: the
+  // status line is painted by hand and only the Escape key is polled (by S_EntAll).
+  if (OKflag && TempRead && JG) {
+    const TRadiusChoice choice{rm, r1, r2, r3, r4, r5, r6, r7};
+    LabelM->SetText(u"円データ変更中です");
+    LabelM->Repaint();
+    ChangeCircleRadii(*JG, choice);
+    LabelM->SetText(u"円弧・楕円データ変更中です");
+    LabelM->Repaint();
+    ChangeArcRadii(*JG, choice);
+    JG->SendMem(u"hd");
+    JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    LabelM->SetText(u"ファイル生成中です");
+    LabelM->Repaint();
+    JG->S_LGrp(JG->CurLGrp);
+    JG->S_Lay(JG->CurLay);
+    JG->SaveTempFile(AppPath + kTempName);
+  }
+  JG.reset();
+  SaveDatFile();
+}

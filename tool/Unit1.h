@@ -1,0 +1,68 @@
+// The radius dialog: the program's one window.
+//
+// Shown: load the settings, fill the controls, read JWC_TEMP.TXT into the model JG.
+// OK: read and check the seven values, then close. Closed after a checked OK: change the radii,
+// write the host's commands over JWC_TEMP.TXT. Closed in any way: free JG, save the settings.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "exchange/JwwGaibu.h"
+#include "platform/form.h"
+
+struct TForm1TestAccess;
+
+class TForm1 : public platform::Form {
+  friend struct TForm1TestAccess;
+
+ public:
+  platform::Panel* Panel1;
+  platform::Panel* Panel2;
+  platform::Button* Button1;
+  platform::Button* Button2;
+  platform::RadioButton* RadioButton1;
+  platform::Edit* Edit1;
+  platform::RadioButton* RadioButton2;
+  platform::Edit* Edit2;
+  platform::RadioButton* RadioButton3;
+  platform::Edit* Edit3;
+  platform::RadioButton* RadioButton4;
+  platform::Edit* Edit4;
+  platform::RadioButton* RadioButton5;
+  platform::Edit* Edit5;
+  platform::Label* Label2;
+  platform::Edit* Edit6;
+  platform::Label* Label3;
+  platform::Edit* Edit7;
+  platform::Label* LabelM;
+
+  // Event handlers, wired to the form's and buttons' events.
+  void FormShow();
+  void Button1Click();
+  void Button2Click();
+  void FormClose();
+
+  TForm1();
+  ~TForm1() override;
+
+ private:
+  std::u16string AppPath;  // the program's folder, with its trailing separator
+  std::u16string DatFile;  // the settings file: the program's path with ".dat"
+  bool OKflag = false;     // a checked OK: the close writes the result
+  int32_t rm = 0;          // radius mode 0..4
+  double r1 = 0.0, r2 = 0.0, r3 = 0.0, r4 = 0.0, r5 = 0.0, r6 = 0.0, r7 = 0.0;
+  // JWC_TEMP.TXT was read. Without it the model is empty, and a result written from it would
+  // tell the host to delete the selection while giving nothing back.
+  bool TempRead = false;
+
+ public:
+  std::unique_ptr<TJGdata> JG;  // the drawing model, from FormShow to FormClose
+
+  void OpenDatFile();
+  void SaveDatFile();
+};
+
+// The one dialog of the program (set by the program block).
+extern TForm1* Form1;

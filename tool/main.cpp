@@ -1,0 +1,18 @@
+// Kelvo: the host CAD starts it with the selection in JWC_TEMP.TXT beside it; the one dialog
+// changes the radius of every circle and arc and writes the host's commands back.
+#include <memory>
+
+#include "platform/form.h"
+#include "tool/Unit1.h"
+
+int main() {
+  platform::Application& app = platform::TheApplication();
+  app.Initialize();
+  app.SetMainFormOnTaskBar(true);
+  app.SetTitle(u"Kelvo－円弧半径変更");
+  const auto form = std::make_unique<TForm1>();
+  Form1 = form.get();
+  // Returns once the dialog has closed, and with it the program ends.
+  app.Run(*form);
+  return 0;
+}
