@@ -1,5 +1,6 @@
 // Encoding-independent part of the text file services.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -15,6 +16,12 @@ bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out) {
     if (c < 0x80) {
       // Hand-over files are mostly ASCII: copy the whole run at once.
       std::size_t j = i + 1;
+      while (j + 8 <= n) {
+        uint64_t word = 0;
+        std::memcpy(&word, s + j, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        j += 8;
+      }
       while (j < n && s[j] < 0x80) ++j;
       const std::size_t base = out.size();
       out.resize(base + (j - i));

@@ -151,30 +151,33 @@ double TextToFloat(std::u16string_view s) {
     neg = s[i] == u'-';
     ++i;
   }
-  size_t mantissaDigits = 0;
   size_t significant = 0;  // digits gathered into m, leading zeros not counted
   uint64_t m = 0;
   int64_t exp10 = 0;       // decimal exponent of the gathered digits
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (IsDigit(c)) {
-      ++mantissaDigits;
-      if (m == 0 && c == u'0') {
-        if (point) --exp10;
+  const size_t n = s.size();
+  // The integer part, then the fraction: two plain loops branch far better than one loop
+  // that asks at every digit which side of the point it is on.
+  const auto gather = [&](bool fraction) {
+    const size_t from = i;
+    for (; i < n && IsDigit(s[i]); ++i) {
+      const auto d = static_cast<uint64_t>(s[i] - u'0');
+      if (m == 0 && d == 0) {
+        exp10 -= fraction ? 1 : 0;  // a leading zero
       } else if (significant < 19) {
-        m = m * 10 + static_cast<uint64_t>(c - u'0');
+        m = m * 10 + d;
         ++significant;
-        if (point) --exp10;
+        exp10 -= fraction ? 1 : 0;
       } else {
-        significant = 20;  // more digits than m can hold: the general path decides
-        if (!point) ++exp10;
+        significant = 20;  // more digits than m holds: the general path decides
+        exp10 += fraction ? 0 : 1;
       }
-    } else if (c == u'.' && !point) {
-      point = true;
-    } else {
-      break;
     }
+    return i - from;
+  };
+  size_t mantissaDigits = gather(false);
+  if (i < n && s[i] == u'.') {
+    ++i;
+    mantissaDigits += gather(true);
   }
   if (mantissaDigits == 0) return 0.0;
   if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
