@@ -117,24 +117,6 @@ T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count) {
   return rec;
 }
 
-void TJGdata::FillTextStyle(TJwwEntText& t) {
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (t.cn >= 1 && t.cn <= 10) {
-    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(t.cn)];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
-  }
-  t.fo = w_Font;
-}
-
 // Applies an explicit attribute record to the entity the last append stored, if it stored one.
 void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
   if (EntN <= entCountBefore) return;

@@ -371,6 +371,9 @@ class TJGdata {
   // ---- model
   void AddEntNo(int32_t yn, int32_t no);
   void GetCurAttr(TJwwEntAttr& att);
+  // Style, sizes, colour, cc and font of a new text from the attribute state, for the reader
+  // and the appenders alike.
+  void FillTextStyle(TJwwEntText& t);
 
   // ---- reader internals
   void ParseTempLine(std::u16string_view line);
@@ -436,8 +439,6 @@ class TJGdata {
   // AddEntNo, then one more record of the kind with the current attributes.
   template <class T>
   T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count);
-  // Style, sizes, colour, cc and font of a new text from the attribute state.
-  void FillTextStyle(TJwwEntText& t);
   // The explicit attributes onto the entity just appended, if the append stored one.
   void ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at);
 };

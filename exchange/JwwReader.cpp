@@ -537,26 +537,11 @@ void TJGdata::EndEntity() {
 void TJGdata::FillText(TJwwEntText& t, int32_t code) {
   GetCurAttr(t.att);
   t.no = code;
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (t.cn >= 1 && t.cn <= 10) {
-    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(t.cn)];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    // Style 0, or any number the table does not have: the text's own size and colour.
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
-  }
+  FillTextStyle(t);
   t.x1 = WordNum(1);
   t.y1 = WordNum(2);
   t.x2 = WordNum(3);
   t.y2 = WordNum(4);
-  t.fo = w_Font;
   t.st = words_[5];
 }
 
