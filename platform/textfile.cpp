@@ -89,6 +89,12 @@ void EncodeUtf8(std::u16string_view s, std::string& out) {
     uint32_t cp = s[i];
     if (cp < 0x80) {
       std::size_t j = i + 1;
+      while (j + 4 <= s.size()) {  // four units at a time
+        uint64_t word = 0;
+        std::memcpy(&word, s.data() + j, sizeof word);
+        if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
+        j += 4;
+      }
       while (j < s.size() && s[j] < 0x80) ++j;
       const std::size_t base = out.size();
       out.resize(base + (j - i));
