@@ -1,8 +1,19 @@
 // Test-only: prints the control tree of the running dialog, so the end-to-end test can check
-// the layout against its table. Usage: inspect_dialog.exe TITLE
-// One line per window, depth-first in Z order (the tab order of a dialog):
-//   depth|class|text|left,top|width,height|style hex|exstyle hex
+// the layout against its table. Usage: inspect_dialog.exe TITLE [OUTFILE]
+// It must run on the same desktop as the dialog (under Wine: the same `explorer /desktop=NAME`).
+// It waits (up to ten seconds) until the dialog is visible and one of its controls has the
+// focus: from then on, keys typed at the dialog reach that control, which is what a test that
+// drives the dialog from outside has to wait for.
+// Started through explorer its standard output goes nowhere, hence OUTFILE: written as
+// OUTFILE.tmp and then renamed, so whoever waits for OUTFILE never reads half of it.
+//
+// Output, UTF-8, one line per window, depth-first in Z order (the tab order of a dialog):
+//   depth|class|text|left,top|width,height|style hex|exstyle hex|check
 // Positions are relative to the parent's client area; the top window gives its client size.
+// check is BM_GETCHECK for buttons, "-" for everything else. Then:
+//   client|x,y         screen position of the top window's client origin
+//   tab|class|text     the dialog manager's Tab walk, from the first tab stop, once round
+//   focus|class|text   the window that has the keyboard focus
 #include <windows.h>
 
 #include <cstdio>
@@ -20,9 +31,15 @@ std::string Utf8(const std::wstring& w) {
   return s;
 }
 
+// GetWindowText of another process's edit box gives the text it was created with, not what it
+// holds now; WM_GETTEXT asks the control itself. The timeout keeps a hung dialog from hanging us.
 std::wstring Text(HWND h) {
   wchar_t buf[512] = {};
-  GetWindowTextW(h, buf, 512);
+  DWORD_PTR got = 0;
+  if (SendMessageTimeoutW(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
+                          3000, &got) == 0)
+    return L"<no answer>";
+  buf[511] = L'\0';
   return buf;
 }
 
@@ -32,7 +49,14 @@ std::wstring Class(HWND h) {
   return buf;
 }
 
-void Print(HWND h, int depth) {
+std::string Check(HWND h) {
+  if (lstrcmpiW(Class(h).c_str(), L"Button") != 0) return "-";
+  DWORD_PTR state = 0;
+  if (SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 3000, &state) == 0) return "?";
+  return std::to_string(state);
+}
+
+void Print(std::string& out, HWND h, int depth) {
   RECT r{};
   GetWindowRect(h, &r);
   POINT tl{r.left, r.top};
@@ -46,36 +70,74 @@ void Print(HWND h, int depth) {
     w = c.right;
     hgt = c.bottom;
   }
-  std::printf("%d|%s|%s|%ld,%ld|%d,%d|%08lx|%08lx\n", depth, Utf8(Class(h)).c_str(),
-              Utf8(Text(h)).c_str(), tl.x, tl.y, w, hgt,
-              static_cast<unsigned long>(GetWindowLongPtrW(h, GWL_STYLE)),
-              static_cast<unsigned long>(GetWindowLongPtrW(h, GWL_EXSTYLE)));
+  char line[1400];
+  std::snprintf(line, sizeof line, "%d|%s|%s|%ld,%ld|%d,%d|%08lx|%08lx|%s\n", depth,
+                Utf8(Class(h)).c_str(), Utf8(Text(h)).c_str(), tl.x, tl.y, w, hgt,
+                static_cast<unsigned long>(GetWindowLongPtrW(h, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongPtrW(h, GWL_EXSTYLE)), Check(h).c_str());
+  out += line;
   for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
-    Print(c, depth + 1);
+    Print(out, c, depth + 1);
+}
+
+std::string Describe(HWND h) { return h ? Utf8(Class(h)) + "|" + Utf8(Text(h)) : "|"; }
+
+HWND FocusOf(HWND dialog) {
+  GUITHREADINFO gti{};
+  gti.cbSize = sizeof gti;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gti)) return nullptr;
+  return gti.hwndFocus;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: inspect_dialog TITLE\n");
+    std::fprintf(stderr, "usage: inspect_dialog TITLE [OUTFILE]\n");
     return 2;
   }
   HWND h = nullptr;
-  for (int i = 0; i < 100 && h == nullptr; ++i) {
-    h = FindWindowW(nullptr, argv[1]);
-    if (h == nullptr) Sleep(100);
+  for (int i = 0; i < 100; ++i) {
+    if (h == nullptr || !IsWindow(h)) h = FindWindowW(nullptr, argv[1]);
+    if (h != nullptr && IsWindowVisible(h)) {
+      HWND focus = FocusOf(h);
+      if (focus != nullptr && IsChild(h, focus)) break;
+    }
+    Sleep(100);
   }
+  std::string out;
   if (h == nullptr) {
-    std::fprintf(stderr, "window not found\n");
-    return 1;
+    out = "error|window not found\n";
+  } else {
+    Print(out, h, 0);
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    out += "client|" + std::to_string(origin.x) + "," + std::to_string(origin.y) + "\n";
+    HWND first = GetNextDlgTabItem(h, nullptr, FALSE);
+    HWND cur = first;
+    for (int i = 0; cur != nullptr && i < 64; ++i) {
+      out += "tab|" + Describe(cur) + "\n";
+      cur = GetNextDlgTabItem(h, cur, FALSE);
+      if (cur == first) break;
+    }
+    out += "focus|" + Describe(FocusOf(h)) + "\n";
   }
-  Print(h, 0);
-  HWND focus = nullptr;
-  GUITHREADINFO gti{};
-  gti.cbSize = sizeof gti;
-  if (GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &gti)) focus = gti.hwndFocus;
-  std::printf("focus|%s|%s\n", focus ? Utf8(Class(focus)).c_str() : "",
-              focus ? Utf8(Text(focus)).c_str() : "");
-  return 0;
+  if (argc < 3) {
+    std::fputs(out.c_str(), stdout);
+    return h == nullptr ? 1 : 0;
+  }
+  const std::wstring target = argv[2];
+  const std::wstring tmp = target + L".tmp";
+  HANDLE f = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return 3;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(f, out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
+  CloseHandle(f);
+  if (!ok || written != out.size() ||
+      !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(tmp.c_str());
+    return 3;
+  }
+  return h == nullptr ? 1 : 0;
 }

@@ -1,0 +1,516 @@
+#!/usr/bin/env bash
+# End-to-end test of the real Kelvo.exe under Wine.
+#
+# Each case copies Kelvo.exe into a folder of its own with a JWC_TEMP.TXT (and a Kelvo.dat
+# where the case needs one), starts it in a Wine desktop on a private X server, drives the
+# dialog with the mouse and the keyboard as a user would, and then compares both files byte
+# for byte with what the host and the next start must find. One case also reads the live
+# control tree with inspect_dialog.exe and keeps a screenshot in BUILD_DIR.
+#
+# Usage: tests/e2e/run.sh BUILD_DIR      (the Windows build, e.g. build/windows)
+# Uses WINEPREFIX when it is set (booted already); otherwise makes and boots a temporary one.
+# Exits non-zero when any case fails.
+set -uo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd) || exit 2
+exe=$build/Kelvo.exe
+inspect=$build/tests/inspect_dialog.exe
+for f in "$exe" "$inspect"; do
+  [ -f "$f" ] || { echo "e2e: missing $f (build the windows preset first)" >&2; exit 2; }
+done
+for tool in wine wineserver Xvfb xdotool import convert iconv cmp od; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "e2e: $tool is not installed" >&2; exit 2; }
+done
+
+# Wine's ANSI code page follows the locale: 932, as on a Japanese Windows.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  echo "e2e: the ja_JP.UTF-8 locale is missing (see scripts/test_all.sh)" >&2
+  exit 2
+fi
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES-"mscoree,mshtml="}
+
+title='Kelvo－円弧半径変更'
+rm -f "$build"/e2e_failed_*.png
+case_timeout=30      # seconds a dialog may take to appear or a process to end
+started=$SECONDS
+
+work=$(mktemp -d /tmp/kelvo-e2e.XXXXXX)
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP PIPE
+
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$work/prefix
+  echo "e2e: booting a temporary Wine prefix"
+  env -u DISPLAY wineboot -i >/dev/null 2>&1
+fi
+export WINEPREFIX
+
+# A private X server on a free display; it writes the display number once it is ready.
+exec {xfd}>"$work/display"
+Xvfb -displayfd "$xfd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {xfd}>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+  echo "e2e: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
+fi
+DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+export DISPLAY
+
+# A fresh session that knows the display, and one server for all cases. Programs that join
+# the session left by the boot (or by the unit tests) start many seconds late.
+wineserver -k >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1
+
+# ---------------------------------------------------------------- helpers
+
+# Lines ended by CR LF, as the host writes them.
+crlf() { printf '%s\r\n' "$@"; }
+bom() { printf '\357\273\277'; }
+cp932() { iconv -f UTF-8 -t CP932; }
+
+# The Windows path of a file under the root (Wine's Z: drive is /).
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+# E2E_TRACE=1 prints the time of each step, to see where a slow or stuck case waits.
+trace() { if [ -n "${E2E_TRACE:-}" ]; then echo "    [$(date +%T.%N | cut -c1-12)] $*"; fi; }
+
+failures=0
+case_failed=0
+case_name=
+fail() {
+  echo "    - $*"
+  case_failed=1
+}
+
+# Compares a file with the expected bytes; shows both as characters when they differ.
+expect_file() {
+  local what=$1 expected=$2 actual=$3
+  if [ ! -f "$actual" ]; then
+    fail "$what: file missing"
+    return
+  fi
+  if ! cmp -s "$expected" "$actual"; then
+    fail "$what differs from the expected bytes: $(LC_ALL=C cmp "$expected" "$actual" 2>&1 |
+      sed 's/.*differ: //')"
+    echo "      expected:"; od -An -c "$expected" | sed 's/^/        /' | head -20
+    echo "      actual:";   od -An -c "$actual" | sed 's/^/        /' | head -20
+  fi
+}
+
+# The pid of the Wine process whose command line (its words joined by blanks) is exactly $1.
+pid_of() {
+  local want=$1 p a cmd
+  local -a args
+  for p in /proc/[0-9]*; do
+    { mapfile -d '' args <"$p/cmdline"; } 2>/dev/null || continue
+    cmd=
+    for a in "${args[@]}"; do [ -n "$a" ] && cmd+=${cmd:+ }$a; done
+    if [ "$cmd" = "$want" ]; then
+      echo "${p#/proc/}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# True while the process runs; a process that has ended but is not yet reaped counts as ended.
+alive() {
+  local stat
+  stat=$(cat 2>/dev/null "/proc/$1/stat") || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# Starts the case's Kelvo.exe in a Wine desktop of its own and waits until its dialog is ready
+# for input. Sets win (the dialog's X window), kelvo_pid, launcher_pid, the dialog's screen
+# position (see tree_origin), and leaves the first control tree in $dir/tree0.txt.
+start_kelvo() {
+  desktop=kelvo-e2e-$case_name
+  win='' kelvo_pid=''
+  local program
+  program=$(winpath "$dir/Kelvo.exe")
+  (cd "$dir" && exec wine explorer "/desktop=$desktop,800x600" "$program" >"$dir/wine.log" 2>&1) &
+  launcher_pid=$!
+  trace "started $desktop"
+  local t=$((SECONDS + case_timeout))
+  while [ $SECONDS -lt $t ]; do
+    win=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)
+    [ -n "$win" ] && kelvo_pid=$(pid_of "$program") && break
+    sleep 0.1
+  done
+  if [ -z "$win" ] || [ -z "$kelvo_pid" ]; then
+    fail "the dialog did not appear within ${case_timeout}s"
+    return 1
+  fi
+  trace "dialog mapped: window $win, pid $kelvo_pid"
+  # The window maps before the dialog has given the focus to its first control; keys sent
+  # earlier would go astray. The inspector waits for that focus, and its control tree tells
+  # where the client area stands on the screen.
+  inspect_tree "$dir/tree0.txt" || return 1
+  if grep -q '^focus||' "$dir/tree0.txt"; then
+    fail "no control of the dialog got the focus"
+    return 1
+  fi
+  tree_origin "$dir/tree0.txt"
+  # Without a window manager the keyboard follows the pointer: rest it on the caption.
+  xdotool mousemove --window "$win" 120 8
+  xdotool windowfocus "$win" 2>/dev/null
+  sleep 0.2
+  return 0
+}
+
+# Waits for Kelvo to end; then ends its desktop too, so that the next case starts alone.
+wait_exit() {
+  local t=$((SECONDS + case_timeout))
+  while alive "$kelvo_pid"; do
+    if [ $SECONDS -ge $t ]; then
+      fail "Kelvo.exe did not end within ${case_timeout}s"
+      return 1
+    fi
+    sleep 0.1
+  done
+  trace "Kelvo.exe ended"
+  # Wine's desktop lingers for seconds after its last window, and one that is killed alone
+  # slows down the next start: end this prefix's processes at once, and start a fresh server.
+  wineserver -k >/dev/null 2>&1
+  wait "$launcher_pid" 2>/dev/null
+  wineserver -p >/dev/null 2>&1
+  trace "desktop closed"
+  return 0
+}
+
+# Runs inspect_dialog.exe on the case's desktop; the control tree lands in $1.
+inspect_tree() {
+  local out=$1
+  rm -f "$out"
+  (cd "$dir" && wine explorer "/desktop=$desktop,800x600" "$(winpath "$inspect")" "$title" \
+      "$(winpath "$out")" >/dev/null 2>&1)
+  local t=$((SECONDS + case_timeout))
+  while ! [ -f "$out" ]; do
+    if [ $SECONDS -ge $t ]; then
+      fail "inspect_dialog.exe wrote nothing within ${case_timeout}s"
+      return 1
+    fi
+    sleep 0.1
+  done
+  trace "control tree read"
+  if grep -q '^error|' "$out"; then
+    fail "inspect_dialog.exe: $(grep '^error|' "$out")"
+    return 1
+  fi
+  return 0
+}
+
+# Screen position of the dialog's client origin (cx, cy) and of its window (wl, wt), from a
+# control tree.
+tree_origin() {
+  local line
+  line=$(grep '^client|' "$1" | cut -d'|' -f2)
+  cx=${line%,*} cy=${line#*,}
+  line=$(grep '^0|' "$1" | cut -d'|' -f4)
+  wl=${line%,*} wt=${line#*,}
+}
+
+# The same from the X window that Wine gives the dialog (its frame: equal borders left, right
+# and below, the caption above), for when the dialog has moved since the tree was read.
+x_origin() {
+  local info ww wh border
+  info=$(xwininfo -id "$win")
+  wl=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  wt=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  ww=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+  wh=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+  border=$(((ww - 284) / 2))
+  cx=$((wl + border))
+  cy=$((wt + wh - border - 271))
+}
+
+# The texts of the seven edit boxes in a control tree, joined by commas.
+edit_texts() { grep '^2|Edit|' "$1" | cut -d'|' -f3 | paste -sd,; }
+
+# The caption of the checked radio button in a control tree.
+checked_mode() { grep -E '^2\|Button\|.*\|1$' "$1" | grep -v '(&' | cut -d'|' -f3 | paste -sd,; }
+
+# Clicks at a point of the dialog's client area (client coordinates).
+click_client() {
+  xdotool mousemove $((cx + $1)) $((cy + $2)) click 1
+  sleep 0.3
+}
+
+keys() {
+  xdotool key --delay 60 "$@"
+  sleep 0.3
+}
+
+type_text() {
+  xdotool type --delay 60 "$1"
+  sleep 0.3
+}
+
+begin_case() {
+  case_name=$1
+  case_desc=$2
+  case_failed=0
+  case_start=$SECONDS
+  dir=$work/$case_name
+  mkdir -p "$dir"
+  cp "$exe" "$dir/Kelvo.exe"
+}
+
+end_case() {
+  if [ $case_failed -ne 0 ]; then
+    import -display "$DISPLAY" -window root "$build/e2e_failed_$case_name.png" 2>/dev/null &&
+      echo "    - screen at the failure: $build/e2e_failed_$case_name.png"
+    # Whatever is left of this case must not disturb the next one.
+    wineserver -k >/dev/null 2>&1
+    [ -n "${launcher_pid:-}" ] && wait "$launcher_pid" 2>/dev/null
+    wineserver -p >/dev/null 2>&1
+    echo "FAIL $case_name: $case_desc ($((SECONDS - case_start))s)"
+    failures=$((failures + 1))
+  else
+    echo "ok   $case_name: $case_desc ($((SECONDS - case_start))s)"
+  fi
+}
+
+# ---------------------------------------------------------------- the cases
+# Client coordinates of the controls that are clicked (from the dialog's table).
+rb3=(14 72)      # RadioButton3 "倍率指定"
+edit1=(76 42)
+edit3=(76 98)
+ok_button=(46 251)
+
+# 1. The typical run: the host hands over a circle; the user chooses the factor with the
+#    mouse, types 1.5 and presses Enter.
+begin_case 1-typical "CP932 hand-over, 倍率指定 clicked, 1.5 typed, Enter: ci 100 50 20 becomes 30"
+crlf 'file=C:\図面\平面図 1階.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+crlf hd lg0 ly1 lc2 lt1 'ci 100 50 30' >"$dir/expected.txt"
+{ bom; crlf 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$dir/expected.dat"
+if start_kelvo; then
+  # No settings file yet: the defaults show.
+  [ "$(edit_texts "$dir/tree0.txt")" = "100,100,1,0,0,0.001,0.001" ] ||
+    fail "the edit boxes show $(edit_texts "$dir/tree0.txt"), not the defaults"
+  [ "$(checked_mode "$dir/tree0.txt")" = "実寸値指定" ] ||
+    fail "checked at start: $(checked_mode "$dir/tree0.txt"), not 実寸値指定"
+  click_client "${rb3[@]}"
+  keys Tab
+  type_text 1.5
+  keys Return
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 2. The same in UTF-8, by keyboard alone, with an arc and a Japanese text beside the circle.
+#    The file comes back in UTF-8 with its mark; the text (blanks, "=", half-width katakana,
+#    a character outside the basic plane) comes back whole.
+begin_case 2-utf8 "UTF-8 hand-over with a text, Down Down Tab 1.5 Enter: circle and arc scaled, text whole"
+{ bom; crlf 'file=C:\図面\平面図 1階.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0.5 1.5 1 0' \
+    'cn"$ＭＳ 明朝' 'ch 10 20 1 0 "半径 R=20 の円 ｱｲｳ 𠮷'; } >"$dir/JWC_TEMP.TXT"
+{ bom; crlf hd lg0 ly1 lc2 lt1 'ci 100 50 30' 'ci 0 0 15 0.5 1.5 1 0' cn1 cc0 'cn"$ＭＳ 明朝' \
+    'ch 10 20 1 0 "半径 R=20 の円 ｱｲｳ 𠮷'; } >"$dir/expected.txt"
+{ bom; crlf 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$dir/expected.dat"
+if start_kelvo; then
+  keys Down Down Tab
+  type_text 1.5
+  keys Return
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 3. Escape cancels: the hand-over file stays as the host wrote it, and the settings, read
+#    from a file without mark and with LF line ends, are written back in the program's form.
+begin_case 3-escape "Escape with settings loaded: JWC_TEMP.TXT untouched, Kelvo.dat rewritten as loaded"
+crlf lg0 ly1 lc2 lt1 'ci 100 50 20' 'ch 0 0 1 0 "ソフト表示 ｱｲｳ 半径２０' | cp932 >"$dir/JWC_TEMP.TXT"
+cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
+printf '%s\n' 120 80 4 12.5 2.5 1.50 -3 -2 1 0.25 >"$dir/Kelvo.dat"
+{ bom; crlf 120 80 4 12.5 2.5 1.5 -3 -2 1 0.25; } >"$dir/expected.dat"
+if start_kelvo; then
+  [ "$(edit_texts "$dir/tree0.txt")" = "12.5,2.5,1.5,-3,-2,1,0.25" ] ||
+    fail "the edit boxes show $(edit_texts "$dir/tree0.txt"), not the stored values"
+  [ "$(checked_mode "$dir/tree0.txt")" = "図寸増減値指定" ] ||
+    fail "checked at start: $(checked_mode "$dir/tree0.txt"), not 図寸増減値指定"
+  keys Escape
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 4. The layout: the live control tree against the dialog's table, with settings that check the
+#    fourth mode; a screenshot for the eye and the green of both panels; then the user drags
+#    the dialog by its caption and closes it with the close box.
+begin_case 4-layout "control tree, tab walk, colours; dragged, closed by the close box: position saved"
+crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
+{ bom; crlf 60 40 3 25 100 1 -5 0 2 0.001; } >"$dir/Kelvo.dat"
+# depth|class|text|left,top|width,height|checked, in Z order, which is the tab order; the
+# labels are no tab stops and are compared apart from the rest.
+cat >"$dir/expected_tree.txt" <<'EOT'
+0|KelvoForm|Kelvo－円弧半径変更|60,40|284,271|-
+1|KelvoPanel||0,0|284,230|-
+2|Button|実寸値指定|8,8|113,17|0
+2|Edit|25|32,32|89,21|-
+2|Button|図寸値指定|160,8|113,17|0
+2|Edit|100|184,32|89,21|-
+2|Button|倍率指定|8,64|113,17|0
+2|Edit|1|32,88|89,21|-
+2|Button|実寸増減値指定|8,120|137,17|1
+2|Edit|-5|32,144|89,21|-
+2|Button|図寸増減値指定|160,120|137,17|0
+2|Edit|0|184,144|89,21|-
+2|Edit|2|32,184|89,21|-
+2|Edit|0.001|184,184|89,21|-
+1|KelvoPanel||0,230|284,41|-
+2|Button|ＯＫ (&Y)|4,4|85,35|0
+2|Button|キャンセル (&N)|100,4|130,35|0
+EOT
+LC_ALL=C sort >"$dir/expected_labels.txt" <<'EOT'
+2|Static|最小値：|32,168|53,16|-
+2|Static|最小値：|184,168|53,16|-
+2|Static||1,213|282,16|-
+EOT
+# Tab enters the radio group at its checked button; the first tab stop has the focus.
+cat >"$dir/expected_tabs.txt" <<'EOT'
+tab|Edit|25
+tab|Edit|100
+tab|Edit|1
+tab|Button|実寸増減値指定
+tab|Edit|-5
+tab|Edit|0
+tab|Edit|2
+tab|Edit|0.001
+tab|Button|ＯＫ (&Y)
+tab|Button|キャンセル (&N)
+focus|Edit|25
+EOT
+{ bom; crlf 160 100 3 25 100 1 -5 0 2 0.001; } >"$dir/expected.dat"
+if start_kelvo; then
+  tree=$dir/tree0.txt
+  grep -E '^[0-9]' "$tree" | grep -v '|Static|' | cut -d'|' -f1-5,8 >"$dir/actual_tree.txt"
+  grep -E '^[0-9]' "$tree" | grep '|Static|' | cut -d'|' -f1-5,8 | LC_ALL=C sort >"$dir/actual_labels.txt"
+  grep -E '^(tab|focus)\|' "$tree" >"$dir/actual_tabs.txt"
+  for part in tree labels tabs; do
+    if ! diff -u "$dir/expected_$part.txt" "$dir/actual_$part.txt" >"$dir/diff_$part.txt"; then
+      fail "the dialog's $part differ from its table:"
+      sed 's/^/        /' "$dir/diff_$part.txt"
+    fi
+  done
+  # Window styles: a fixed single border, system menu, minimise box, no maximise box; OK is
+  # the default button; the status line is centred.
+  style_of() { grep -E "^$1" "$tree" | head -n1 | cut -d'|' -f6; }
+  form_style=$((16#$(style_of '0\|')))
+  (( (form_style & 0xC00000) == 0xC00000 )) || fail "the dialog has no caption"
+  (( form_style & 0x80000 )) || fail "the dialog has no system menu"
+  (( form_style & 0x20000 )) || fail "the dialog has no minimise box"
+  (( form_style & 0x10000 )) && fail "the dialog has a maximise box"
+  (( form_style & 0x40000 )) && fail "the dialog can be resized"
+  (( ($((16#$(style_of '2\|Button\|ＯＫ'))) & 0xF) == 1 )) || fail "OK is not the default button"
+  (( ($((16#$(style_of '2\|Button\|キャンセル'))) & 0xF) == 0 )) || fail "Cancel is a default button"
+  (( ($((16#$(style_of '2\|Static\|\|1,213'))) & 0x1F) == 1 )) || fail "the status line is not centred"
+  # The mouse is aimed with the dialog's own coordinates; they must be the X server's.
+  x_origin
+  [ "$(grep '^client|' "$tree")" = "client|$cx,$cy" ] ||
+    fail "client origin $(grep '^client|' "$tree") differs from the X window's ($cx,$cy)"
+  shot=$build/e2e_dialog.png
+  import -display "$DISPLAY" -window root "$shot" 2>/dev/null || fail "no screenshot"
+  # The green of the upper and the lower panel, away from any control.
+  for at in "150 70" "260 250"; do
+    read -r px_x px_y <<<"$at"
+    px=$(convert "$shot" -crop "1x1+$((cx + px_x))+$((cy + px_y))" -depth 8 txt:- 2>/dev/null |
+         grep -o '#[0-9A-Fa-f]\{6\}' | head -n1)
+    [ "$px" = "#C0DCC0" ] ||
+      fail "background at client $px_x,$px_y is $px, not #C0DCC0 (192,220,192)"
+  done
+  # Drag by the caption, 100 right and 60 down, then the close box.
+  xdotool mousemove $((cx + 100)) $((wt + 10)) mousedown 1
+  sleep 0.2
+  for step in 1 2 3 4 5; do
+    xdotool mousemove $((cx + 100 + step * 20)) $((wt + 10 + step * 12))
+    sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 0.5
+  x_origin
+  [ "$wl,$wt" = "160,100" ] || fail "after the drag the dialog stands at $wl,$wt, not 160,100"
+  xdotool mousemove $((cx + 284 - 9)) $((wt + (cy - wt) / 2 + 1)) click 1
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 5. A refused OK: mode 倍率指定, Edit1 emptied, Edit3 "2 " (a trailing blank reads as 0).
+#    Enter leaves the dialog open and the file alone; Escape then stores what OK had read.
+begin_case 5-refused "Edit1 empty, Edit3 \"2 \", Enter refused (dialog stays), Escape: values read by OK saved"
+crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
+{ bom; crlf 50 50 2 0 100 0 0 0 0.001 0.001; } >"$dir/expected.dat"
+if start_kelvo; then
+  click_client "${rb3[@]}"
+  click_client "${edit1[@]}"
+  keys End shift+Home Delete
+  click_client "${edit3[@]}"
+  keys End shift+Home
+  type_text '2 '
+  keys Return
+  sleep 1
+  if ! alive "$kelvo_pid"; then
+    fail "Enter with Edit1 empty closed the dialog"
+  elif inspect_tree "$dir/tree.txt"; then
+    grep -q '^2|Edit||32,32|' "$dir/tree.txt" || fail "Edit1 is not empty after the refused OK"
+    grep -q '^2|Edit|2 |32,88|' "$dir/tree.txt" || fail "Edit3 does not hold \"2 \""
+    grep -q '^2|Button|倍率指定|.*|1$' "$dir/tree.txt" || fail "倍率指定 is not checked"
+    cmp -s "$dir/expected.txt" "$dir/JWC_TEMP.TXT" || fail "the refused OK changed JWC_TEMP.TXT"
+    [ -f "$dir/Kelvo.dat" ] && fail "the refused OK wrote Kelvo.dat"
+    keys Escape
+  fi
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 6. A CP932 hand-over with Japanese text (trail bytes 0x5C in ソ and 表), the first mode with
+#    a typed radius, and OK clicked with the mouse: the text comes back byte for byte in CP932.
+begin_case 6-cp932-text "CP932 text and font, 実寸値指定 12.5 typed, OK clicked: radii 12.5, text bytes kept"
+crlf 'file=C:\図面\平面図.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0 3.14159265358979 1 0' \
+  'cn"$ＭＳ 明朝' 'ch 0 0 1 0 "ソフト表示 ｱｲｳ 半径２０' | cp932 >"$dir/JWC_TEMP.TXT"
+crlf hd lg0 ly1 lc2 lt1 'ci 100 50 12.5' 'ci 0 0 12.5 0 3.14159265358979 1 0' cn1 cc0 \
+  'cn"$ＭＳ 明朝' 'ch 0 0 1 0 "ソフト表示 ｱｲｳ 半径２０' | cp932 >"$dir/expected.txt"
+{ bom; crlf 50 50 0 12.5 100 1 0 0 0.001 0.001; } >"$dir/expected.dat"
+if start_kelvo; then
+  keys Tab
+  type_text 12.5
+  click_client "${ok_button[@]}"
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+echo
+if [ $failures -eq 0 ]; then
+  echo "e2e: all cases passed ($((SECONDS - started))s)"
+  exit 0
+fi
+echo "e2e: $failures case(s) FAILED ($((SECONDS - started))s)"
+exit 1
