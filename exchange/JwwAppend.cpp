@@ -76,16 +76,7 @@ void TJGdata::A_Attr(int32_t att) {
 }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (mjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  NormaliseMjs(mjs, mw, mh, md, col, mode);
   w_Mjs = mjs;
   w_MjsW = mw;
   w_MjsH = mh;

@@ -400,6 +400,7 @@ class TJGdata {
   int32_t ColNum(int32_t col);
   int32_t LtpNum(int32_t ltp);
   int32_t ColRGB(int32_t col);
+  void NormaliseMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col, int32_t mode);
   // One line is built here and then sent as a copy of exactly its length: the scratch keeps
   // its capacity, so a line costs one allocation and the buffer holds no spare room per line.
   std::u16string o_Line;

@@ -168,7 +168,10 @@ void TJGdata::S_Wid(int32_t wid) {
   w_FlgWid = false;
 }
 
-void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+// A style outside the table stands for the host's current one, with its sizes when that is the
+// free style 0; shared by the text style command and its appender.
+void TJGdata::NormaliseMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
+                           int32_t mode) {
   if (mode == 1) col = ColNum(col);
   if (mjs < 0 || mjs > 10) {
     mjs = CurMjs;
@@ -179,6 +182,10 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
       col = CurMjsC;
     }
   }
+}
+
+void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+  NormaliseMjs(mjs, mw, mh, md, col, mode);
   const bool changed =
       w_FlgMjs || mjs != w_Mjs ||
       (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC));

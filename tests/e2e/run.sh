@@ -5,7 +5,7 @@
 # where the case needs one), starts it in a Wine desktop on a private X server, drives the
 # dialog with the mouse and the keyboard as a user would, and then compares both files byte
 # for byte with what the host and the next start must find. One case also reads the live
-# control tree with inspect_dialog.exe and keeps a screenshot in BUILD_DIR.
+# control tree with dialog_tree.exe and keeps a screenshot in BUILD_DIR.
 #
 # Usage: tests/e2e/run.sh BUILD_DIR      (the Windows build, e.g. build/windows)
 # Uses WINEPREFIX when it is set (booted already); otherwise makes and boots a temporary one.
@@ -18,7 +18,7 @@ if [ $# -ne 1 ]; then
 fi
 build=$(cd "$1" && pwd) || exit 2
 exe=$build/Kelvo.exe
-inspect=$build/tests/inspect_dialog.exe
+inspect=$build/tests/dialog_tree.exe
 for f in "$exe" "$inspect"; do
   [ -f "$f" ] || { echo "e2e: missing $f (build the windows preset first)" >&2; exit 2; }
 done
@@ -195,7 +195,7 @@ wait_exit() {
   return 0
 }
 
-# Runs inspect_dialog.exe on the case's desktop; the control tree lands in $1.
+# Runs dialog_tree.exe on the case's desktop; the control tree lands in $1.
 inspect_tree() {
   local out=$1
   rm -f "$out"
@@ -204,14 +204,14 @@ inspect_tree() {
   local t=$((SECONDS + case_timeout))
   while ! [ -f "$out" ]; do
     if [ $SECONDS -ge $t ]; then
-      fail "inspect_dialog.exe wrote nothing within ${case_timeout}s"
+      fail "dialog_tree.exe wrote nothing within ${case_timeout}s"
       return 1
     fi
     sleep 0.1
   done
   trace "control tree read"
   if grep -q '^error|' "$out"; then
-    fail "inspect_dialog.exe: $(grep '^error|' "$out")"
+    fail "dialog_tree.exe: $(grep '^error|' "$out")"
     return 1
   fi
   return 0

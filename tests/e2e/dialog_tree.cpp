@@ -1,5 +1,5 @@
 // Test-only: prints the control tree of the running dialog, so the end-to-end test can check
-// the layout against its table. Usage: inspect_dialog.exe TITLE [OUTFILE]
+// the layout against its table. Usage: dialog_tree.exe TITLE [OUTFILE]
 // It must run on the same desktop as the dialog (under Wine: the same `explorer /desktop=NAME`).
 // It waits (up to ten seconds) until the dialog is visible and one of its controls has the
 // focus: from then on, keys typed at the dialog reach that control, which is what a test that
@@ -93,7 +93,7 @@ HWND FocusOf(HWND dialog) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: inspect_dialog TITLE [OUTFILE]\n");
+    std::fprintf(stderr, "usage: dialog_tree TITLE [OUTFILE]\n");
     return 2;
   }
   HWND h = nullptr;
