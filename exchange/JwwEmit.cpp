@@ -75,6 +75,17 @@ void TJGdata::EmitSolidColour(const TJwwEntAttr& att, int32_t color, const EmitA
 // The host applies "z1" … "z5" to the next entity it reads. When the geometry command refused
 // the entity, those lines would land on whatever entity comes next, so they go. The state lines
 // before them stay: they only repeat what the following entities set anyway.
+// The attribute bits of one entity, then its geometry; the bits are taken back when the
+// geometry command wrote nothing, so they cannot land on the next entity.
+template <class Geometry>
+void TJGdata::AttrThenGeometry(int32_t attr, Geometry&& geometry) {
+  const int32_t before = t_MemN;
+  S_Attr(attr);
+  const int32_t afterAttr = t_MemN;
+  geometry();
+  DropUnusedAttrLines(before, afterAttr);
+}
+
 void TJGdata::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
   if (t_MemN != afterAttr || afterAttr == before) return;
   for (int32_t i = before; i < afterAttr; ++i) t_Mem[static_cast<std::size_t>(i)].clear();
@@ -92,11 +103,7 @@ void TJGdata::S_EntLine(int32_t index, const EmitArgs& o) {
   S_Col(KeepMinus1(o.a3, e.att.Col), 0);
   S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
   S_Wid(KeepMinus1(o.a5, e.att.Wid));
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Line(e.x1, e.y1, e.x2, e.y2);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::S_EntLineP(int32_t index, int64_t position, int32_t& curve, const EmitArgs& o) {
@@ -109,11 +116,7 @@ void TJGdata::S_EntLineP(int32_t index, int64_t position, int32_t& curve, const 
     S_PLineStart();
     curve = e.CrvNo;
   }
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Line(e.x1, e.y1, e.x2, e.y2);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 
   bool goesOn = false;
   const int64_t next = position + 1;
@@ -134,11 +137,7 @@ void TJGdata::S_EntCirc(int32_t index, const EmitArgs& o) {
   S_Col(KeepMinus1(o.a3, e.att.Col), 0);
   S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
   S_Wid(KeepMinus1(o.a5, e.att.Wid));
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Circle(e.cx, e.cy, e.cr);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
 }
 
 void TJGdata::S_EntArc(int32_t index, const EmitArgs& o) {
@@ -147,11 +146,7 @@ void TJGdata::S_EntArc(int32_t index, const EmitArgs& o) {
   S_Col(KeepMinus1(o.a3, e.att.Col), 0);
   S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
   S_Wid(KeepMinus1(o.a5, e.att.Wid));
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 void TJGdata::S_EntText(int32_t index, const EmitArgs& o) {
@@ -160,11 +155,7 @@ void TJGdata::S_EntText(int32_t index, const EmitArgs& o) {
   EmitTextStyle(e, o.a6);
   S_Mbs(KeepMinus1(o.a7, e.cc));
   S_Font(e.fo);
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::S_EntPnt(int32_t index, const EmitArgs& o) {
@@ -196,11 +187,10 @@ void TJGdata::S_EntDim(int32_t index, const EmitArgs& o) {
   EmitTextStyle(e.txt, o.a6);
   S_Mbs(KeepMinus1(o.a7, e.txt.cc));
   S_Font(e.txt.fo);
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] {
+    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
+          e.txt.st);
+  });
 }
 
 void TJGdata::S_EntSld2(int32_t index, const EmitArgs& o) {
@@ -208,44 +198,28 @@ void TJGdata::S_EntSld2(int32_t index, const EmitArgs& o) {
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   S_Wid(KeepMinus1(o.a5, e.att.Wid));
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Solid2(e.x1, e.y1, e.x2, e.y2);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::S_EntSld3(int32_t index, const EmitArgs& o) {
   const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 void TJGdata::S_EntSld4(int32_t index, const EmitArgs& o) {
   const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
 void TJGdata::S_EntSldC(int32_t index, const EmitArgs& o) {
   const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::S_EntSldE(int32_t index, const EmitArgs& o) {
@@ -253,33 +227,21 @@ void TJGdata::S_EntSldE(int32_t index, const EmitArgs& o) {
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   S_Wid(KeepMinus1(o.a5, e.att.Wid));
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::S_EntSldO(int32_t index, const EmitArgs& o) {
   const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 void TJGdata::S_EntSldG(int32_t index, const EmitArgs& o) {
   const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  const int32_t before = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t afterAttr = t_MemN;
-  S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-  DropUnusedAttrLines(before, afterAttr);
+  AttrThenGeometry(e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 // An entry that does not name a record of its kind (possible only when a caller edited the

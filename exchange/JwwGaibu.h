@@ -420,6 +420,8 @@ class TJGdata {
   // Takes back the attribute lines sent from position `before` when the geometry command that
   // followed them (sent from `afterAttr` on) wrote nothing.
   void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
+  template <class Geometry>
+  void AttrThenGeometry(int32_t attr, Geometry&& geometry);
   void S_EntLine(int32_t index, const EmitArgs& o);
   void S_EntLineP(int32_t index, int64_t position, int32_t& curve, const EmitArgs& o);
   void S_EntCirc(int32_t index, const EmitArgs& o);
