@@ -12,8 +12,9 @@ struct DrawingShape {
   int32_t polylineRunLength = 8;  // lines per polyline run; 0: no runs
 };
 
-// The lines of a hand-over file: settings, then a mix of circles, arcs, texts, solids, free
-// lines and polyline runs with attribute changes every few entities.
+// The lines of a hand-over file: settings, then a mix of circles, arcs, ellipses, texts with
+// Japanese, free lines, polyline runs, solids in RGB colours, dimensions and points, with
+// attribute changes every few entities.
 std::vector<std::u16string> MakeDrawing(const DrawingShape& shape);
 
 }  // namespace bench
