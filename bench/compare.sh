@@ -85,6 +85,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
+# COMPARE_TRACE=1 shows each step of the Wine runs.
+trace() { if [ -n "${COMPARE_TRACE:-}" ]; then echo "    [$(date +%T.%N | cut -c1-12)] $*" >&2; fi; }
 median() { sort -g | mawk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 maximum() { sort -g | tail -n1; }
 calc() { mawk "BEGIN { printf \"$1\", $2 }"; }
@@ -171,7 +173,7 @@ if [ $wine_on -eq 1 ]; then
   kelvo_pid() {
     local p
     for p in /proc/[0-9]*; do
-      [ "$(tr -d '\0' <"$p/cmdline" 2>/dev/null)" = "$program" ] && { echo "${p#/proc/}"; return 0; }
+      [ "$(tr -d '\0' 2>/dev/null <"$p/cmdline")" = "$program" ] && { echo "${p#/proc/}"; return 0; }
     done
     return 1
   }
@@ -182,7 +184,7 @@ if [ $wine_on -eq 1 ]; then
     for _ in $(seq 3); do
       cp "$src" "$wdir/JWC_TEMP.TXT" && sync "$wdir/JWC_TEMP.TXT"
       # The settings choose "倍率指定" with 1.5, so Enter alone is OK with that factor.
-      printf '\357\273\277%s\r\n' 50 50 2 100 100 1.5 0 0 0.001 0.001 >"$wdir/Kelvo.dat"
+      { printf '\357\273\277'; printf '%s\r\n' 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$wdir/Kelvo.dat"
       (cd "$wdir" && exec wine explorer /desktop=kelvo-bench,800x600 "$program" >/dev/null 2>&1) &
       launcher=$!
       win='' pid=''
@@ -192,6 +194,7 @@ if [ $wine_on -eq 1 ]; then
         sleep 0.1
       done
       [ -n "$win" ] && [ -n "$pid" ] || { echo "compare: the dialog did not appear" >&2; exit 1; }
+      trace "dialog $win, pid $pid"
       sleep 1  # the first edit box takes the focus after the window maps
       xdotool mousemove --window "$win" 120 8
       xdotool windowfocus "$win" 2>/dev/null || true
@@ -200,6 +203,7 @@ if [ $wine_on -eq 1 ]; then
       xdotool key Return
       while alive "$pid"; do sleep 0.005; done
       t1=$(date +%s%N)
+      trace "ended"
       times+=("$(calc %.1f "($t1 - $t0) / 1e6")")
       wineserver -k >/dev/null 2>&1 || true
       wait "$launcher" 2>/dev/null || true
