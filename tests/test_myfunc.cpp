@@ -238,8 +238,13 @@ TEST(TextToFloat, Grammar) {
       {"0.30000000000000004", 0.30000000000000004},
       {"000000000000000000000000000000000000000000000000000000000000000000000000001.25", 1.25},
   };
-  for (const auto& c : cases) EXPECT_EQ(TextToFloat(U16(c.text)), c.v) << '"' << c.text << '"';
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToFloat(U16(c.text)), c.v) << '"' << c.text << '"';
+    EXPECT_EQ(AsciiToFloat(c.text), c.v) << "bytes: \"" << c.text << '"';
+  }
   EXPECT_EQ(TextToFloat(U16("\xEF\xBC\x91")), 0.0);  // a full-width digit
+  EXPECT_EQ(AsciiToFloat("\xEF\xBC\x91"), 0.0);      // the same in UTF-8 bytes
+  EXPECT_EQ(AsciiToFloat("1\x82\x50"), 0.0);          // 1 and a full-width 1 in CP932
 }
 
 TEST(TextToFloat, RoundsCorrectlyLikeFromChars) {
@@ -257,6 +262,7 @@ TEST(TextToFloat, RoundsCorrectlyLikeFromChars) {
     double want = 0.0;
     std::from_chars(t.data(), t.data() + t.size(), want, std::chars_format::general);
     ASSERT_EQ(TextToFloat(U16(t)), want) << t;
+    ASSERT_EQ(AsciiToFloat(t), want) << t;
   }
 }
 
@@ -274,7 +280,11 @@ TEST(TextToInt, Grammar) {
       {"0", 0},          {"007", 7},         {"$a", 10},            {"1e3", 0},
       {"99999999999999999999", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(TextToInt(U16(c.text)), c.v) << '"' << c.text << '"';
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToInt(U16(c.text)), c.v) << '"' << c.text << '"';
+    EXPECT_EQ(AsciiToInt(c.text), c.v) << "bytes: \"" << c.text << '"';
+  }
+  EXPECT_EQ(AsciiToInt("$\xC1"), 0);  // a byte beyond ASCII is no digit, whatever its low bits
 }
 
 TEST(IntToText, Values) {

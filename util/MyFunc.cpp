@@ -6,12 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/files.h"
 
 namespace {
-
-constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -23,6 +22,63 @@ int HexDigit(char16_t c) {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr std::array<uint64_t, 28> kPow5 = [] {
+  std::array<uint64_t, 28> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 5;
+  return t;
+}();
+
+// The 15 significant digits of the magnitudes a drawing is made of, 1e-10 up to 1e17, in
+// integer arithmetic: mag = m × 2^e exactly, so mag × 10^q = m × 5^q × 2^(e+q) is an integer
+// product (below 2^116) and a shift, which rounds to 18 significant digits exactly; those are
+// then rounded to 15 by their 16th digit. How a tie at the 18th digit goes never matters: it
+// could only matter for an exact expansion of 19 digits ending in 4995, which no double has.
+// False outside that range: the caller takes the general path.
+bool Round15(double mag, uint64_t& r15, int& exp10) {
+  if (!(mag >= 1e-10 && mag < 1e17)) return false;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &mag, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int e = biased - 1075;  // mag = m × 2^e
+  // floor(log10 mag) is e10 or e10 + 1 (e10 = floor of the binary exponent × log10 2).
+  int e10 = ((biased - 1023) * 78913) >> 18;
+  constexpr uint64_t k18 = 1000000000000000000ull;
+  uint64_t r18 = 0;
+  for (;;) {
+    const int q = 17 - e10;  // 0 … 27 in this range
+    if (q < 0 || q > 27) return false;
+    const Uint128 p = static_cast<Uint128>(m) * kPow5[static_cast<std::size_t>(q)];
+    const int shift = e + q;
+    if (shift >= 0) {
+      if (shift > 63 || (p >> (64 - shift)) != 0) return false;
+      r18 = static_cast<uint64_t>(p << shift);
+    } else {
+      const int k = -shift;
+      if (k > 120) return false;
+      const Uint128 rest = p & ((Uint128{1} << k) - 1);
+      const Uint128 half = Uint128{1} << (k - 1);
+      const Uint128 r = p >> k;
+      if ((r >> 64) != 0) return false;
+      r18 = static_cast<uint64_t>(r);
+      if (rest >= half) ++r18;
+    }
+    if (r18 < k18) break;
+    ++e10;  // 19 digits (or 18 rounded up to 10^18): the first digit is one place higher
+  }
+  r15 = r18 / 1000;
+  if (r18 % 1000 >= 500) ++r15;
+  if (r15 == 1000000000000000ull) {
+    r15 = 100000000000000ull;
+    ++e10;
+  }
+  exp10 = e10;
+  return true;
+}
 
 constexpr std::array<char, 200> kTwoDigits = [] {
   std::array<char, 200> t{};
@@ -42,40 +98,26 @@ void Put8Digits(char* p, uint32_t v) {
   }
 }
 
-// The 15 significant digits of a number the common way: most numbers written are numbers that
-// were read, so they have at most 15 digits. N = mag × 10^k rounded is the candidate; when N
-// divided by 10^k (one correctly rounded operation of two exact doubles) gives mag back, N's
-// digits read back as mag, and a decimal of at most 15 digits that reads back as a normal
-// double is that double's rounding to 15 digits (it lies within half a unit of the 17th digit,
-// far less than half a unit of the 15th). Otherwise false: the caller takes the exact path.
-bool FastDigits(double mag, std::array<char, 20>& dig, int& n, int& exp10) {
-  if (!(mag >= 1e-8 && mag < 1e15)) return false;
-  // e10: about the exponent of the first digit, from the binary exponent (floor of
-  // e2 × log10 2); being one off costs nothing but a digit.
-  uint64_t bits = 0;
-  std::memcpy(&bits, &mag, sizeof bits);
-  const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-  int e10 = (e2 * 78913) >> 18;
-  if (e10 < -8) e10 = -8;
-  const int k = 14 - e10;  // 0 … 22
-  const double scaled = mag * kPow10[k];
-  if (!(scaled < 9007199254740992.0)) return false;
-  // scaled is below 2^53 and positive: adding one half and truncating rounds it.
-  const uint64_t N = static_cast<uint64_t>(scaled + 0.5);
-  if (N == 0 || static_cast<double>(N) / kPow10[k] != mag) return false;
-  // N < 2^53 < 10^16: sixteen digits with leading zeros, two at a time.
-  char tmp[16];
-  Put8Digits(tmp, static_cast<uint32_t>(N / 100000000u));
-  Put8Digits(tmp + 8, static_cast<uint32_t>(N % 100000000u));
-  int lead = 0;
-  while (tmp[lead] == '0') ++lead;
-  int end = 16;  // trailing zeros of N are not significant
-  while (tmp[end - 1] == '0') --end;
-  n = end - lead;
-  if (n > 15) return false;
-  std::memcpy(dig.data(), tmp + lead, static_cast<std::size_t>(n));
-  exp10 = 16 - lead - 1 - k;
-  return true;
+// The general rule for any other magnitude: 18 significant digits correctly rounded by the
+// standard library, then rounded to 15 by the 16th.
+void GeneralRound15(double mag, uint64_t& r15, int& exp10) {
+  std::array<char, 48> buf{};
+  const auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), mag, std::chars_format::scientific, 17);
+  // "d.ddddddddddddddddde±x"
+  uint64_t r18 = static_cast<uint64_t>(buf[0] - '0');
+  for (std::size_t k = 2; k < 19; ++k) r18 = r18 * 10 + static_cast<uint64_t>(buf[k] - '0');
+  exp10 = 0;
+  const char* e = buf.data() + 20;
+  const bool eneg = *e == '-';
+  for (++e; e < r.ptr; ++e) exp10 = exp10 * 10 + (*e - '0');
+  if (eneg) exp10 = -exp10;
+  r15 = r18 / 1000;
+  if (r18 % 1000 >= 500) ++r15;
+  if (r15 == 1000000000000000ull) {
+    r15 = 100000000000000ull;
+    ++exp10;
+  }
 }
 
 void AppendAscii(std::u16string& out, const char* first, const char* last) {
@@ -84,20 +126,31 @@ void AppendAscii(std::u16string& out, const char* first, const char* last) {
 
 }  // namespace
 
-int32_t TextToInt(std::u16string_view s) {
+namespace {
+
+// The number readers work on UTF-16 texts and on the bytes of an ASCII-compatible encoding
+// alike: every unit that is not ASCII makes the text malformed in both.
+template <class Ch>
+constexpr unsigned Unit(Ch c) {
+  return static_cast<std::make_unsigned_t<Ch>>(c);
+}
+
+template <class Ch>
+int32_t ParseInt(std::basic_string_view<Ch> s) {
   size_t i = 0;
-  while (i < s.size() && s[i] == u' ') ++i;
+  while (i < s.size() && Unit(s[i]) == ' ') ++i;
   bool neg = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-    neg = s[i] == u'-';
+  if (i < s.size() && (Unit(s[i]) == '+' || Unit(s[i]) == '-')) {
+    neg = Unit(s[i]) == '-';
     ++i;
   }
   if (i >= s.size()) return 0;
 
   size_t hexStart = 0;
-  if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') {
+  const unsigned c0 = Unit(s[i]);
+  if (c0 == '$' || c0 == 'x' || c0 == 'X') {
     hexStart = i + 1;
-  } else if (s[i] == u'0' && i + 1 < s.size() && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+  } else if (c0 == '0' && i + 1 < s.size() && (Unit(s[i + 1]) == 'x' || Unit(s[i + 1]) == 'X')) {
     hexStart = i + 2;
   }
 
@@ -105,7 +158,7 @@ int32_t TextToInt(std::u16string_view s) {
     if (hexStart >= s.size()) return 0;
     uint64_t v = 0;
     for (size_t k = hexStart; k < s.size(); ++k) {
-      const int d = HexDigit(s[k]);
+      const int d = HexDigit(static_cast<char16_t>(Unit(s[k])));
       if (d < 0) return 0;
       v = v * 16 + static_cast<uint64_t>(d);
       if (v > 0xFFFFFFFFull) return 0;
@@ -117,14 +170,21 @@ int32_t TextToInt(std::u16string_view s) {
 
   int64_t v = 0;
   for (size_t k = i; k < s.size(); ++k) {
-    if (!IsDigit(s[k])) return 0;
-    v = v * 10 + (s[k] - u'0');
+    const unsigned d = Unit(s[k]) - '0';
+    if (d > 9) return 0;
+    v = v * 10 + d;
     if (v > 2147483648LL) return 0;
   }
   if (neg) v = -v;
   if (v > 2147483647LL) return 0;
   return static_cast<int32_t>(v);
 }
+
+}  // namespace
+
+int32_t TextToInt(std::u16string_view s) { return ParseInt(s); }
+
+int32_t AsciiToInt(std::string_view s) { return ParseInt(s); }
 
 void AppendIntText(std::u16string& out, int32_t v) {
   std::array<char, 16> buf{};
@@ -138,17 +198,20 @@ std::u16string IntToText(int32_t v) {
   return s;
 }
 
-double TextToFloat(std::u16string_view s) {
+namespace {
+
+template <class Ch>
+double ParseFloat(std::basic_string_view<Ch> s) {
   // Check the grammar ourselves while gathering the digits. Most numbers of a hand-over file
   // have at most 15 digits and a small exponent: those are exact as one multiplication or
   // division of two exactly representable doubles, which IEEE arithmetic rounds correctly.
   // Everything else goes to from_chars, which also rounds correctly and ignores the locale.
   size_t i = 0;
-  while (i < s.size() && s[i] == u' ') ++i;
+  while (i < s.size() && Unit(s[i]) == ' ') ++i;
   const size_t start = i;
   bool neg = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-    neg = s[i] == u'-';
+  if (i < s.size() && (Unit(s[i]) == '+' || Unit(s[i]) == '-')) {
+    neg = Unit(s[i]) == '-';
     ++i;
   }
   size_t significant = 0;  // digits gathered into m, leading zeros not counted
@@ -159,8 +222,8 @@ double TextToFloat(std::u16string_view s) {
   // that asks at every digit which side of the point it is on.
   const auto gather = [&](bool fraction) {
     const size_t from = i;
-    for (; i < n && IsDigit(s[i]); ++i) {
-      const auto d = static_cast<uint64_t>(s[i] - u'0');
+    for (; i < n && Unit(s[i]) - '0' <= 9u; ++i) {
+      const uint64_t d = Unit(s[i]) - '0';
       if (m == 0 && d == 0) {
         exp10 -= fraction ? 1 : 0;  // a leading zero
       } else if (significant < 19) {
@@ -175,22 +238,22 @@ double TextToFloat(std::u16string_view s) {
     return i - from;
   };
   size_t mantissaDigits = gather(false);
-  if (i < n && s[i] == u'.') {
+  if (i < n && Unit(s[i]) == '.') {
     ++i;
     mantissaDigits += gather(true);
   }
   if (mantissaDigits == 0) return 0.0;
-  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+  if (i < s.size() && (Unit(s[i]) == 'e' || Unit(s[i]) == 'E')) {
     ++i;
     bool eneg = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-      eneg = s[i] == u'-';
+    if (i < s.size() && (Unit(s[i]) == '+' || Unit(s[i]) == '-')) {
+      eneg = Unit(s[i]) == '-';
       ++i;
     }
     size_t expDigits = 0;
     int64_t e = 0;
-    while (i < s.size() && IsDigit(s[i])) {
-      if (e < 100000) e = e * 10 + (s[i] - u'0');
+    while (i < s.size() && Unit(s[i]) - '0' <= 9u) {
+      if (e < 100000) e = e * 10 + (Unit(s[i]) - '0');
       ++i;
       ++expDigits;
     }
@@ -210,7 +273,7 @@ double TextToFloat(std::u16string_view s) {
   std::array<char, 64> small{};
   std::string large;
   size_t first = start;
-  if (s[first] == u'+') ++first;
+  if (Unit(s[first]) == '+') ++first;
   const size_t len = s.size() - first;
   char* text = small.data();
   if (len > small.size()) {
@@ -224,6 +287,12 @@ double TextToFloat(std::u16string_view s) {
   if (r.ec != std::errc() || r.ptr != text + len || !std::isfinite(value)) return 0.0;
   return value;
 }
+
+}  // namespace
+
+double TextToFloat(std::u16string_view s) { return ParseFloat(s); }
+
+double AsciiToFloat(std::string_view s) { return ParseFloat(s); }
 
 void AppendFloatText(std::u16string& out, double v) {
   if (std::isnan(v)) {
@@ -239,50 +308,26 @@ void AppendFloatText(std::u16string& out, double v) {
     return;
   }
 
-  // The text is built in a small buffer and appended at once: this runs for every number of
-  // a result that can hold millions of them.
+  // This runs for every number of a result that can hold millions of them: the text is built
+  // in a small buffer and appended at once.
+  const bool neg = v < 0;
+  const double mag = std::fabs(v);
+  uint64_t r15 = 0;
+  int exp10 = 0;  // mag = d1.d2…dn × 10^exp10
+  if (!Round15(mag, r15, exp10)) GeneralRound15(mag, r15, exp10);
+  // r15 has 15 digits: tmp[0] is a leading zero; trailing zeros are not significant.
+  char tmp[16];
+  Put8Digits(tmp, static_cast<uint32_t>(r15 / 100000000u));
+  Put8Digits(tmp + 8, static_cast<uint32_t>(r15 % 100000000u));
+  int n = 15;
+  while (tmp[n] == '0') --n;
+  const char* dig = tmp + 1;
+
   char16_t res[40];
   std::size_t rn = 0;
-  if (v < 0) res[rn++] = u'-';
-  const double mag = std::fabs(v);
-  std::array<char, 48> buf{};
-
-  std::array<char, 20> dig{};
-  int n = 0;       // significant digits in dig
-  int exp10 = 0;   // mag = d1.d2…dn × 10^exp10
-  if (!FastDigits(mag, dig, n, exp10)) {
-    // General path. 18 significant digits, correctly rounded: "d.ddddddddddddddddde±x", then
-    // rounded to 15 with a 16th digit of 5 or more rounding up.
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), mag,
-                                 std::chars_format::scientific, 17);
-    dig[0] = buf[0];
-    for (std::size_t k = 1; k < 18; ++k) dig[k] = buf[k + 1];
-    {
-      const char* e = buf.data() + 20;  // after "d.", 17 digits and 'e'
-      const bool eneg = *e == '-';
-      ++e;
-      for (; e < r.ptr; ++e) exp10 = exp10 * 10 + (*e - '0');
-      if (eneg) exp10 = -exp10;
-    }
-    n = 15;
-    if (dig[15] >= '5') {
-      int k = 14;
-      while (k >= 0 && dig[static_cast<size_t>(k)] == '9') {
-        dig[static_cast<size_t>(k)] = '0';
-        --k;
-      }
-      if (k >= 0) {
-        ++dig[static_cast<size_t>(k)];
-      } else {
-        dig[0] = '1';
-        ++exp10;
-      }
-    }
-    while (n > 1 && dig[static_cast<size_t>(n - 1)] == '0') --n;
-  }
-
+  if (neg) res[rn++] = u'-';
+  const auto digit = [&](int k) { return static_cast<char16_t>(dig[k]); };
   const int E = exp10 + 1;  // mag = 0.d1…dn × 10^E
-  const auto digit = [&](int k) { return static_cast<char16_t>(dig[static_cast<size_t>(k)]); };
   if (E >= -3 && E <= 15) {
     if (E <= 0) {
       res[rn++] = u'0';

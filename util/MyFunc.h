@@ -16,6 +16,11 @@ std::u16string IntToText(int32_t v);
 double TextToFloat(std::u16string_view s);
 // General form with at most 15 significant digits ("12.5", "1E-5", "1.23456789012346E15").
 std::u16string FloatToText(double v);
+// The same two readers on the bytes of an ASCII-compatible encoding (UTF-8, CP932), for the
+// reader of the hand-over file: any byte above 0x7F makes the text malformed, as any
+// character beyond ASCII does in the UTF-16 forms.
+int32_t AsciiToInt(std::string_view s);
+double AsciiToFloat(std::string_view s);
 
 // Appending forms for writers that build a whole line in one buffer.
 void AppendIntText(std::u16string& out, int32_t v);
