@@ -753,7 +753,8 @@ void RoundTrip(uint32_t seed, int records, bool utf8, int* checked) {
   TempDir dir;
   const Lines input = FileGen(seed, utf8).Make(records);
   const std::u16string f0 = dir.Path(u"gen0.txt");
-  ASSERT_TRUE(platform::WriteTextFile(f0, input, utf8));
+  ASSERT_TRUE(platform::WriteTextFile(
+      f0, input, utf8 ? platform::Encoding::Utf8 : platform::Encoding::Ansi));
 
   std::u16string files[5];
   for (int i = 0; i < 5; ++i) files[i] = dir.Path(u"gen" + IntToText(i) + u".txt");
