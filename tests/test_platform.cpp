@@ -71,7 +71,11 @@ TEST(ReadTextFile, InvalidBytesAreRefused) {
   TempDir dir;
   const std::string bad[] = {
       "\xEF\xBB\xBF" "ok\xFFno",           // invalid UTF-8 after the mark
-      "\xEF\xBB\xBF" "\xC0\xAF",           // overlong form
+      "\xEF\xBB\xBF" "\xC0\xAF",           // two-byte overlong form
+      "\xEF\xBB\xBF" "\xE0\x80\xAF",       // three-byte overlong form
+      "\xEF\xBB\xBF" "\xE0\x9F\xBF",       // three-byte overlong, the highest
+      "\xEF\xBB\xBF" "\xF0\x8F\xBF\xBF",   // four-byte overlong form
+      "\xEF\xBB\xBF" "\xF4\x90\x80\x80",   // above U+10FFFF
       "\xEF\xBB\xBF" "\xED\xA0\x80",       // an encoded surrogate
       "\xEF\xBB\xBF" "\xE5\x86",           // cut short at the end
       std::string("\xFF\xFE" "a\0b", 5),   // odd length UTF-16
