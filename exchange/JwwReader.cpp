@@ -100,7 +100,7 @@ bool Same(const Corner& a, const Corner& b) {
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  if (!FileFound(fn)) return false;
+  if (!platform::FileExists(fn)) return false;
   // The whole file is decoded before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines are views into the one text.
   std::u16string text;
