@@ -13,13 +13,15 @@
 # native run, and checks that both wrote the same bytes.
 #
 # Usage: bench/compare.sh [--runs N] [--sizes "10000 100000 1000000"] [--no-wine]
-#        [--build DIR] [--no-build]
+#        [--build DIR] [--no-build] [--before KELVO_OK]
+# --before times another build's kelvo_ok beside this one (a change against what it replaces).
 # The machine should be otherwise idle; every figure is a ratio of runs made in this one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 runs=10
+before=
 sizes="10000 100000 1000000"
 wine_on=1
 build_on=1
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
     --no-wine) wine_on=0; shift ;;
     --no-build) build_on=0; shift ;;
     --build) bench_dir=$(cd "$2" && pwd); shift 2 ;;
+    --before) before=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
     *) echo "usage: $0 [--runs N] [--sizes LIST] [--no-wine] [--build DIR] [--no-build]" >&2
        exit 2 ;;
   esac
@@ -118,9 +121,15 @@ for n in $sizes; do
       -n kelvo "'$kelvo' '$run_dir'" \
       -n cat "cat '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
       -n mawk "mawk '$mawk_prog' '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
+      ${before:+-n before "'$before' '$run_dir'"} \
       >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log"; exit 1; }
     med() { mawk -F, -v c="$1" '$1 == c { print $4 }' "$work/t.csv"; }
     t_kelvo=$(med kelvo) t_cat=$(med cat) t_mawk=$(med mawk)
+    if [ -n "$before" ]; then
+      cpu() { mawk -F, -v c="$1" '$1 == c { printf "%.1f", ($5 + $6) * 1000 }' "$work/t.csv"; }
+      printf '   %8s %-5s before %7.1f ms (cpu %s ms), now %7.1f ms (cpu %s ms)\n' "$n" "$enc" \
+        "$(calc %f "$(med before)*1000")" "$(cpu before)" "$(calc %f "$(med kelvo)*1000")" "$(cpu kelvo)"
+    fi
 
     # Peak resident memory, and the time from Enter to the end, of separate runs.
     rss=() enter=()

@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/form.h"
 #include "tool/Unit1.h"
-#include "util/MyFunc.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -30,7 +29,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[2];
     factor.assign(a.begin(), a.end());
   }
-  if (!FileFound(folder + u"JWC_TEMP.TXT")) {
+  if (!platform::FileExists(folder + u"JWC_TEMP.TXT")) {
     std::fprintf(stderr, "no JWC_TEMP.TXT in %s\n", argv[1]);
     return 1;
   }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 struct TJwwIndPoint {
   bool flg = false;
   double x = 0.0;
@@ -380,13 +382,22 @@ class TJGdata {
   void FillTextStyle(TJwwEntText& t);
 
   // ---- reader internals
-  void ParseTempLine(std::u16string_view line);
-  std::vector<std::u16string> words_;  // the word table, reused from line to line
-  std::size_t wordN_ = 0;              // words of the line in words_ (its word count)
+  // The text is split on its bytes (see platform::ByteForm); form_ tells how to decode them.
+  void ParseTempBytes(std::string_view text, platform::ByteForm form);
+  void ParseTempLine(std::string_view line);
+  void ReadEntityRecord(std::u16string_view w0, std::size_t n);
+  platform::ByteForm form_ = platform::ByteForm::Utf8;
+  std::vector<std::string_view> words_;  // the word table, reused from line to line: views
+                                         // into the line, or into wordBuf_
+  std::vector<std::string> wordBuf_;     // a word whose pieces a control character parted
+  std::size_t wordN_ = 0;                // words of the line in words_ (its word count)
+  std::u16string w0_;                    // the first word, decoded
   // Splits a line into words_ and returns its word count.
-  std::size_t SplitWords(std::u16string_view line);
+  std::size_t SplitWords(std::string_view line);
+  void AppendWord(std::size_t wi, std::string_view piece);
   double WordNum(std::size_t k) const;
   int32_t WordInt(std::size_t k) const;
+  void WordText(std::size_t k, std::u16string& out) const;  // decoded
   void ReadLayerName(const std::u16string& w0);
   void ReadIndPoint(const std::u16string& w0);
   void ReadNextIPNo(const std::u16string& w0);
@@ -412,6 +423,7 @@ class TJGdata {
   void SendLine();
 
   // ---- re-emission internals
+  void ReserveForEntities();
   // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
   // group and layer, anything outside 0..15) keeps each entity's own value; solidRgb is the
   // solid colour sent when col is 10.

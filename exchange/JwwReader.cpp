@@ -4,8 +4,10 @@
 // A selection can hold a million entities, so splitting a line allocates nothing once the word
 // table has warmed up: the 400 words are kept from line to line and only cleared, and numbers
 // are parsed straight from them.
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "exchange/JwwEncoding.h"
@@ -17,6 +19,7 @@
 namespace {
 
 using View = std::u16string_view;
+using BView = std::string_view;
 using namespace std::string_view_literals;
 
 // The word table holds 400 words; whatever a line has after its 400th word is dropped.
@@ -87,8 +90,63 @@ void Increment(int32_t& v) {
   if (v < INT32_MAX) ++v;
 }
 
-// Characters that never split or end the splitting of a word.
-bool Plain(char16_t c) { return c >= 0x20 && c != u' ' && c != u'"' && c != u'='; }
+// A word made only of what a number is made of (digits, signs, points, exponent letters).
+bool IsNumberWord(BView w) {
+  for (const char c : w) {
+    const bool part = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+' || c == 'e' ||
+                      c == 'E';
+    if (!part) return false;
+  }
+  return !w.empty();
+}
+
+// The keywords of entity records (ReadEntityRecord), which no other record begins with.
+bool IsEntityKeyword(BView w) {
+  if (w.size() != 2) return false;
+  static constexpr std::string_view kKeys[] = {"ci", "pt", "sl", "ch", "cv", "cs", "cr", "co",
+                                               "cp", "ct", "ck", "cz", "c2", "BL", "sc", "se",
+                                               "so", "sg"};
+  for (const std::string_view k : kKeys)
+    if (w == k) return true;
+  return false;
+}
+
+// What a byte does to the splitting of a line into words.
+enum ByteClass : unsigned char {
+  kPlain,    // part of a word
+  kBlank,    // a blank or a tab ends a word
+  kControl,  // another control character is dropped
+  kQuote,    // the rest of the line is one word
+  kEquals,   // the same, the equals sign kept
+};
+constexpr std::array<ByteClass, 256> kByteClass = [] {
+  std::array<ByteClass, 256> t{};
+  for (std::size_t b = 0; b < 0x20; ++b) t[b] = kControl;
+  t[' '] = t['\t'] = kBlank;
+  t['"'] = kQuote;
+  t['='] = kEquals;
+  return t;
+}();
+
+// The position of the first CR or LF at or after i, or n: eight bytes at a time, since lines
+// are some forty bytes long.
+std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  while (i + 8 <= n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, sizeof w);
+    // Some byte of w ^ CR or of w ^ LF is zero (the classic test has no false alarm when there
+    // is none).
+    const uint64_t cr = w ^ (kOnes * '\r');
+    const uint64_t lf = w ^ (kOnes * '\n');
+    const uint64_t hit = ((cr - kOnes) & ~cr & kHigh) | ((lf - kOnes) & ~lf & kHigh);
+    if (hit != 0) break;
+    i += 8;
+  }
+  while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+  return i;
+}
 
 using Corner = jww::Point;
 
@@ -99,80 +157,132 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!platform::FileExists(fn)) return false;
-  // The whole file is decoded before the first line is parsed, so a file that turns out to be
-  // undecodable halfway leaves the model untouched. Lines are views into the one text.
-  std::u16string text;
-  const platform::ReadResult r = platform::ReadTextFile(fn, text);
+  // The whole file is checked before the first line is parsed, so a file that turns out to be
+  // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
+  // only texts are decoded; the bytes are freed before anything is written.
+  std::string storage;
+  std::string_view text;
+  platform::ByteForm form = platform::ByteForm::Utf8;
+  const platform::ReadResult r = platform::ReadTextBytes(fn, storage, text, form);
   if (!r.ok) return false;
   MojiCode = jww::MojiCodeOf(r.encoding);
-  ParseTempText(text);
+  ParseTempBytes(text, form);
   return true;
 }
 
 void TJGdata::ParseTempText(std::u16string_view text) {
-  platform::ForEachLine(text, [this](std::u16string_view line) { ParseTempLine(line); });
+  std::string bytes;
+  platform::detail::EncodeUtf8(text, bytes);
+  ParseTempBytes(bytes, platform::ByteForm::Utf8);
+}
+
+void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
+  form_ = form;
+  // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
+  // byte is ever part of a longer character.
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t start = 0;
+  while (start < n) {
+    const std::size_t end = LineEnd(p, start, n);
+    ParseTempLine(text.substr(start, end - start));
+    if (end >= n) break;
+    start = end + ((p[end] == '\r' && end + 1 < n && p[end + 1] == '\n') ? 2u : 1u);
+  }
   // The word table is only needed while reading.
-  std::vector<std::u16string>().swap(words_);
+  std::vector<BView>().swap(words_);
+  std::vector<std::string>().swap(wordBuf_);
+  std::u16string().swap(w0_);
   wordN_ = 0;
 }
 
-std::size_t TJGdata::SplitWords(View line) {
-  if (words_.size() != kMaxWords) words_.resize(kMaxWords);
-  for (std::size_t k = 0; k < wordN_; ++k) words_[k].clear();
+void TJGdata::AppendWord(std::size_t wi, BView piece) {
+  if (wi >= kMaxWords) return;
+  BView& w = words_[wi];
+  if (w.empty()) {
+    w = piece;
+  } else if (w.data() + w.size() == piece.data()) {
+    w = BView(w.data(), w.size() + piece.size());
+  } else {
+    // A control character was dropped inside the word: its pieces are joined in a buffer.
+    if (wordBuf_.size() != kMaxWords) wordBuf_.resize(kMaxWords);
+    std::string& buf = wordBuf_[wi];
+    if (w.data() != buf.data()) buf.assign(w);
+    buf.append(piece);
+    w = buf;
+  }
+}
 
-  // wi == kMaxWords once the table is full: what follows is dropped.
+std::size_t TJGdata::SplitWords(BView line) {
+  if (words_.size() != kMaxWords) words_.resize(kMaxWords);
+  for (std::size_t k = 0; k < wordN_; ++k) words_[k] = BView();
+
+  // wi == kMaxWords once the table is full: what follows is dropped. Every byte that splits
+  // is below 0x40, which in both forms only stands for itself, so a character is never cut.
   std::size_t wi = 0;
-  bool splitting = true;
-  const View s = line;
-  const std::size_t len = s.size();
+  const auto* s = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t len = line.size();
+  const auto piece = [&line](std::size_t from, std::size_t to) {
+    return line.substr(from, to - from);
+  };
   std::size_t i = 0;
   while (i < len) {
-    const char16_t c = s[i];
-    if (!splitting) {
-      // Everything but control characters belongs to the last word. A surrogate pair is two
-      // ordinary units here, so it always stays whole.
-      std::size_t j = i;
-      while (j < len && s[j] >= 0x20) ++j;
-      if (wi < kMaxWords) words_[wi].append(s.substr(i, j - i));
-      i = j + 1;  // past the dropped control character, if any
-      continue;
-    }
-    if (c == u' ' || c == u'\t') {
+    const ByteClass c = kByteClass[s[i]];
+    if (c == kPlain) {
+      std::size_t j = i + 1;
+      while (j < len && kByteClass[s[j]] == kPlain) ++j;
+      AppendWord(wi, piece(i, j));
+      i = j;
+    } else if (c == kBlank) {
       if (wi < kMaxWords && !words_[wi].empty()) ++wi;
       ++i;
-    } else if (c == u'"') {
-      splitting = false;
-      ++i;
-    } else if (c == u'=') {
-      if (wi < kMaxWords) words_[wi].push_back(c);
-      splitting = false;
-      ++i;
-    } else if (c < 0x20) {
+    } else if (c == kControl) {
       ++i;
     } else {
-      std::size_t j = i + 1;
-      while (j < len && Plain(s[j])) ++j;
-      if (wi < kMaxWords) words_[wi].append(s.substr(i, j - i));
-      i = j;
+      // A double quote, or an equals sign (which stays in the word): everything after it but
+      // control characters belongs to the last word.
+      if (c == kEquals) AppendWord(wi, piece(i, i + 1));
+      ++i;
+      while (i < len) {
+        std::size_t j = i;
+        while (j < len && s[j] >= 0x20) ++j;
+        if (j > i) AppendWord(wi, piece(i, j));
+        i = j + 1;  // past the dropped control character, if any
+      }
     }
   }
   wordN_ = wi < kMaxWords ? wi + 1 : kMaxWords;
   return wordN_;
 }
 
-double TJGdata::WordNum(std::size_t k) const {
-  return k < words_.size() ? TextToFloat(words_[k]) : 0.0;
+double TJGdata::WordNum(std::size_t k) const { return k < wordN_ ? AsciiToFloat(words_[k]) : 0.0; }
+
+int32_t TJGdata::WordInt(std::size_t k) const { return k < wordN_ ? AsciiToInt(words_[k]) : 0; }
+
+void TJGdata::WordText(std::size_t k, std::u16string& out) const {
+  out.clear();
+  if (k < wordN_) platform::DecodeBytes(form_, words_[k], out);
 }
 
-int32_t TJGdata::WordInt(std::size_t k) const {
-  return k < words_.size() ? TextToInt(words_[k]) : 0;
-}
-
-void TJGdata::ParseTempLine(View line) {
+void TJGdata::ParseTempLine(BView line) {
   const std::size_t n = SplitWords(line);
-  const std::u16string& w0s = words_[0];
+  if (n == 1 && words_[0].empty()) return;
+  // Most lines of a drawing are entities: a line of four numbers, or a circle, a text, a point
+  // or a solid. Neither a number nor such a keyword is, or begins like, a settings, attribute
+  // or structure record, so these go straight to the entity records.
+  const BView b0 = words_[0];
+  if (IsNumberWord(b0)) {
+    if (n == 4) ReadLine();
+    return;
+  }
+  // The first word decides what the line is; it is decoded, so that its tests see characters.
+  WordText(0, w0_);
+  if (IsEntityKeyword(b0)) {
+    ReadEntityRecord(w0_, n);
+    return;
+  }
+  const std::u16string& w0s = w0_;
   const View w0 = w0s;
-  if (n == 1 && w0.empty()) return;
 
   // ---- settings records
   if (Contains(w0, u"file="sv)) {
@@ -362,7 +472,10 @@ void TJGdata::ParseTempLine(View line) {
     return;
   }
 
-  // ---- entities
+  ReadEntityRecord(w0, n);
+}
+
+void TJGdata::ReadEntityRecord(View w0, std::size_t n) {
   if (w0 == u"ci"sv && n == 4) {
     TJwwEntCircle& c = NewEntity(EntCirc, EntCircN, kEntCirc);
     c.cx = WordNum(1);
@@ -410,7 +523,7 @@ void TJGdata::ParseTempLine(View line) {
     TJwwEntBlk& b = NewEntity(EntBlk, EntBlkN, kEntBlk);
     b.px = WordNum(1);
     b.py = WordNum(2);
-    b.nam = words_[3];
+    WordText(3, b.nam);
     EndEntity();
     return;
   }
@@ -479,7 +592,7 @@ void TJGdata::ReadLayerName(const std::u16string& w0) {
   dst->assign(Tail(w0, 3));
   for (std::size_t i = 1; i < wordN_; ++i) {
     dst->push_back(u' ');
-    dst->append(words_[i]);
+    platform::DecodeBytes(form_, words_[i], *dst);
   }
 }
 
@@ -542,7 +655,7 @@ void TJGdata::FillText(TJwwEntText& t, int32_t code) {
   t.y1 = WordNum(2);
   t.x2 = WordNum(3);
   t.y2 = WordNum(4);
-  t.st = words_[5];
+  WordText(5, t.st);
 }
 
 void TJGdata::ReadText(int32_t code) {

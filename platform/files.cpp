@@ -1,6 +1,7 @@
 // The part of the OS services that is the same on every system: the Unicode encodings, the
 // reading and writing of whole text files around the system's byte access, and the hooks
 // through which tests replace the program path and the Escape key.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,103 @@ std::function<bool()> g_escapeProbe;
 bool IsAscii(std::u16string_view s) {
   for (const char16_t c : s)
     if (c >= 0x80) return false;
+  return true;
+}
+
+// The length of the run of ASCII bytes at the start of p[0, n), eight at a time.
+std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i + 8 <= n) {
+    uint64_t word = 0;
+    std::memcpy(&word, p + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    i += 8;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+// The system's converter, asked once per character and its answer kept: a hand-over file has
+// millions of characters but only a few hundred different ones, and one call per character
+// costs far more than the rest of its reading and writing. Only used where the code page maps
+// characters one by one (detail::AnsiByUnits). The entries are atomic so that the tables can
+// be shared without a lock; an answer is the same whoever asks first.
+//   decoding, per byte and per pair of bytes: kOne | unit, or kNone (not one character)
+//   encoding, per UTF-16 unit: kOne | length << 16 | bytes, or kNone (asked every time)
+constexpr uint32_t kOne = 1u << 24;
+constexpr uint32_t kNone = 2u << 24;
+std::atomic<uint32_t> g_byteChar[256];
+std::atomic<uint32_t> g_pairChar[128 * 256];  // lead byte 0x80 … 0xFF, trail byte
+std::atomic<uint32_t> g_unitBytes[65536];
+
+uint32_t AskDecode(const char* p, std::size_t n) {
+  std::u16string u;
+  return detail::DecodeAnsiText(p, n, u) && u.size() == 1 ? kOne | u[0] : kNone;
+}
+
+uint32_t ByteChar(unsigned char b) {
+  uint32_t e = g_byteChar[b].load(std::memory_order_relaxed);
+  if (e == 0) {
+    const char c = static_cast<char>(b);
+    e = AskDecode(&c, 1);
+    g_byteChar[b].store(e, std::memory_order_relaxed);
+  }
+  return e;
+}
+
+uint32_t PairChar(unsigned char lead, unsigned char trail) {
+  std::atomic<uint32_t>& slot = g_pairChar[(lead - 0x80u) * 256u + trail];
+  uint32_t e = slot.load(std::memory_order_relaxed);
+  if (e == 0) {
+    const char c[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    e = AskDecode(c, 2);
+    slot.store(e, std::memory_order_relaxed);
+  }
+  return e;
+}
+
+uint32_t UnitBytes(char16_t unit) {
+  std::atomic<uint32_t>& slot = g_unitBytes[unit];
+  uint32_t e = slot.load(std::memory_order_relaxed);
+  if (e == 0) {
+    std::string b;
+    detail::EncodeAnsiText(std::u16string_view(&unit, 1), b);
+    e = kNone;
+    if (b.size() == 1) e = kOne | 1u << 16 | static_cast<unsigned char>(b[0]);
+    if (b.size() == 2) {
+      e = kOne | 2u << 16 | static_cast<unsigned char>(b[0]) |
+          static_cast<uint32_t>(static_cast<unsigned char>(b[1])) << 8;
+    }
+    slot.store(e, std::memory_order_relaxed);
+  }
+  return e;
+}
+
+// Walks ANSI bytes character by character through the tables; f(unit) for each character.
+// False when a character is not one the tables know (an invalid byte, a lead byte at the end,
+// or a trail byte below 0x40, which a split on blanks, quotes and line ends could cut).
+template <class F>
+bool WalkAnsi(const char* text, std::size_t n, F&& f) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t run = AsciiRun(p + i, n - i);
+    for (std::size_t k = 0; k < run; ++k) f(static_cast<char16_t>(p[i + k]));
+    i += run;
+    if (i >= n) break;
+    const unsigned char b = p[i];
+    const uint32_t one = ByteChar(b);
+    if (one != kNone) {
+      f(static_cast<char16_t>(one & 0xFFFF));
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n || p[i + 1] < 0x40) return false;
+    const uint32_t two = PairChar(b, p[i + 1]);
+    if (two == kNone) return false;
+    f(static_cast<char16_t>(two & 0xFFFF));
+    i += 2;
+  }
   return true;
 }
 
@@ -185,7 +283,58 @@ void EncodeAnsi(std::u16string_view s, std::string& out) {
     for (const char16_t c : s) out.push_back(static_cast<char>(c));
     return;
   }
-  EncodeAnsiText(s, out);
+  if (!AnsiByUnits()) {
+    EncodeAnsiText(s, out);
+    return;
+  }
+  for (const char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    const uint32_t e = UnitBytes(c);
+    if (e == kNone) {
+      EncodeAnsiText(std::u16string_view(&c, 1), out);
+    } else {
+      out.push_back(static_cast<char>(e & 0xFF));
+      if (((e >> 16) & 0xFF) == 2) out.push_back(static_cast<char>((e >> 8) & 0xFF));
+    }
+  }
+}
+
+bool IsUtf8(const char* text, std::size_t n) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  while (i < n) {
+    i += AsciiRun(s + i, n - i);
+    if (i >= n) break;
+    const unsigned c = s[i];
+    unsigned need = 0;
+    uint32_t cp = 0;
+    uint32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1, cp = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2, cp = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (n - i <= need) return false;
+    for (unsigned k = 1; k <= need; ++k) {
+      const unsigned t = s[i + k];
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += need + 1;
+  }
+  return true;
+}
+
+bool IsSplittableAnsi(const char* p, std::size_t n) {
+  return AnsiByUnits() && WalkAnsi(p, n, [](char16_t) {});
 }
 
 }  // namespace detail
@@ -233,6 +382,66 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
   ReadResult r = ReadTextFile(path, text);
   if (r.ok) ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
   return r;
+}
+
+ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form) {
+  ReadResult r;
+  text = {};
+  form = ByteForm::Utf8;
+  const std::size_t n = storage.size();
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(storage[k]); };
+  std::u16string decoded;
+  bool ok = false;
+  if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    r.encoding = Encoding::Utf8;
+    if (detail::IsUtf8(storage.data() + 3, n - 3)) {
+      r.ok = true;
+      text = std::string_view(storage).substr(3);
+      return r;
+    }
+  } else if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    r.encoding = at(0) == 0xFF ? Encoding::Utf16LE : Encoding::Utf16BE;
+    ok = detail::DecodeUtf16(storage.data() + 2, n - 2, r.encoding == Encoding::Utf16BE, decoded);
+  } else {
+    r.encoding = Encoding::Ansi;
+    if (detail::IsSplittableAnsi(storage.data(), n)) {
+      r.ok = true;
+      form = ByteForm::Ansi;
+      text = storage;
+      return r;
+    }
+    // What the tables cannot vouch for, the converter decides on the whole text.
+    ok = detail::DecodeAnsiText(storage.data(), n, decoded);
+  }
+  if (!ok) {
+    storage.clear();
+    r.error = "the file is not valid in its encoding";
+    return r;
+  }
+  // UTF-16, and ANSI text the tables do not cover, are split as the UTF-8 of their characters.
+  std::string().swap(storage);
+  detail::EncodeUtf8(decoded, storage);
+  r.ok = true;
+  text = storage;
+  return r;
+}
+
+ReadResult ReadTextBytes(const std::u16string& path, std::string& storage, std::string_view& text,
+                         ByteForm& form) {
+  storage.clear();
+  text = {};
+  form = ByteForm::Utf8;
+  ReadResult r;
+  if (!detail::ReadAllBytes(path, storage, r.error)) return r;
+  return CheckTextBytes(storage, text, form);
+}
+
+void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out) {
+  if (form == ByteForm::Utf8) {
+    detail::DecodeUtf8(bytes.data(), bytes.size(), out);
+  } else {
+    WalkAnsi(bytes.data(), bytes.size(), [&out](char16_t c) { out.push_back(c); });
+  }
 }
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,

@@ -35,6 +35,26 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
 // and so need no string per line.
 ReadResult ReadTextFile(const std::u16string& path, std::u16string& text);
 
+// ---- for readers that split the bytes of a text themselves
+//
+// The form of those bytes: UTF-8, or the ANSI code page as checked by CheckTextBytes. In both
+// a byte below 0x40 (the blank, the tab, the double quote, the equals sign, CR, LF and every
+// control character among them) only ever stands for itself, never for part of a longer
+// character, and a run of bytes below 0x80 is that ASCII text; so lines and words can be split
+// on the bytes and numbers read from them, and only the texts need decoding.
+enum class ByteForm { Utf8, Ansi };
+
+// Checks the bytes of a whole text file in storage as DecodeText does, without decoding them:
+// text is then the part to split (behind the byte-order mark) and form its form. A UTF-16 file,
+// and an ANSI one with a character the quick check does not know, are decoded by the system and
+// put back into storage as UTF-8. On failure storage is emptied and ok is false.
+ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form);
+// Reads a whole file into storage and checks it as CheckTextBytes does.
+ReadResult ReadTextBytes(const std::u16string& path, std::string& storage, std::string_view& text,
+                         ByteForm& form);
+// Appends the UTF-16 of checked bytes (a run of whole characters of a text that was checked).
+void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out);
+
 // Calls f(std::u16string_view) for each line of text. Lines end at CR LF, CR or LF; a line end
 // after the last line does not start another, empty line.
 template <class F>
@@ -92,7 +112,15 @@ void EncodeUtf16(std::u16string_view s, bool bigEndian, std::string& out);
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsi(std::u16string_view s, std::string& out);
 
+// Strict checks without decoding: UTF-8, and ANSI text whose every character the converter's
+// kept answers cover (false also where the code page does not map characters one by one).
+bool IsUtf8(const char* p, std::size_t n);
+bool IsSplittableAnsi(const char* p, std::size_t n);
+
 // Per platform (platform/<system>/files.cpp).
+// Whether the ANSI code page maps each character on its own, a UTF-16 unit to at most two
+// bytes and back, so that the converter's answers for single characters can be kept.
+bool AnsiByUnits();
 // The ANSI code page for text that is not plain ASCII: strict decoding, and encoding by the
 // rule of WriteTextFile.
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out);

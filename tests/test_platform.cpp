@@ -1,6 +1,7 @@
 // Text files in every encoding, strict decoding, line splitting and the atomic write.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,6 +197,73 @@ TEST(Files, ProgramPathAndEscapeProbe) {
   down = false;
   EXPECT_FALSE(platform::EscapeDown());
   platform::SetEscapeProbeForTests(nullptr);
+}
+
+
+std::string Hex(const std::string& s) {
+  std::string h;
+  for (const char c : s) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X ", static_cast<unsigned char>(c));
+    h += b;
+  }
+  return h;
+}
+
+// The reader splits checked bytes instead of decoded text: for every file the check must accept
+// exactly what decoding accepts, and the checked bytes must decode to the same text.
+void ExpectBytesAgree(const std::string& bytes, const std::string& what) {
+  std::u16string decoded;
+  const platform::ReadResult d = platform::DecodeText(bytes, decoded);
+  std::string storage = bytes;
+  std::string_view text;
+  platform::ByteForm form = platform::ByteForm::Utf8;
+  const platform::ReadResult c = platform::CheckTextBytes(storage, text, form);
+  ASSERT_EQ(c.ok, d.ok) << what;
+  if (!d.ok) return;
+  EXPECT_EQ(c.encoding, d.encoding) << what;
+  std::u16string back;
+  platform::DecodeBytes(form, text, back);
+  EXPECT_EQ(back, decoded) << what;
+}
+
+TEST(CheckTextBytes, AgreesWithDecoding) {
+  const std::string cases[] = {
+      kCp932, "plain ascii", "", "\xEF\xBB\xBF", "\xEF\xBB\xBF" "ci 1 2 3\r\n\xF0\x9F\x98\x80",
+      std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE\r\0\n\0", 12),
+      std::string("\xFE\xFF\0a\x56\xFE\0\r\0b", 10),
+      "\xEF\xBB\xBF" "ok\xFFno", "\xEF\xBB\xBF" "\xC0\xAF", "\xEF\xBB\xBF" "\xE0\x9F\xBF",
+      "\xEF\xBB\xBF" "\xF4\x90\x80\x80", "\xEF\xBB\xBF" "\xED\xA0\x80", "\xEF\xBB\xBF" "\xE5\x86",
+      std::string("\xFF\xFE" "a\0b", 5), "\x81\x20", "\xA0", "\x82",  // a lead byte at the end
+      "ch 1 2 1 0 \"\x95\x5C\x8E\xA6 \x83\x5C\x83\x74\x83\x67",     // trail bytes 0x5C, 0x74
+  };
+  for (const std::string& c : cases) ExpectBytesAgree(c, Hex(c));
+}
+
+TEST(CheckTextBytes, EveryCp932CharacterAgreesWithTheConverter) {
+  // Every byte alone and every lead byte with every trail byte, between ASCII on both sides;
+  // the kept answers must be the converter's, whichever character comes first.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    ExpectBytesAgree(std::string("a") + static_cast<char>(b) + "z", "byte " + std::to_string(b));
+    for (int t = 0; t <= 0xFF; ++t) {
+      const std::string s = std::string("a") + static_cast<char>(b) + static_cast<char>(t) + "z";
+      ExpectBytesAgree(s, "bytes " + std::to_string(b) + " " + std::to_string(t));
+    }
+  }
+}
+
+TEST(WriteTextFile, EveryUnitEncodesAsTheConverterSays) {
+  // The ANSI writer keeps the converter's answer for each UTF-16 unit; all of them, in a line,
+  // must come out as the converter gives them one by one.
+  std::u16string all;
+  for (char32_t u = 0x80; u <= 0xFFFF; ++u) all.push_back(static_cast<char16_t>(u));
+  std::string want;
+  for (const char16_t u : all) platform::detail::EncodeAnsiText(std::u16string_view(&u, 1), want);
+  for (int pass = 0; pass < 2; ++pass) {  // asking, then the kept answers
+    std::string got;
+    platform::detail::EncodeAnsi(all, got);
+    ASSERT_EQ(got, want) << "pass " << pass;
+  }
 }
 
 }  // namespace

@@ -28,9 +28,27 @@ struct ReaderState {
 };
 
 struct TJGdataTestAccess {
-  static void Parse(TJGdata& d, const std::u16string& line) { d.ParseTempLine(line); }
-  static std::size_t Split(TJGdata& d, const std::u16string& line) { return d.SplitWords(line); }
-  static const std::vector<std::u16string>& Words(const TJGdata& d) { return d.words_; }
+  // The reader splits the bytes of a line; these take its UTF-16 text as UTF-8 bytes.
+  static void Parse(TJGdata& d, const std::u16string& line) {
+    d.form_ = platform::ByteForm::Utf8;
+    d.ParseTempLine(testutil::U8(line));
+  }
+  static std::size_t Split(TJGdata& d, const std::u16string& line) {
+    d.form_ = platform::ByteForm::Utf8;
+    line_ = testutil::U8(line);  // the words are views into it
+    const std::size_t n = d.SplitWords(line_);
+    Words(d);
+    return n;
+  }
+  // The whole table, decoded; the same vector, brought up to date by every Split.
+  static const std::vector<std::u16string>& Words(const TJGdata& d) {
+    static std::vector<std::u16string> words;
+    words.assign(d.words_.size(), std::u16string());
+    for (std::size_t k = 0; k < d.words_.size(); ++k)
+      platform::DecodeBytes(platform::ByteForm::Utf8, d.words_[k], words[k]);
+    return words;
+  }
+  static inline std::string line_;
 
   static ReaderState State(const TJGdata& d) {
     return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,

@@ -290,7 +290,40 @@ double ParseFloat(std::basic_string_view<Ch> s) {
 
 double TextToFloat(std::u16string_view s) { return ParseFloat(s); }
 
-double AsciiToFloat(std::string_view s) { return ParseFloat(s); }
+// Gathers the decimal digits at p into m (m × 10 + digit for each); returns where they end.
+const char* GatherDigits(const char* p, const char* end, uint64_t& m) {
+  while (p < end && static_cast<unsigned>(*p - '0') <= 9u) {
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+    ++p;
+  }
+  return p;
+}
+
+double AsciiToFloat(std::string_view s) {
+  // The form nearly every number of a hand-over file has, "-123.4567", in one tight pass: at
+  // most 19 digits (no overflow) making at most 2^53, scaled by at most 10^22, which is one
+  // correctly rounded division of two exact doubles. Everything else takes the full rule.
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool neg = p < end && *p == '-';
+  if (neg) ++p;
+  const char* const first = p;
+  uint64_t m = 0;
+  p = GatherDigits(p, end, m);
+  std::size_t digits = static_cast<std::size_t>(p - first);
+  std::size_t fraction = 0;
+  if (p < end && *p == '.') {
+    const char* const dot = ++p;
+    p = GatherDigits(p, end, m);
+    fraction = static_cast<std::size_t>(p - dot);
+    digits += fraction;
+  }
+  if (p == end && digits > 0 && digits <= 19 && fraction <= 22 && m <= (uint64_t{1} << 53)) {
+    const double d = static_cast<double>(m) / kPow10[fraction];
+    return neg ? -d : d;
+  }
+  return ParseFloat(s);
+}
 
 void AppendFloatText(std::u16string& out, double v) {
   if (std::isnan(v)) {

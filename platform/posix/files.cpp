@@ -68,6 +68,9 @@ bool Convert(const Converter& conv, const char* in, std::size_t n, std::string& 
 
 namespace detail {
 
+// CP932 is a code page of one- and two-byte characters, and EncodeAnsiText goes unit by unit.
+bool AnsiByUnits() { return true; }
+
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
   static Converter conv("UTF-16LE", "CP932");

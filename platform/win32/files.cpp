@@ -15,6 +15,16 @@ const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_
 
 namespace detail {
 
+// A code page of one- and two-byte characters maps them one by one, and without best fit each
+// UTF-16 unit on its own; UTF-8 as the ANSI code page (or any of longer characters) does not.
+bool AnsiByUnits() {
+  static const bool byUnits = [] {
+    CPINFO info{};
+    return GetACP() != CP_UTF8 && GetCPInfo(CP_ACP, &info) && info.MaxCharSize <= 2;
+  }();
+  return byUnits;
+}
+
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   if (n > 0x7FFFFFFF) return false;
   const int len = static_cast<int>(n);
