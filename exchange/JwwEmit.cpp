@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/files.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -277,7 +278,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   for (int32_t i = 0; i < EntN; ++i) {
     // Escape drops everything, also what the caller sent before, so the host never gets half a
     // drawing after its "hd".
-    if (i % kEscEvery == 0 && EscPressed()) {
+    if (i % kEscEvery == 0 && platform::EscapeDown()) {
       StopJwwGaibu();
       break;
     }
@@ -300,7 +301,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   std::vector<HeldLine> held;
 
   for (int32_t i = 0; i < EntN; ++i) {
-    if (i % kEscEvery == 0 && EscPressed()) {
+    if (i % kEscEvery == 0 && platform::EscapeDown()) {
       aborted = true;
       break;
     }
@@ -324,7 +325,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     std::size_t k = 0;
     // The key is polled once per curve number, also for numbers that hold no line.
     for (int64_t j = 1; j <= highest; ++j) {
-      if (EscPressed()) {
+      if (platform::EscapeDown()) {
         aborted = true;
         break;
       }

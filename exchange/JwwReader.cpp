@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
@@ -99,18 +100,22 @@ bool Same(const Corner& a, const Corner& b) {
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  if (!FileFound(fn)) return false;
+  if (!platform::FileExists(fn)) return false;
   // The whole file is decoded before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines are views into the one text.
   std::u16string text;
   const platform::ReadResult r = platform::ReadTextFile(fn, text);
   if (!r.ok) return false;
-  MojiCode = r.encoding == platform::Encoding::Utf8;
+  MojiCode = jww::MojiCodeOf(r.encoding);
+  ParseTempText(text);
+  return true;
+}
+
+void TJGdata::ParseTempText(std::u16string_view text) {
   platform::ForEachLine(text, [this](std::u16string_view line) { ParseTempLine(line); });
   // The word table is only needed while reading.
   std::vector<std::u16string>().swap(words_);
   wordN_ = 0;
-  return true;
 }
 
 std::size_t TJGdata::SplitWords(View line) {

@@ -173,6 +173,16 @@ TEST(ReaderFile, EveryRecordKindInEveryEncoding) {
   }
 }
 
+TEST(ReaderFile, TextInMemoryReadsAsTheFileDoes) {
+  // The encoding is the file's business: text handed over in memory leaves MojiCode alone.
+  for (const bool utf8 : {false, true}) {
+    TJGdata d;
+    d.MojiCode = utf8;
+    d.ParseTempText(AllRecordsText());
+    EXPECT_EQ(Dump(d), Dump(*AllRecordsModel(utf8)));
+  }
+}
+
 TEST(ReaderFile, RefusedFilesLeaveTheModelEmpty) {
   testutil::TempDir dir;
   const std::u16string folder = dir.Path(u"JWC_TEMP.TXT");

@@ -1,0 +1,16 @@
+// The hand-over file's encoding in the model: MojiCode is set when the host wrote UTF-8 (with
+// the byte-order mark), and the result then goes back in UTF-8 with the mark, otherwise in the
+// ANSI code page. Reader and writer both go through these two, so the rule has one home.
+#pragma once
+
+#include "platform/files.h"
+
+namespace jww {
+
+inline bool MojiCodeOf(platform::Encoding read) { return read == platform::Encoding::Utf8; }
+
+inline platform::Encoding ResultEncoding(bool mojiCode) {
+  return mojiCode ? platform::Encoding::Utf8 : platform::Encoding::Ansi;
+}
+
+}  // namespace jww
