@@ -28,13 +28,38 @@ cmake --preset ci-windows >/dev/null
 cmake --build --preset ci-windows -j"$jobs"
 
 # A Wine prefix of this run's own; the test preset brings the rest of Wine's environment.
+# The form tests make real windows, so they run on a private X server, inside one Wine
+# desktop (without a window manager, Wine would wait for one at every window it hides).
 step "tests: windows, under Wine"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$WINEPREFIX"
+}
 trap cleanup EXIT
-WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
-ctest --preset ci-windows -j"$jobs" || status=1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1 || true
+exec {xfd}>"$WINEPREFIX/display"
+Xvfb -displayfd "$xfd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WINEPREFIX/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {xfd}>&-
+for _ in $(seq 100); do
+  [ -s "$WINEPREFIX/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -s "$WINEPREFIX/display" ]; then
+  DISPLAY=:$(tr -d '[:space:]' <"$WINEPREFIX/display") ctest --preset ci-windows -j"$jobs" || status=1
+else
+  echo "Xvfb did not start:"; cat "$WINEPREFIX/xvfb.log"
+  status=1
+fi
 
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"
