@@ -33,10 +33,10 @@ cmake --build --preset ci-windows -j"$jobs"
 step "tests: windows, under Wine"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-xvfb_pid=
+source scripts/xvfb.sh
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  kelvo_xvfb_stop
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
@@ -45,19 +45,10 @@ env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
-exec {xfd}>"$WINEPREFIX/display"
-Xvfb -displayfd "$xfd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WINEPREFIX/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {xfd}>&-
-for _ in $(seq 100); do
-  [ -s "$WINEPREFIX/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -s "$WINEPREFIX/display" ]; then
-  DISPLAY=:$(tr -d '[:space:]' <"$WINEPREFIX/display") ctest --preset ci-windows -j"$jobs" || status=1
+if kelvo_xvfb_start "$WINEPREFIX"; then
+  ctest --preset ci-windows -j"$jobs" || status=1
+  kelvo_xvfb_stop
 else
-  echo "Xvfb did not start:"; cat "$WINEPREFIX/xvfb.log"
   status=1
 fi
 

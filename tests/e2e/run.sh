@@ -43,7 +43,7 @@ work=$(mktemp -d /tmp/kelvo-e2e.XXXXXX)
 xvfb_pid=
 cleanup() {
   wineserver -k >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  kelvo_xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,21 +56,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEPREFIX
 
-# A private X server on a free display; it writes the display number once it is ready.
-exec {xfd}>"$work/display"
-Xvfb -displayfd "$xfd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {xfd}>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
-  echo "e2e: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
-fi
-DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-export DISPLAY
+# A private X server on a free display.
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+kelvo_xvfb_start "$work" || exit 1
 
 # A fresh session that knows the display, and one server for all cases. Programs that join
 # the session left by the boot (or by the unit tests) start many seconds late.
