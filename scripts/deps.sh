@@ -1,0 +1,117 @@
+# The one list of what our scripts call, and the Debian 12 package that brings each.
+# Sourced by scripts/test_all.sh and scripts/run_sample.sh (bash):
+#
+#   source scripts/deps.sh
+#   kelvo_deps_ensure || exit 1
+#
+# As root it installs every missing package with apt-get; otherwise it prints the one install
+# line and returns 1. Every command a script runs has a line of its own: a machine that has one
+# command of a package (or a look-alike of it) must still get the package that brings the other.
+
+# kind what package
+#   cmd     a command on the PATH
+#   magick  a command on the PATH that is ImageMagick's (not a look-alike of the same name)
+#   file    a file that must exist
+#   dir     a folder that must exist
+#   locale  a locale that must be generated (package: locales)
+kelvo_deps=(
+  # building and the unit tests
+  "cmd cmake cmake"
+  "cmd ctest cmake"
+  "cmd g++ g++"
+  "cmd make make"
+  "file /usr/src/googletest/CMakeLists.txt googletest"
+  "cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
+  "cmd x86_64-w64-mingw32-gcc-posix gcc-mingw-w64-x86-64-posix"
+  "cmd x86_64-w64-mingw32-windres binutils-mingw-w64-x86-64"
+  # Windows programs under Wine
+  "cmd wine wine"
+  "cmd wineboot wine"
+  "cmd wineserver wine"
+  "file /usr/lib/wine/wine64 wine64"
+  # a real window on a private X server, driven and photographed
+  "cmd Xvfb xvfb"
+  "cmd xdotool xdotool"
+  "cmd xwininfo x11-utils"
+  "magick import imagemagick"
+  "magick convert imagemagick"
+  # file comparisons and encodings
+  "cmd iconv libc-bin"
+  "cmd cmp diffutils"
+  "cmd od coreutils"
+  "cmd locale-gen locales"
+  "locale ja_JP.UTF-8 locales"
+  # Japanese glyphs in the dialog and in the pictures
+  "dir /usr/share/fonts/opentype/ipafont-gothic fonts-ipafont-gothic"
+)
+
+# True when the check of one line holds.
+kelvo_dep_present() {
+  local kind=$1 what=$2
+  case $kind in
+    cmd) command -v "$what" >/dev/null 2>&1 ;;
+    magick) command -v "$what" >/dev/null 2>&1 &&
+      "$what" -version 2>/dev/null | grep -q ImageMagick ;;
+    file) [ -f "$what" ] ;;
+    dir) [ -d "$what" ] ;;
+    locale) locale -a 2>/dev/null | grep -qi "^${what%%.*}\.utf-\?8\$" ;;
+    *) echo "deps: unknown kind '$kind' for $what" >&2; return 1 ;;
+  esac
+}
+
+# Prints, one a line, what is missing as "kind what package".
+kelvo_deps_missing() {
+  local item kind what pkg
+  for item in "${kelvo_deps[@]}"; do
+    read -r kind what pkg <<<"$item"
+    kelvo_dep_present "$kind" "$what" || echo "$kind $what $pkg"
+  done
+}
+
+# Generates a locale listed in /etc/locale.gen (adds it there when absent).
+kelvo_locale_gen() {
+  local name=$1
+  grep -q "^$name UTF-8" /etc/locale.gen 2>/dev/null ||
+    sed -i "s/^# *$name UTF-8/$name UTF-8/" /etc/locale.gen 2>/dev/null
+  grep -q "^$name UTF-8" /etc/locale.gen 2>/dev/null || echo "$name UTF-8" >>/etc/locale.gen
+  locale-gen >/dev/null
+}
+
+# Installs what is missing (as root) or prints how to; returns 1 when something stays missing.
+kelvo_deps_ensure() {
+  local missing kind what pkg
+  local -a pkgs=() locales=()
+  missing=$(kelvo_deps_missing)
+  [ -z "$missing" ] && return 0
+  while read -r kind what pkg; do
+    [ "$kind" = locale ] && locales+=("$what")
+    [[ " ${pkgs[*]} " == *" $pkg "* ]] || pkgs+=("$pkg")
+  done <<<"$missing"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing: $(cut -d' ' -f2 <<<"$missing" | paste -sd' '). Install with:"
+    echo "  sudo apt-get install -y ${pkgs[*]}"
+    local name
+    for name in "${locales[@]}"; do
+      echo "  sudo sh -c \"sed -i 's/^# *$name UTF-8/$name UTF-8/' /etc/locale.gen && locale-gen\""
+    done
+    return 1
+  fi
+  echo "== installing: ${pkgs[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${pkgs[@]}" >/dev/null || {
+    echo "deps: apt-get install failed" >&2
+    return 1
+  }
+  for what in "${locales[@]}"; do
+    echo "== generating the $what locale"
+    kelvo_locale_gen "$what"
+  done
+  hash -r
+  missing=$(kelvo_deps_missing)
+  if [ -n "$missing" ]; then
+    echo "deps: still missing after the install:" >&2
+    sed 's/^/  /' <<<"$missing" >&2
+    return 1
+  fi
+  return 0
+}
