@@ -47,9 +47,8 @@ void ForEachLine(std::u16string_view text, F&& f) {
 }
 
 // Writes count lines, each followed by CR LF, as UTF-8 with byte-order mark (utf8) or in the
-// ANSI code page (characters it cannot represent become '?'). The text goes to a temporary
-// file in the same folder, which is flushed and then moved over path; on any failure the
-// temporary file is removed, path is left as it was and false is returned.
+// ANSI code page (characters it cannot represent become '?'), through ReplaceFileContent
+// (platform/replace.h): never a partial file, false on any failure.
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    bool utf8);
 inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& lines,
@@ -78,9 +77,8 @@ void EncodeUtf8(std::u16string_view s, std::string& out);
 // Per platform: the ANSI code page.
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsi(std::u16string_view s, std::string& out);
-// Per platform: raw bytes of a file, and the atomic replacement of one.
+// Per platform: raw bytes of a file.
 bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error);
-bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes);
 }  // namespace detail
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 
 namespace platform {
 namespace detail {
@@ -172,20 +173,27 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    bool utf8) {
-  std::string bytes;
-  std::size_t estimate = 3;
-  for (std::size_t i = 0; i < count; ++i) estimate += lines[i].size() + 2;
-  bytes.reserve(utf8 ? estimate + estimate / 2 : estimate);
-  if (utf8) bytes += "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < count; ++i) {
-    if (utf8) {
-      detail::EncodeUtf8(lines[i], bytes);
-    } else {
-      detail::EncodeAnsi(lines[i], bytes);
+  // Encoded a piece at a time, so that a result of millions of lines never needs its bytes
+  // all at once.
+  return ReplaceFileContent(path, [&](ByteSink& sink) {
+    constexpr std::size_t kPiece = 1u << 18;
+    std::string bytes;
+    bytes.reserve(kPiece + kPiece / 2);
+    if (utf8) bytes += "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < count; ++i) {
+      if (utf8) {
+        detail::EncodeUtf8(lines[i], bytes);
+      } else {
+        detail::EncodeAnsi(lines[i], bytes);
+      }
+      bytes += "\r\n";
+      if (bytes.size() >= kPiece) {
+        if (!sink.Put(bytes.data(), bytes.size())) return false;
+        bytes.clear();
+      }
     }
-    bytes += "\r\n";
-  }
-  return detail::WriteAllBytesAtomic(path, bytes);
+    return bytes.empty() || sink.Put(bytes.data(), bytes.size());
+  });
 }
 
 }  // namespace platform

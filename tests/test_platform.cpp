@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -133,7 +134,7 @@ TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
 
 TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   TempDir dir;
-  const std::vector<std::u16string> lines = {u"hd"};
+  const std::vector<std::u16string> lines = {u"hd", u"ci 0 0 5"};
   // A folder that does not exist.
   EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"missing/x.txt"), lines, true));
   // A folder in place of the file.
@@ -146,10 +147,18 @@ TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   EXPECT_FALSE(platform::WriteTextFile(ro, lines, true));
   testutil::SetReadOnly(ro, false);
   EXPECT_EQ(testutil::ReadBytes(ro), "old");
+  // A disk that fails once the temporary file holds part of the result: the target keeps its
+  // content.
+  const std::u16string t = dir.Path(u"t.txt");
+  testutil::WriteBytes(t, "old");
+  platform::SetWriteFaultForTests({platform::WriteFault::kIoErrorAfter, 4, false});
+  EXPECT_FALSE(platform::WriteTextFile(t, lines, true));
+  platform::SetWriteFaultForTests({});
+  EXPECT_EQ(testutil::ReadBytes(t), "old");
   // No temporary file is left in the folder.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Dir())) ++entries;
-  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(entries, 3);
 }
 
 TEST(Files, ExistsAndRemove) {
