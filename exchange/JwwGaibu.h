@@ -249,7 +249,11 @@ class TJGdata {
 
   // ---- reader (JwwReader.cpp)
   // True exactly when the file existed and was read and decoded; otherwise nothing is parsed.
+  // Sets MojiCode from the file's encoding, then parses the text as ParseTempText does.
   bool OpenTempFile(const std::u16string& fn);
+  // Parses decoded hand-over text, line by line, into the model (for callers that hold the
+  // text in memory already). MojiCode is left as it is.
+  void ParseTempText(std::u16string_view text);
 
   // ---- command buffer and state commands (JwwOutput.cpp)
   void SendMem(const std::u16string& s);

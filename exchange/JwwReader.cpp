@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
@@ -105,12 +106,16 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   std::u16string text;
   const platform::ReadResult r = platform::ReadTextFile(fn, text);
   if (!r.ok) return false;
-  MojiCode = r.encoding == platform::Encoding::Utf8;
+  MojiCode = jww::MojiCodeOf(r.encoding);
+  ParseTempText(text);
+  return true;
+}
+
+void TJGdata::ParseTempText(std::u16string_view text) {
   platform::ForEachLine(text, [this](std::u16string_view line) { ParseTempLine(line); });
   // The word table is only needed while reading.
   std::vector<std::u16string>().swap(words_);
   wordN_ = 0;
-  return true;
 }
 
 std::size_t TJGdata::SplitWords(View line) {

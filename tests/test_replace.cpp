@@ -89,7 +89,7 @@ TEST_F(Replace, TakenTemporaryNamesAreSkipped) {
   const std::u16string inUse = platform::detail::TempFileName(target_, 1);
   testutil::MakeDir(folder);
   Held held(inUse);
-  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, false));
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
   std::vector<std::u16string> want = {NameOf(target_), NameOf(folder), NameOf(inUse)};
   std::sort(want.begin(), want.end());
@@ -118,7 +118,7 @@ TEST_F(Replace, LeftoversOfAKilledRunAreRemoved) {
   const std::u16string heldName = u"JWC_TEMP.TXT.~kelvo-abcdef01.tmp";
   Held held(dir_.Path(heldName));
 
-  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, false));
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
   keep.push_back(NameOf(target_));
   keep.push_back(folderLike);
@@ -176,7 +176,7 @@ TEST_F(Replace, FaultsDuringTheWrite) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(target_, "old\r\n");
     platform::SetWriteFaultForTests(c.fault);
-    EXPECT_EQ(platform::WriteTextFile(target_, lines, false), c.ok);
+    EXPECT_EQ(platform::WriteTextFile(target_, lines, platform::Encoding::Ansi), c.ok);
     platform::SetWriteFaultForTests(WriteFault{});
     EXPECT_EQ(testutil::ReadBytes(target_), c.after ? std::string(c.after) : want);
     EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
@@ -186,7 +186,7 @@ TEST_F(Replace, FaultsDuringTheWrite) {
 // A folder that refuses new files and no target: there is nothing to write in place.
 TEST_F(Replace, FolderRefusesNewFilesAndNoTarget) {
   platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
-  EXPECT_FALSE(platform::WriteTextFile(target_, kLines, false));
+  EXPECT_FALSE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_TRUE(Names(dir_.Dir()).empty());
 }
 
@@ -209,14 +209,14 @@ TEST_F(Replace, SymbolicLinkIsWrittenThrough) {
   const std::u16string real = dir_.Path(u"real/JWC_TEMP.TXT");
   testutil::WriteBytes(real, "old\r\n");
   fs::create_symlink(fs::path(real), fs::path(target_));
-  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, false));
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_TRUE(fs::is_symlink(fs::path(target_)));
   EXPECT_EQ(testutil::ReadBytes(real), kBytes);
   EXPECT_EQ(Names(dir_.Dir()), (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"real"}));
   EXPECT_EQ(Names(dir_.Path(u"real")), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
 
   fs::remove(fs::path(real));
-  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, false));
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_FALSE(fs::is_symlink(fs::path(target_)));
   EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
   EXPECT_TRUE(Names(dir_.Path(u"real")).empty());
@@ -226,7 +226,7 @@ TEST_F(Replace, SymbolicLinkIsWrittenThrough) {
 TEST_F(Replace, PermissionsAreKept) {
   testutil::WriteBytes(target_, "old\r\n");
   fs::permissions(fs::path(target_), fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, false));
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_EQ(fs::status(fs::path(target_)).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
 }

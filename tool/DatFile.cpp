@@ -68,7 +68,7 @@ void TForm1::SaveDatFile() {
   };
   // The write goes through a temporary file, so a failure leaves the old file whole; it is
   // removed all the same, so that the next start does not take stale values for saved ones.
-  if (!platform::WriteTextFile(DatFile, lines, true)) {
+  if (!platform::WriteTextFile(DatFile, lines, platform::Encoding::Utf8)) {
     if (FileFound(DatFile)) FileRemove(DatFile);
   }
 }
