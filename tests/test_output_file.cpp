@@ -78,6 +78,34 @@ TEST(ResultFile, Utf8WithMark) {
                                          "h#\xF0\x9F\x98\x80\r\n");
 }
 
+// A UTF-16 hand-over, either byte order, comes back in UTF-8 with the mark: every character
+// the host wrote comes back, those outside the basic plane and those the code page lacks too.
+TEST(ResultFile, Utf16HandOverComesBackInUtf8) {
+  const std::string text = "ch 0 0 1 0 \"𠮷野家 ｱｲ 😀 가 €\r\n";
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    testutil::TempDir dir;
+    const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : U16(text)) {
+      const char hi = static_cast<char>(c >> 8);
+      const char lo = static_cast<char>(c & 0xFF);
+      bytes += bigEndian ? hi : lo;
+      bytes += bigEndian ? lo : hi;
+    }
+    testutil::WriteBytes(fn, bytes);
+    TJGdata d;
+    ASSERT_TRUE(d.OpenTempFile(fn));
+    d.S_Init();
+    d.SendMem(u"hd");
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    ASSERT_TRUE(d.SaveTempFile(fn));
+    const std::string got = testutil::ReadBytes(fn);
+    ASSERT_EQ(got.substr(0, 3), kBom);
+    EXPECT_NE(got.find("ch 0 0 1 0 \"𠮷野家 ｱｲ 😀 가 €\r\n"), std::string::npos) << got;
+  }
+}
+
 TEST(ResultFile, CharacterTheCodePageLacks) {
   testutil::TempDir dir;
   const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");

@@ -208,7 +208,7 @@ TEST(ReaderFile, EmptyFilesAreReadAndTheMarkIsNoted) {
   const struct {
     std::string bytes;
     bool utf8;
-  } cases[] = {{"", false}, {"\xEF\xBB\xBF", true}, {"\xFF\xFE", false}, {"\r\n\r\n", false}};
+  } cases[] = {{"", false}, {"\xEF\xBB\xBF", true}, {"\xFF\xFE", true}, {"\r\n\r\n", false}};
   for (const auto& c : cases) {
     const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
     testutil::WriteBytes(path, c.bytes);
