@@ -21,6 +21,12 @@ for preset in native asan; do
   ctest --preset "$preset" -j"$jobs" || status=1
 done
 
+step "fault and kill tests: native"
+bash tests/faults/run.sh build/native || status=1
+
+step "fuzzing: every target for 30 s"
+KELVO_JOBS=$jobs scripts/fuzz.sh 30 || status=1
+
 step "build: windows"
 cmake --preset windows -DKELVO_WERROR=ON >/dev/null
 cmake --build --preset windows -j"$jobs"

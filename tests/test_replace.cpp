@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "tests/testutil.h"
@@ -200,6 +201,78 @@ TEST_F(Replace, ProducerThatGivesUp) {
   EXPECT_EQ(testutil::ReadBytes(target_), "old\r\n");
   EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
 }
+
+#ifdef _WIN32
+// Another program holds the target open without sharing for longer than the writer waits: the
+// target can be neither replaced nor written nor deleted, so it stays as the host wrote it, as
+// if the dialog had been cancelled; nothing is left over. Held only for a moment, it is waited
+// for and replaced.
+class HeldByAnotherProgram {
+ public:
+  HeldByAnotherProgram(const std::u16string& path, int ms) {
+    std::wstring exe(MAX_PATH, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), MAX_PATH));
+    exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"hold_file.exe";
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &sa, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    std::wstring cmd = L"\"" + exe + L"\" \"" +
+                       std::wstring(reinterpret_cast<const wchar_t*>(path.c_str())) + L"\" " +
+                       std::to_wstring(ms);
+    const bool started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &si, &pi_) != 0;
+    EXPECT_TRUE(started) << "cannot start hold_file.exe";
+    CloseHandle(writeEnd);
+    char buf[16] = {};
+    DWORD got = 0;
+    held_ = started && ReadFile(readEnd, buf, 4, &got, nullptr) && got == 4 &&
+            std::string(buf, 4) == "held";
+    CloseHandle(readEnd);
+  }
+  ~HeldByAnotherProgram() {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 1);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+  }
+  HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
+  HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool held_ = false;
+};
+
+TEST_F(Replace, TargetHeldOpenByAnotherProgram) {
+  const std::u16string temp = target_;
+  {
+    testutil::WriteBytes(temp, "old\r\n");
+    HeldByAnotherProgram other(temp, 4000);
+    ASSERT_TRUE(other.held());
+    TJGdata d;
+    d.SendMem(u"hd");
+    EXPECT_FALSE(d.SaveTempFile(temp));
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(temp)});
+  }
+  EXPECT_EQ(testutil::ReadBytes(temp), "old\r\n");
+  {
+    HeldByAnotherProgram other(temp, 300);
+    ASSERT_TRUE(other.held());
+    EXPECT_TRUE(platform::WriteTextFile(temp, kLines, platform::Encoding::Ansi));
+  }
+  EXPECT_EQ(testutil::ReadBytes(temp), kBytes);
+  EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(temp)});
+}
+#endif
 
 #ifndef _WIN32
 // A link is written through, as a plain write goes: the file it names gets the content and the

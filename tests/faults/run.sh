@@ -47,8 +47,12 @@ crlf dat 10 20 2 100 100 1.5 0 0 0.001 0.001; dat=$bom$dat
 crlf olddat 10 20 0 100 100 1 0 0 0.001 0.001; olddat=$bom$olddat
 crlf dat1 10 20 2 100 100 1 0 0 0.001 0.001; dat1=$bom$dat1
 
-# Our temporary files in a folder (there must be none once a run has ended).
-temps() { find "$1" -maxdepth 1 -name '*.~kelvo-*.tmp' 2>/dev/null | wc -l; }
+# Anything in a program folder beside the two files (and a test's filler): a temporary file
+# of any name, which must not be there once a run has ended.
+temps() {
+  find "$1" -mindepth 1 -maxdepth 1 ! -name JWC_TEMP.TXT ! -name Kelvo.dat ! -name filler \
+    2>/dev/null | wc -l
+}
 same() { [ "$(cat "$1"; echo .)" = "$2." ]; }  # file holds exactly these bytes
 
 # A case folder with the hand-over file and an old settings file.
@@ -111,6 +115,20 @@ faults() {
      [ "$(temps "$d")" -eq 0 ] && [ "$(temps "$work/link-real")" -eq 0 ]; then
     pass "target is a symbolic link: written through, link kept"
   else fail "target is a symbolic link" "rc=$rc, link $( [ -L "$d/JWC_TEMP.TXT" ] && echo kept || echo replaced)"; fi
+
+  # A file beside the target with the name an earlier process of the same id would have used
+  # for its temporary file (run as process 1 in a new process namespace): it is not ours to
+  # remove, and no reason to fail.
+  if is_root && command -v unshare >/dev/null && unshare --pid --fork true 2>/dev/null; then
+    d=$(newcase taken)
+    echo "someone's" >"$d/JWC_TEMP.TXT.tmp1_0"
+    unshare --pid --fork "$okrun" "$d" 1.5; rc=$?
+    if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$d/JWC_TEMP.TXT.tmp1_0" $'someone\'s\n' &&
+       [ "$(ls "$d" | wc -l)" -eq 3 ]; then pass "a name beside the target taken: result written, the file left alone"
+    else fail "a name beside the target taken" "rc=$rc, $(ls "$d" | tr '\n' ' ')"; fi
+  else
+    skip "a name beside the target taken" "needs root and unshare to run as process 1"
+  fi
 
   if ! is_root; then
     skip "full disk" "needs root to mount a tmpfs"
@@ -234,7 +252,8 @@ kills() {
     else
       # Inside the write: as soon as the temporary file holds that many bytes.
       while kill -0 $pid 2>/dev/null; do
-        tmp=$(find "$d" -maxdepth 1 -name '*.~kelvo-*.tmp' -size +"$((${m:1} / 1024))"k 2>/dev/null | head -1)
+        tmp=$(find "$d" -mindepth 1 -maxdepth 1 -type f ! -name JWC_TEMP.TXT ! -name Kelvo.dat \
+          -size +"$((${m:1} / 1024))"k 2>/dev/null | head -1)
         [ -n "$tmp" ] && break
         sleep 0.002
       done
