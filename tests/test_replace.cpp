@@ -18,6 +18,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -295,13 +296,18 @@ TEST_F(Replace, SymbolicLinkIsWrittenThrough) {
   EXPECT_TRUE(Names(dir_.Path(u"real")).empty());
 }
 
-// The replaced file keeps its permission bits, as a plain write would leave them.
+// The replaced file keeps its permission bits, as a plain write would leave them, also those
+// that the file creation mask would take away from a new file.
 TEST_F(Replace, PermissionsAreKept) {
   testutil::WriteBytes(target_, "old\r\n");
-  fs::permissions(fs::path(target_), fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
-  EXPECT_EQ(fs::status(fs::path(target_)).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write);
+  const auto rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const mode_t mask = umask(022);
+  fs::permissions(fs::path(target_), rw);
+  const bool ok = platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi);
+  umask(mask);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(fs::status(fs::path(target_)).permissions(), rw);
 }
 #endif
 
