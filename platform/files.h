@@ -71,9 +71,11 @@ inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16
 std::u16string ProgramPath();
 void SetProgramPathForTests(std::u16string path);  // empty: the real one again
 
-// True when a file (not a folder) exists; a link counts when its target exists.
+// True when a file (not a folder) exists; a link counts when its target exists. False for an
+// empty path.
 bool FileExists(const std::u16string& path);
-// Deletes a file; false on any failure, never throws.
+// Deletes a file; false on any failure (an empty path, a folder, no such file, access denied,
+// the file in use), never throws.
 bool RemoveFile(const std::u16string& path);
 
 // Current physical state of the Escape key (tests may replace the probe).

@@ -20,7 +20,7 @@ struct Case {
 
 TRadiusChoice Mode(int32_t rm, double r1, double r2, double r3, double r4, double r5, double r6,
                    double r7) {
-  return {rm, r1, r2, r3, r4, r5, r6, r7};
+  return {static_cast<RadiusMode>(rm), r1, r2, r3, r4, r5, r6, r7};
 }
 TRadiusChoice Real(double r) { return Mode(0, r, 1, 1, 0, 0, 1, 1); }
 TRadiusChoice Paper(double r) { return Mode(1, 1, r, 1, 0, 0, 1, 1); }
@@ -129,8 +129,8 @@ TEST(RadiusRules, LayerGroupOutsideTheTableKeepsTheRadius) {
       Fill(d, 1, 30, g);
       ChangeCircleRadii(d, c);
       ChangeArcRadii(d, c);
-      EXPECT_EQ(d.EntCirc[0].cr, 30) << "group " << g << ", mode " << c.rm;
-      EXPECT_EQ(d.EntArc[0].cr, 30) << "group " << g << ", mode " << c.rm;
+      EXPECT_EQ(d.EntCirc[0].cr, 30) << "group " << g << ", mode " << static_cast<int>(c.mode);
+      EXPECT_EQ(d.EntArc[0].cr, 30) << "group " << g << ", mode " << static_cast<int>(c.mode);
     }
   }
 }

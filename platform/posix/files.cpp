@@ -152,11 +152,13 @@ bool SystemEscapeDown() { return false; }
 }  // namespace detail
 
 bool FileExists(const std::u16string& path) {
+  if (path.empty()) return false;
   struct stat st {};
   return stat(ToUtf8Path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool RemoveFile(const std::u16string& path) {
+  if (path.empty()) return false;
   const std::string p = ToUtf8Path(path);
   struct stat st {};
   if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;

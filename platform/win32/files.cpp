@@ -101,6 +101,7 @@ bool SystemEscapeDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 bool FileExists(const std::u16string& path) {
   // GetFileAttributes follows a symbolic link only for its own attributes, so open the file
   // to see whether the target is there.
+  if (path.empty()) return false;
   const DWORD attr = GetFileAttributesW(W(path));
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   if ((attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
@@ -114,6 +115,8 @@ bool FileExists(const std::u16string& path) {
   return file;
 }
 
-bool RemoveFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+bool RemoveFile(const std::u16string& path) {
+  return !path.empty() && DeleteFileW(W(path)) != 0;
+}
 
 }  // namespace platform
