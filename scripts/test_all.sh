@@ -23,6 +23,12 @@ for preset in native asan; do
   ctest --preset "ci-$preset" -j"$jobs" || status=1
 done
 
+step "fault and kill tests: native"
+bash tests/faults/run.sh build/ci-native || status=1
+
+step "fuzzing: every target for 30 s"
+KELVO_JOBS=$jobs scripts/fuzz.sh 30 || status=1
+
 step "build: windows"
 cmake --preset ci-windows >/dev/null
 cmake --build --preset ci-windows -j"$jobs"
