@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 
 namespace platform {
 namespace {
@@ -446,34 +447,42 @@ void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out) {
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    Encoding encoding) {
-  std::string bytes;
-  std::size_t estimate = 3;
-  for (std::size_t i = 0; i < count; ++i) estimate += lines[i].size() + 2;
-  switch (encoding) {
-    case Encoding::Ansi: bytes.reserve(estimate); break;
-    case Encoding::Utf8: bytes.reserve(estimate + estimate / 2); bytes += "\xEF\xBB\xBF"; break;
-    case Encoding::Utf16LE: bytes.reserve(2 * estimate); bytes += "\xFF\xFE"; break;
-    case Encoding::Utf16BE: bytes.reserve(2 * estimate); bytes += "\xFE\xFF"; break;
-  }
-  static const std::u16string kLineEnd = u"\r\n";
-  for (std::size_t i = 0; i < count; ++i) {
+  // Encoded a piece at a time, so that a result of millions of lines never needs its bytes
+  // all at once.
+  return ReplaceFileContent(path, [&](ByteSink& sink) {
+    constexpr std::size_t kPiece = 1u << 18;
+    static const std::u16string kLineEnd = u"\r\n";
+    std::string bytes;
+    bytes.reserve(kPiece + kPiece / 2);
     switch (encoding) {
-      case Encoding::Ansi:
-        detail::EncodeAnsi(lines[i], bytes);
-        bytes += "\r\n";
-        break;
-      case Encoding::Utf8:
-        detail::EncodeUtf8(lines[i], bytes);
-        bytes += "\r\n";
-        break;
-      case Encoding::Utf16LE:
-      case Encoding::Utf16BE:
-        detail::EncodeUtf16(lines[i], encoding == Encoding::Utf16BE, bytes);
-        detail::EncodeUtf16(kLineEnd, encoding == Encoding::Utf16BE, bytes);
-        break;
+      case Encoding::Ansi: break;
+      case Encoding::Utf8: bytes += "\xEF\xBB\xBF"; break;
+      case Encoding::Utf16LE: bytes += "\xFF\xFE"; break;
+      case Encoding::Utf16BE: bytes += "\xFE\xFF"; break;
     }
-  }
-  return detail::WriteAllBytesAtomic(path, bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+      switch (encoding) {
+        case Encoding::Ansi:
+          detail::EncodeAnsi(lines[i], bytes);
+          bytes += "\r\n";
+          break;
+        case Encoding::Utf8:
+          detail::EncodeUtf8(lines[i], bytes);
+          bytes += "\r\n";
+          break;
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE:
+          detail::EncodeUtf16(lines[i], encoding == Encoding::Utf16BE, bytes);
+          detail::EncodeUtf16(kLineEnd, encoding == Encoding::Utf16BE, bytes);
+          break;
+      }
+      if (bytes.size() >= kPiece) {
+        if (!sink.Put(bytes.data(), bytes.size())) return false;
+        bytes.clear();
+      }
+    }
+    return bytes.empty() || sink.Put(bytes.data(), bytes.size());
+  });
 }
 
 std::u16string ProgramPath() {

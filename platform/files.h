@@ -78,9 +78,8 @@ void ForEachLine(std::u16string_view text, F&& f) {
 // Writes count lines, each followed by CR LF, in the given encoding, with its byte-order mark
 // where it has one. In the ANSI code page every UTF-16 unit of a character that the code page
 // lacks becomes one '?'; a character it has only a look-alike for (a backslash for a yen sign)
-// counts as lacking. The text goes to a temporary file in the same folder, which is flushed and
-// then moved over path; on any failure the temporary file is removed, path is left as it was
-// and false is returned.
+// counts as lacking. The file is replaced through ReplaceFileContent (platform/replace.h), so
+// that no failure leaves a partial file; false on any failure.
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    Encoding encoding);
 inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& lines,
@@ -125,9 +124,8 @@ bool AnsiByUnits();
 // rule of WriteTextFile.
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsiText(std::u16string_view s, std::string& out);
-// Raw bytes of a file, and the atomic replacement of one.
+// Raw bytes of a file.
 bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error);
-bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes);
 // The system's answers where tests have not replaced them.
 std::u16string SystemProgramPath();
 bool SystemEscapeDown();

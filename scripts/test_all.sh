@@ -23,18 +23,40 @@ for preset in native asan; do
   ctest --preset "ci-$preset" -j"$jobs" || status=1
 done
 
+step "fault and kill tests: native"
+bash tests/faults/run.sh build/ci-native || status=1
+
+step "fuzzing: every target for 30 s"
+KELVO_JOBS=$jobs scripts/fuzz.sh 30 || status=1
+
 step "build: windows"
 cmake --preset ci-windows >/dev/null
 cmake --build --preset ci-windows -j"$jobs"
 
 # A Wine prefix of this run's own; the test preset brings the rest of Wine's environment.
+# The form tests make real windows, so they run on a private X server, inside one Wine
+# desktop (without a window manager, Wine would wait for one at every window it hides).
 step "tests: windows, under Wine"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
+source scripts/xvfb.sh
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  kelvo_xvfb_stop
+  rm -rf "$WINEPREFIX"
+}
 trap cleanup EXIT
-WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
-ctest --preset ci-windows -j"$jobs" || status=1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1 || true
+if kelvo_xvfb_start "$WINEPREFIX"; then
+  ctest --preset ci-windows -j"$jobs" || status=1
+  kelvo_xvfb_stop
+else
+  status=1
+fi
 
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -149,7 +150,7 @@ TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
 
 TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   TempDir dir;
-  const std::vector<std::u16string> lines = {u"hd"};
+  const std::vector<std::u16string> lines = {u"hd", u"ci 0 0 5"};
   // A folder that does not exist.
   EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"missing/x.txt"), lines, Encoding::Utf8));
   // A folder in place of the file.
@@ -162,10 +163,18 @@ TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   EXPECT_FALSE(platform::WriteTextFile(ro, lines, Encoding::Utf8));
   testutil::SetReadOnly(ro, false);
   EXPECT_EQ(testutil::ReadBytes(ro), "old");
+  // A disk that fails once the temporary file holds part of the result: the target keeps its
+  // content.
+  const std::u16string t = dir.Path(u"t.txt");
+  testutil::WriteBytes(t, "old");
+  platform::SetWriteFaultForTests({platform::WriteFault::kIoErrorAfter, 4, false});
+  EXPECT_FALSE(platform::WriteTextFile(t, lines, Encoding::Utf8));
+  platform::SetWriteFaultForTests({});
+  EXPECT_EQ(testutil::ReadBytes(t), "old");
   // No temporary file is left in the folder.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Dir())) ++entries;
-  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(entries, 3);
 }
 
 TEST(Files, ExistsAndRemove) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -142,40 +141,6 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
   return true;
 }
 
-bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes) {
-  const std::string target = ToUtf8Path(path);
-  if (target.empty()) return false;
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0) {
-    // A folder is never replaced, and neither is a file marked read-only (no write bit), just
-    // as Windows refuses to move a file over a read-only one.
-    if (S_ISDIR(st.st_mode)) return false;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  }
-
-  static std::atomic<unsigned> counter{0};
-  const std::string tmp = target + ".tmp" + std::to_string(getpid()) + "_" +
-                          std::to_string(counter.fetch_add(1));
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(put);
-    }
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
-}
-
 std::u16string SystemProgramPath() {
   std::string buf(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
@@ -200,6 +165,9 @@ bool RemoveFile(const std::u16string& path) {
   const std::string p = ToUtf8Path(path);
   struct stat st {};
   if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // Windows refuses to delete a read-only file; so do we, so that a file marked read-only
+  // stays as it is, here as there.
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
   return unlink(p.c_str()) == 0;
 }
 

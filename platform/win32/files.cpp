@@ -1,7 +1,6 @@
 // Win32 implementation of the OS services: the product's.
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 #include "platform/files.h"
@@ -88,43 +87,6 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
   bytes.resize(done);
   CloseHandle(h);
   return true;
-}
-
-bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes) {
-  if (path.empty()) return false;
-  const DWORD attr = GetFileAttributesW(W(path));
-  if (attr != INVALID_FILE_ATTRIBUTES &&
-      (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-    return false;
-
-  static std::atomic<unsigned> counter{0};
-  const std::u16string tmp = path + u".tmp" +
-                             [] {
-                               std::string n = std::to_string(GetCurrentProcessId()) + "_" +
-                                               std::to_string(counter.fetch_add(1));
-                               return std::u16string(n.begin(), n.end());
-                             }();
-  HANDLE h = CreateFileW(W(tmp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    DWORD put = 0;
-    const std::size_t chunk = bytes.size() - done > (1u << 30) ? (1u << 30) : bytes.size() - done;
-    if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(chunk), &put, nullptr) || put == 0)
-      ok = false;
-    done += put;
-  }
-  if (ok && !FlushFileBuffers(h)) ok = false;
-  if (!CloseHandle(h)) ok = false;
-  if (ok) {
-    // The result is an ordinary file, not a temporary one.
-    SetFileAttributesW(W(tmp), FILE_ATTRIBUTE_NORMAL);
-    ok = MoveFileExW(W(tmp), W(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-  if (!ok) DeleteFileW(W(tmp));
-  return ok;
 }
 
 std::u16string SystemProgramPath() {
