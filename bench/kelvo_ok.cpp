@@ -40,8 +40,6 @@ int main(int argc, char** argv) {
   bool read = false;
   platform::Application& app = platform::TheApplication();
   app.Initialize();
-  app.SetMainFormOnTaskBar(true);
-  app.SetTitle(u"Kelvo－円弧半径変更");
   const auto form = std::make_unique<TForm1>();
   Form1 = form.get();
   app.SetUserForTests([&](platform::Form& shown) {

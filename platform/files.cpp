@@ -17,12 +17,6 @@ std::mutex g_overrideMutex;
 std::u16string g_programPath;
 std::function<bool()> g_escapeProbe;
 
-bool IsAscii(std::u16string_view s) {
-  for (const char16_t c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 // The length of the run of ASCII bytes at the start of p[0, n), eight at a time.
 std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
@@ -280,19 +274,31 @@ bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
 }
 
 void EncodeAnsi(std::u16string_view s, std::string& out) {
-  if (IsAscii(s)) {
-    for (const char16_t c : s) out.push_back(static_cast<char>(c));
-    return;
-  }
-  if (!AnsiByUnits()) {
-    EncodeAnsiText(s, out);
-    return;
-  }
-  for (const char16_t c : s) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      continue;
+  // Every ANSI code page agrees with ASCII, so runs of it are copied at once, and only the
+  // other characters go through the converter's kept answers (or the converter itself).
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j = i;
+    while (j + 4 <= n) {  // four units at a time
+      uint64_t word = 0;
+      std::memcpy(&word, s.data() + j, sizeof word);
+      if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
+      j += 4;
     }
+    while (j < n && s[j] < 0x80) ++j;
+    if (j > i) {
+      const std::size_t base = out.size();
+      out.resize(base + (j - i));
+      char* o = out.data() + base;
+      for (std::size_t k = i; k < j; ++k) *o++ = static_cast<char>(s[k]);
+    }
+    if (j >= n) break;
+    if (!AnsiByUnits()) {
+      EncodeAnsiText(s.substr(j), out);
+      return;
+    }
+    const char16_t c = s[j];
     const uint32_t e = UnitBytes(c);
     if (e == kNone) {
       EncodeAnsiText(std::u16string_view(&c, 1), out);
@@ -300,6 +306,7 @@ void EncodeAnsi(std::u16string_view s, std::string& out) {
       out.push_back(static_cast<char>(e & 0xFF));
       if (((e >> 16) & 0xFF) == 2) out.push_back(static_cast<char>((e >> 8) & 0xFF));
     }
+    i = j + 1;
   }
 }
 

@@ -21,6 +21,7 @@ kelvo_deps=(
   "cmd g++ g++"
   "cmd make make"
   "file /usr/src/googletest/CMakeLists.txt googletest"
+  "file /usr/include/benchmark/benchmark.h libbenchmark-dev"
   "cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
   "cmd x86_64-w64-mingw32-gcc-posix gcc-mingw-w64-x86-64-posix"
   "cmd x86_64-w64-mingw32-windres binutils-mingw-w64-x86-64"
@@ -33,6 +34,10 @@ kelvo_deps=(
   "cmd unshare util-linux"
   "cmd sha256sum coreutils"
   "cmd find findutils"
+  # bench/compare.sh: timing side by side, peak memory, the one-line script it is measured against
+  "cmd hyperfine hyperfine"
+  "file /usr/bin/time time"
+  "cmd mawk mawk"
   # Windows programs under Wine
   "cmd wine wine"
   "cmd wineboot wine"

@@ -23,6 +23,11 @@ for preset in native asan; do
   ctest --preset "ci-$preset" -j"$jobs" || status=1
 done
 
+# The benchmarks and bench/compare.sh's programs must keep building; they are timed by hand.
+step "build: benchmarks (not timed)"
+cmake --preset ci-bench >/dev/null
+cmake --build --preset ci-bench -j"$jobs"
+
 step "fault and kill tests: native"
 bash tests/faults/run.sh build/ci-native || status=1
 
