@@ -1,8 +1,11 @@
 // Re-emission of the whole drawing: every entity of the index with its own attributes (or the
 // caller's overrides), and the variant that gathers polyline lines back into runs.
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwNumberLines.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
@@ -272,6 +275,17 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
                        int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   ReserveForEntities();
+  // A large drawing has its lines of numbers formatted by a second thread while the walk goes
+  // on. Without one (a small drawing, or no thread to be had) the same lines are written here.
+  std::optional<jww::NumberLines> lines;
+  if (EntN >= workerFrom_ && numberLines_ == nullptr) {
+    try {
+      lines.emplace(t_Mem);
+      numberLines_ = &*lines;
+    } catch (const std::exception&) {
+      lines.reset();
+    }
+  }
   if (Zusun) SendMem(u"bz");
   for (int32_t i = 0; i < EntN; ++i) {
     // Escape drops everything, also what the caller sent before, so the host never gets half a
@@ -281,6 +295,11 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
       break;
     }
     EmitEntity(EntNo[static_cast<std::size_t>(i)], o);
+  }
+  if (lines) {
+    lines->Drain();
+    numberLines_ = nullptr;
+    lines.reset();
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);

@@ -8,6 +8,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
+#include "exchange/JwwNumberLines.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -28,6 +29,22 @@ void AppendQuoted(std::u16string& line, std::u16string_view text) {
   line.append(text);
 }
 
+}  // namespace
+
+void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
+                          bool hasTail, int32_t tail) {
+  if (numberLines_ != nullptr) {
+    SendMem(std::u16string());  // its place, filled by the worker
+    numberLines_->Add(t_MemN - 1, keyword, values, hasTail, tail);
+    return;
+  }
+  std::u16string& line = NewLine(u"");
+  jww::FormatNumberLine(line, keyword, values.begin(), values.size(), hasTail, tail);
+  SendLine();
+}
+
+namespace {
+
 const char16_t* TextKeyword(int32_t no) {
   static constexpr const char16_t* kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                   u"cp", u"ct", u"ck", u"cz", u"c2"};
@@ -38,9 +55,7 @@ const char16_t* TextKeyword(int32_t no) {
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (jww::Coincide({x1, y1}, {x2, y2})) return;
-  std::u16string& line = NewLine(u"");
-  AppendNumbers(line, {x1, y1, x2, y2});
-  SendLine();
+  SendNumbers(u"", {x1, y1, x2, y2});
 }
 
 void TJGdata::S_PLineStart() { SendMem(std::u16string(u"pl")); }
@@ -80,31 +95,21 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
 }
 
 void TJGdata::S_Ten(double x, double y) {
-  std::u16string& line = NewLine(u"pt");
-  AppendNumbers(line, {x, y});
-  SendLine();
+  SendNumbers(u"pt", {x, y});
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-  std::u16string& line = NewLine(u"pt");
-  AppendNumbers(line, {x, y, jww::MarkSize(bai), ang});
-  line.push_back(u' ');
-  AppendIntText(line, jww::MarkCode(cod));
-  SendLine();
+  SendNumbers(u"pt", {x, y, jww::MarkSize(bai), ang}, true, jww::MarkCode(cod));
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (!jww::RadiusUsable(r)) return;
-  std::u16string& line = NewLine(u"ci");
-  AppendNumbers(line, {x, y, r});
-  SendLine();
+  SendNumbers(u"ci", {x, y, r});
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (!jww::ArcUsable(r, h)) return;
-  std::u16string& line = NewLine(u"ci");
-  AppendNumbers(line, {x, y, r, sa, ea, h, ka});
-  SendLine();
+  SendNumbers(u"ci", {x, y, r, sa, ea, h, ka});
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
@@ -125,9 +130,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
   // The dimension line goes out even when the one-line writer's test would refuse it: the
   // coincidence test above already decided.
-  std::u16string& dimLine = NewLine(u"");
-  AppendNumbers(dimLine, {lx1, ly1, lx2, ly2});
-  SendLine();
+  SendNumbers(u"", {lx1, ly1, lx2, ly2});
 
   std::u16string& textLine = NewLine(u"cs");
   AppendNumbers(textLine, {tx1, ty1, tx2, ty2});
@@ -143,16 +146,12 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (jww::Coincide({x1, y1}, {x2, y2})) return;
-  std::u16string& line = NewLine(u"sl");
-  AppendNumbers(line, {x1, y1, x2, y2});
-  SendLine();
+  SendNumbers(u"sl", {x1, y1, x2, y2});
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (!jww::Solid3Usable({x1, y1}, {x2, y2}, {x3, y3})) return;
-  std::u16string& line = NewLine(u"sl");
-  AppendNumbers(line, {x1, y1, x2, y2, x3, y3});
-  SendLine();
+  SendNumbers(u"sl", {x1, y1, x2, y2, x3, y3});
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -161,44 +160,30 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
       {x1, y1}, {x2, y2}, {x3, y3}, {x4, y4},
       [this](Point a, Point b, Point c) { S_Solid3(a.x, a.y, b.x, b.y, c.x, c.y); },
       [&] {
-        std::u16string& line = NewLine(u"sl");
-        AppendNumbers(line, {x1, y1, x2, y2, x3, y3, x4, y4});
-        SendLine();
+        SendNumbers(u"sl", {x1, y1, x2, y2, x3, y3, x4, y4});
       });
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!jww::ArcUsable(r, h) || !jww::ArcSolidCode(cod)) return;
-  std::u16string& line = NewLine(u"sc");
-  AppendNumbers(line, {x, y, r, h, ka, sa, da});
-  line.push_back(u' ');
-  AppendIntText(line, cod);
-  SendLine();
+  SendNumbers(u"sc", {x, y, r, h, ka, sa, da}, true, cod);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!jww::ArcUsable(r, h) || !jww::EllipseSolidCode(cod)) return;
-  std::u16string& line = NewLine(u"se");
-  AppendNumbers(line, {x, y, r, h, ka, sa, da});
-  line.push_back(u' ');
-  AppendIntText(line, cod);
-  SendLine();
+  SendNumbers(u"se", {x, y, r, h, ka, sa, da}, true, cod);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!jww::RingUsable(r, h, ri)) return;
-  std::u16string& line = NewLine(u"so");
-  AppendNumbers(line, {x, y, r, h, ka, sa, da, ri});
-  SendLine();
+  SendNumbers(u"so", {x, y, r, h, ka, sa, da, ri});
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!jww::RingUsable(r, h, ri)) return;
-  std::u16string& line = NewLine(u"sg");
-  AppendNumbers(line, {x, y, r, h, ka, sa, da, ri});
-  SendLine();
+  SendNumbers(u"sg", {x, y, r, h, ka, sa, da, ri});
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +150,9 @@ T& GrowAppend(std::vector<T>& a, int32_t& n) {
 }
 
 struct TJGdataTestAccess;
+namespace jww {
+class NumberLines;
+}
 
 class TJGdata {
   friend struct TJGdataTestAccess;
@@ -384,6 +388,7 @@ class TJGdata {
   // ---- reader internals
   // The text is split on its bytes (see platform::ByteForm); form_ tells how to decode them.
   void ParseTempBytes(std::string_view text, platform::ByteForm form);
+  void ReserveForText(std::string_view text);
   void ParseTempLine(std::string_view line);
   void ReadEntityRecord(std::u16string_view w0, std::size_t n);
   platform::ByteForm form_ = platform::ByteForm::Utf8;
@@ -412,6 +417,14 @@ class TJGdata {
   void EndEntity();
 
   // ---- output internals
+  // Set during a large re-emission: lines of numbers then go to it (see JwwNumberLines.h).
+  jww::NumberLines* numberLines_ = nullptr;
+  // From this many entities on, S_EntAll formats its lines of numbers on a second thread (a
+  // small drawing is done before a thread would have started).
+  int32_t workerFrom_ = 20000;
+  // A line of numbers (and a closing integer where hasTail), written now or handed over.
+  void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
+                   bool hasTail = false, int32_t tail = 0);
   int32_t ColNum(int32_t col);
   int32_t LtpNum(int32_t ltp);
   int32_t ColRGB(int32_t col);

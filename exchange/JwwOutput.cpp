@@ -9,6 +9,7 @@
 
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwNumberLines.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
@@ -43,10 +44,16 @@ int32_t WrapAdd(int32_t a, int32_t b) {
 void TJGdata::SendMem(const std::u16string& s) {
   // Copy before growing: s may be a line of this very buffer, which growing can move.
   std::u16string line(s);
-  GrowAppend(t_Mem, t_MemN) = std::move(line);
+  SendMem(std::move(line));
 }
 
-void TJGdata::SendMem(std::u16string&& s) { GrowAppend(t_Mem, t_MemN) = std::move(s); }
+void TJGdata::SendMem(std::u16string&& s) {
+  // The worker writes into the buffer: it must not move while a block is being written.
+  if (numberLines_ != nullptr && t_MemN >= 0 && (t_MemN + 1) % 1000 == 1 &&
+      static_cast<std::size_t>(t_MemN) + 1000 > t_Mem.capacity())
+    numberLines_->Drain();
+  GrowAppend(t_Mem, t_MemN) = std::move(s);
+}
 
 std::u16string& TJGdata::NewLine(const char16_t* keyword) {
   o_Line.clear();
@@ -60,6 +67,7 @@ void TJGdata::SendLine() { SendMem(o_Line); }
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
   // last written.
+  if (numberLines_ != nullptr) numberLines_->Drain();
   t_MemN = 0;
   std::vector<std::u16string>().swap(t_Mem);
 }

@@ -4,6 +4,7 @@
 // A selection can hold a million entities, so splitting a line allocates nothing once the word
 // table has warmed up: the 400 words are kept from line to line and only cleared, and numbers
 // are parsed straight from them.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,8 @@ using namespace std::string_view_literals;
 
 // The word table holds 400 words; whatever a line has after its 400th word is dropped.
 constexpr std::size_t kMaxWords = 400;
+// A text of this many bytes gets its arrays' room at once (ReserveForText).
+constexpr std::size_t kReserveFrom = std::size_t{1} << 20;
 // RGB has slots 1..356; further "hrgb" values have nowhere to go.
 constexpr std::size_t kRgbSlots = 356;
 // Solid corners read from the file are one corner when they differ by at most 1e-12 in x and
@@ -176,8 +179,67 @@ void TJGdata::ParseTempText(std::u16string_view text) {
   ParseTempBytes(bytes, platform::ByteForm::Utf8);
 }
 
+void TJGdata::ReserveForText(std::string_view text) {
+  // How many lines could be entities of each kind, by their first word: an upper bound, enough
+  // to give every array its room at once instead of moving it to one twice the size, with both
+  // held, a dozen times over. Room that is never written costs no memory, and the arrays'
+  // lengths follow their blocks of 1000 as ever.
+  std::size_t numbers = 0, ci = 0, pt = 0, sl = 0, text2 = 0, cs = 0, blk = 0;
+  std::size_t sc = 0, se = 0, so = 0, sg = 0;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t start = 0;
+  while (start < n) {
+    std::size_t i = start;
+    while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+    const char a = i < n ? p[i] : '\0';
+    const char b = i + 1 < n ? p[i + 1] : '\0';
+    if ((a >= '0' && a <= '9') || a == '-' || a == '.' || a == '+') {
+      ++numbers;
+    } else if (a == 'c') {
+      ci += b == 'i';
+      cs += b == 's';
+      text2 += b != 'i' && b != 'n' && b != 'c';
+    } else if (a == 'p') {
+      pt += b == 't';
+    } else if (a == 's') {
+      sl += b == 'l';
+      sc += b == 'c';
+      se += b == 'e';
+      so += b == 'o';
+      sg += b == 'g';
+    } else if (a == 'B') {
+      blk += b == 'L';
+    }
+    const std::size_t end = LineEnd(p, i, n);
+    if (end >= n) break;
+    start = end + 1;
+  }
+  const auto room = [](auto& a, int32_t count, std::size_t more) {
+    const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
+    if (a.capacity() < want) a.reserve(want);
+  };
+  room(EntNo, EntN, numbers + ci + pt + sl + text2 + blk + sc + se + so + sg);
+  room(EntLine, EntLineN, numbers);
+  room(EntCirc, EntCircN, ci);
+  room(EntArc, EntArcN, ci);
+  room(EntText, EntTextN, text2);
+  room(EntDim, EntDimN, cs);
+  room(EntPnt, EntPntN, pt);
+  room(EntMark, EntMarkN, pt);
+  room(EntBlk, EntBlkN, blk);
+  room(EntSld2, EntSld2N, sl);
+  room(EntSld3, EntSld3N, sl);
+  room(EntSld4, EntSld4N, sl);
+  room(EntSldC, EntSldCN, sc);
+  room(EntSldE, EntSldEN, se);
+  room(EntSldO, EntSldON, so);
+  room(EntSldG, EntSldGN, sg);
+}
+
 void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
   form_ = form;
+  if (text.size() >= kReserveFrom) ReserveForText(text);
   // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
   // byte is ever part of a longer character.
   const char* p = text.data();

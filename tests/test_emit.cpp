@@ -15,6 +15,7 @@
 
 struct TJGdataTestAccess {
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
+  static void WorkerFrom(TJGdata& d, int32_t n) { d.workerFrom_ = n; }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
   // index, and for every line of it a search for the next one. Quadratic, kept only to check
@@ -616,4 +617,69 @@ TEST(EntAllp, MatchesTheQuadraticRegroupingOnLargeRandomDrawings) {
       EXPECT_GT(std::count(fast.t_Mem.begin(), fast.t_Mem.begin() + fast.t_MemN, u"pl"), 100);
     }
   }
+}
+
+namespace {
+
+// A drawing of every kind with attribute changes, large enough for many blocks of the worker.
+std::u16string ManyEntities(int n) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> d(-5000.0, 5000.0);
+  std::string t = "hs 1 2 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n";
+  const auto num = [&] { return " " + std::to_string(d(rng)); };
+  for (int i = 0; i < n; ++i) {
+    if (i % 37 == 0) t += "lg" + std::to_string(i % 3) + "\r\nly" + std::to_string(i % 16) + "\r\n";
+    if (i % 7 == 0) t += "lc" + std::to_string(1 + i % 9) + "\r\n";
+    if (i % 53 == 0) t += "z2\r\n";
+    switch (i % 9) {
+      case 0: t += "ci" + num() + num() + num(); break;
+      case 1: t += "ci" + num() + num() + num() + " 0.5 2.25 0.6 0"; break;
+      case 2: t += "ch" + num() + num() + " 1 0 \"\xE9\x83\xA8\xE5\xB1\x8B " + std::to_string(i); break;
+      case 3: t += "pt" + num() + num() + " 2 0 3"; break;
+      case 4: t += "sl" + num() + num() + num() + num() + num() + num(); break;
+      case 5: t += "msg\r\n" + num().substr(1) + num() + num() + num() + "\r\ncs 1 2 1 0 \"12.5"; break;
+      case 6: t += "ci" + num() + num() + " 0"; break;  // refused, with its attribute bits
+      default: t += num().substr(1) + num() + num() + num(); break;
+    }
+    t += "\r\n";
+  }
+  return testutil::U16(t);
+}
+
+}  // namespace
+
+TEST(EntAll, SecondThreadWritesTheSameLines) {
+  // The same drawing written with its lines of numbers formatted on the walk's thread and on
+  // the worker: line for line the same buffer.
+  TJGdata d;
+  d.ParseTempText(ManyEntities(12000));
+  ASSERT_GT(d.EntN, 10000);
+  const auto walk = [&d](int32_t workerFrom) {
+    Acc::WorkerFrom(d, workerFrom);
+    d.StopJwwGaibu();
+    d.S_Init();
+    d.SendMem(u"hd");
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    return Lines(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
+  };
+  const Lines alone = walk(INT32_MAX);
+  const Lines worker = walk(1);
+  ASSERT_EQ(worker.size(), alone.size());
+  EXPECT_EQ(worker, alone);
+  EXPECT_GT(alone.size(), 12000u);
+}
+
+TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
+  TJGdata d;
+  d.ParseTempText(ManyEntities(12000));
+  Acc::WorkerFrom(d, 1);
+  int polls = 0;
+  platform::SetEscapeProbeForTests([&polls] { return ++polls > 50; });  // at entity 5000
+  d.S_Init();
+  d.SendMem(u"hd");
+  d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  platform::SetEscapeProbeForTests(nullptr);
+  // Only the closing layer group and layer lines, as without the worker.
+  EXPECT_LE(d.t_MemN, 2);
+  for (int32_t i = 0; i < d.t_MemN; ++i) EXPECT_NE(d.t_Mem[static_cast<std::size_t>(i)], u"");
 }
