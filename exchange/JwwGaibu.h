@@ -396,6 +396,7 @@ class TJGdata {
                                          // into the line, or into wordBuf_
   std::vector<std::string> wordBuf_;     // a word whose pieces a control character parted
   std::size_t wordN_ = 0;                // words of the line in words_ (its word count)
+  std::size_t lineLen_ = 0;              // bytes of the line split last, up to its CR or LF
   std::u16string w0_;                    // the first word, decoded
   // Splits a line into words_ and returns its word count.
   std::size_t SplitWords(std::string_view line);

@@ -121,6 +121,7 @@ enum ByteClass : unsigned char {
   kControl,  // another control character is dropped
   kQuote,    // the rest of the line is one word
   kEquals,   // the same, the equals sign kept
+  kLineEnd,  // CR or LF ends the line
 };
 constexpr std::array<ByteClass, 256> kByteClass = [] {
   std::array<ByteClass, 256> t{};
@@ -128,28 +129,9 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
   t[' '] = t['\t'] = kBlank;
   t['"'] = kQuote;
   t['='] = kEquals;
+  t['\r'] = t['\n'] = kLineEnd;
   return t;
 }();
-
-// The position of the first CR or LF at or after i, or n: eight bytes at a time, since lines
-// are some forty bytes long.
-std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  while (i + 8 <= n) {
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, sizeof w);
-    // Some byte of w ^ CR or of w ^ LF is zero (the classic test has no false alarm when there
-    // is none).
-    const uint64_t cr = w ^ (kOnes * '\r');
-    const uint64_t lf = w ^ (kOnes * '\n');
-    const uint64_t hit = ((cr - kOnes) & ~cr & kHigh) | ((lf - kOnes) & ~lf & kHigh);
-    if (hit != 0) break;
-    i += 8;
-  }
-  while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
-  return i;
-}
 
 using Corner = jww::Point;
 
@@ -180,8 +162,8 @@ void TJGdata::ParseTempText(std::u16string_view text) {
 }
 
 void TJGdata::ReserveForText(std::string_view text) {
-  // How many lines could be entities of each kind, by their first word: an upper bound, enough
-  // to give every array its room at once instead of moving it to one twice the size, with both
+  // How many lines could be entities of each kind, by their first word: enough to give every
+  // array its room at once instead of moving it to one twice the size, with both
   // held, a dozen times over. Room that is never written costs no memory, and the arrays'
   // lengths follow their blocks of 1000 as ever.
   std::size_t numbers = 0, ci = 0, pt = 0, sl = 0, text2 = 0, cs = 0, blk = 0;
@@ -211,9 +193,10 @@ void TJGdata::ReserveForText(std::string_view text) {
     } else if (a == 'B') {
       blk += b == 'L';
     }
-    const std::size_t end = LineEnd(p, i, n);
-    if (end >= n) break;
-    start = end + 1;
+    // An estimate is all that is needed: lines are counted by their LF alone.
+    const void* lf = i < n ? std::memchr(p + i, '\n', n - i) : nullptr;
+    if (lf == nullptr) break;
+    start = static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1;
   }
   const auto room = [](auto& a, int32_t count, std::size_t more) {
     const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
@@ -242,12 +225,13 @@ void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
   if (text.size() >= kReserveFrom) ReserveForText(text);
   // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
   // byte is ever part of a longer character.
+  // Each line is split as it is found: its end is where the splitting stopped.
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t start = 0;
   while (start < n) {
-    const std::size_t end = LineEnd(p, start, n);
-    ParseTempLine(text.substr(start, end - start));
+    ParseTempLine(text.substr(start));
+    const std::size_t end = start + lineLen_;
     if (end >= n) break;
     start = end + ((p[end] == '\r' && end + 1 < n && p[end + 1] == '\n') ? 2u : 1u);
   }
@@ -281,6 +265,7 @@ std::size_t TJGdata::SplitWords(BView line) {
 
   // wi == kMaxWords once the table is full: what follows is dropped. Every byte that splits
   // is below 0x40, which in both forms only stands for itself, so a character is never cut.
+  // The line ends at the first CR or LF (a text handed over whole is split as it goes).
   std::size_t wi = 0;
   const auto* s = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t len = line.size();
@@ -300,6 +285,8 @@ std::size_t TJGdata::SplitWords(BView line) {
       ++i;
     } else if (c == kControl) {
       ++i;
+    } else if (c == kLineEnd) {
+      break;
     } else {
       // A double quote, or an equals sign (which stays in the word): everything after it but
       // control characters belongs to the last word.
@@ -309,10 +296,16 @@ std::size_t TJGdata::SplitWords(BView line) {
         std::size_t j = i;
         while (j < len && s[j] >= 0x20) ++j;
         if (j > i) AppendWord(wi, piece(i, j));
+        if (j < len && (s[j] == '\r' || s[j] == '\n')) {
+          i = j;
+          break;
+        }
         i = j + 1;  // past the dropped control character, if any
       }
+      break;
     }
   }
+  lineLen_ = i < len ? i : len;
   wordN_ = wi < kMaxWords ? wi + 1 : kMaxWords;
   return wordN_;
 }
