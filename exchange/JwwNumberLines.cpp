@@ -7,10 +7,10 @@
 namespace jww {
 
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
-                      std::size_t count, bool hasTail, int32_t tail) {
+                      std::size_t count, bool hasTail, int32_t tail, std::size_t start) {
   line += keyword;
   for (std::size_t k = 0; k < count; ++k) {
-    if (!line.empty()) line.push_back(u' ');
+    if (line.size() > start) line.push_back(u' ');
     AppendFloatText(line, values[k]);
   }
   if (hasTail) {
@@ -22,6 +22,7 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
 NumberLines::NumberLines(std::vector<std::u16string>& mem) : mem_(mem) {
   filling_.reserve(kBlock);
   working_.reserve(kBlock);
+  ends_.reserve(kBlock);
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -47,35 +48,48 @@ void NumberLines::Add(int32_t slot, const char16_t* keyword, std::initializer_li
 void NumberLines::Handoff() {
   std::unique_lock<std::mutex> lock(mutex_);
   cv_.wait(lock, [this] { return !busy_; });
+  lock.unlock();
+  Collect();
   working_.swap(filling_);
+  lock.lock();
   busy_ = true;
   lock.unlock();
   cv_.notify_all();
-  filling_.clear();
+}
+
+void NumberLines::Collect() {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < working_.size(); ++k) {
+    // Exactly the line's length, as SendLine makes it.
+    mem_[static_cast<std::size_t>(working_[k].slot)].assign(text_, from, ends_[k] - from);
+    from = ends_[k];
+  }
+  working_.clear();
 }
 
 void NumberLines::Drain() {
   if (!filling_.empty()) Handoff();
   std::unique_lock<std::mutex> lock(mutex_);
   cv_.wait(lock, [this] { return !busy_; });
+  lock.unlock();
+  Collect();
 }
 
 void NumberLines::Run() {
-  std::u16string line;
   for (;;) {
     std::unique_lock<std::mutex> lock(mutex_);
     cv_.wait(lock, [this] { return busy_ || stop_; });
     if (!busy_) return;  // stopped with nothing left
     lock.unlock();
-    // The walk adds only after the slots it handed over and does not move the buffer while
-    // this block is written, so these places are the worker's alone.
-    std::u16string* const mem = mem_.data();
+    // The block's lines go into one text that keeps its room from block to block, so the
+    // worker allocates next to nothing.
+    text_.clear();
+    ends_.clear();
     for (const Job& job : working_) {
-      line.clear();
-      FormatNumberLine(line, job.keyword, job.values, job.count, job.hasTail, job.tail);
-      mem[job.slot] = std::u16string(line);  // exactly the line's length, as SendLine makes
+      FormatNumberLine(text_, job.keyword, job.values, job.count, job.hasTail, job.tail,
+                       text_.size());
+      ends_.push_back(text_.size());
     }
-    working_.clear();
     lock.lock();
     busy_ = false;
     lock.unlock();

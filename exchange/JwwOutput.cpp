@@ -47,13 +47,7 @@ void TJGdata::SendMem(const std::u16string& s) {
   SendMem(std::move(line));
 }
 
-void TJGdata::SendMem(std::u16string&& s) {
-  // The worker writes into the buffer: it must not move while a block is being written.
-  if (numberLines_ != nullptr && t_MemN >= 0 && (t_MemN + 1) % 1000 == 1 &&
-      static_cast<std::size_t>(t_MemN) + 1000 > t_Mem.capacity())
-    numberLines_->Drain();
-  GrowAppend(t_Mem, t_MemN) = std::move(s);
-}
+void TJGdata::SendMem(std::u16string&& s) { GrowAppend(t_Mem, t_MemN) = std::move(s); }
 
 std::u16string& TJGdata::NewLine(const char16_t* keyword) {
   o_Line.clear();
