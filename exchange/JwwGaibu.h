@@ -250,6 +250,10 @@ class TJGdata {
   // ---- reader (JwwReader.cpp)
   // True exactly when the file existed and was read and decoded; otherwise nothing is parsed.
   bool OpenTempFile(const std::u16string& fn);
+  // The layer group and layer in force after the lines read (or the commands sent) so far: a
+  // host that carries out a result file takes its final "lg"/"ly" from here.
+  int32_t StateLGrp() const { return w_LGrp; }
+  int32_t StateLay() const { return w_Lay; }
 
   // ---- command buffer and state commands (JwwOutput.cpp)
   void SendMem(const std::u16string& s);
