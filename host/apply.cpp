@@ -57,7 +57,9 @@ bool ApplyResult(const TJGdata& drawing, const HandOver& handed, const std::u16s
     if (Trim(l) == u"hd") a.deleted = true;
   }
 
-  // Lines without "lg"/"ly" leave the host's current layer where it was.
+  // The commands are carried out with the host's own settings (a text style number means the
+  // host's style), and lines without "lg"/"ly" leave its current layer where it was.
+  CopySettings(drawing, result);
   result.A_LGrp(drawing.CurLGrp);
   result.A_Lay(drawing.CurLay);
   if (!result.OpenTempFile(path)) {

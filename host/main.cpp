@@ -45,6 +45,20 @@ int Fail(const std::string& msg) {
   return 1;
 }
 
+// Writes bytes as the whole file.
+bool WriteWhole(const std::u16string& path, const std::string& bytes) {
+  std::FILE* f = nullptr;
+#ifdef _WIN32
+  const std::wstring w(path.begin(), path.end());
+  f = _wfopen(w.c_str(), L"wb");
+#else
+  f = std::fopen(U8(path).c_str(), "wb");
+#endif
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 std::string Fmt(double v) { return U8(FloatToText(v)); }
 
 std::u16string StripExtension(const std::u16string& path) {
@@ -213,10 +227,14 @@ int Run(const Options& o) {
     }
   }
 
+  // A copy of the hand-over beside the new drawing, for whoever wants to see what went out.
+  const std::u16string copy = StripExtension(out) + u".handover.txt";
+  if (!WriteWhole(copy, handed.bytes)) return Fail("cannot write " + U8(copy));
+
   std::printf("Kelvo stand-in host: %s\n", U8(o.drawing).c_str());
-  std::printf("  handed over:   %d entities (%s) in %s, %s\n", sel.EntN,
+  std::printf("  handed over:   %d entities (%s) in %s, %s (a copy: %s)\n", sel.EntN,
               KindList(CountKinds(sel)).c_str(), U8(temp).c_str(),
-              o.utf8 ? "UTF-8 with mark" : "CP932");
+              o.utf8 ? "UTF-8 with mark" : "CP932", U8(copy).c_str());
   if (Total(refused) > 0) {
     std::printf("  not handed over (geometry the writer refuses, kept as it is): %s\n",
                 KindList(refused).c_str());
@@ -308,20 +326,7 @@ int Run(const Options& o) {
                               Radii(sel).Text() + " before, " + Radii(after).Text() + " after";
   pic.caption = caption;
   const std::string doc = SvgPicture(pic);
-  {
-    std::FILE* f = nullptr;
-#ifdef _WIN32
-    const std::wstring w(svg.begin(), svg.end());
-    f = _wfopen(w.c_str(), L"wb");
-#else
-    f = std::fopen(U8(svg).c_str(), "wb");
-#endif
-    if (!f || std::fwrite(doc.data(), 1, doc.size(), f) != doc.size()) {
-      if (f) std::fclose(f);
-      return Fail("cannot write " + U8(svg));
-    }
-    if (std::fclose(f) != 0) return Fail("cannot write " + U8(svg));
-  }
+  if (!WriteWhole(svg, doc)) return Fail("cannot write " + U8(svg));
   std::string via;
   const std::u16string png = StripExtension(svg) + u".png";
   if (ConvertToPng(svg, png, via)) {

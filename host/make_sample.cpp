@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
   d.A_SolidC(12, 198, 9, 1.0, 0, 160, 200, 0);
   d.A_SolidC(12, -198, 9, 1.0, 0, 160, 200, 0);
   m.Pen(0, 8, 2, 1);
-  m.Text(4, 18, 200, "A");
-  m.Text(4, 18, -206, "A");
+  m.Text(7, 18, 200, "A");
+  m.Text(7, 18, -206, "A");
   // Dimensions.
   m.Pen(0, 8, 1, 1);
   m.Dim(-R, -215, R, -215, "φ320", -10, 2);
@@ -175,11 +175,11 @@ int main(int argc, char** argv) {
   m.Line(-rHub, -6, -rHub, -188);
   m.Line(rHub, -6, rHub, -188);
   m.Pen(0, 8, 2, 1);
-  m.Text(3, 90, 120, "8-φ22 キリ P.C.D.240");
-  m.Text(3, 40, 78, "4-M10 タップ 深さ15");
-  m.Text(3, -40, 52, "キー溝 12×4.3");
+  m.Text(6, 90, 120, "8-φ22 キリ P.C.D.240");
+  m.Text(6, 40, 78, "4-M10 タップ 深さ15");
+  m.Text(6, -40, 52, "キー溝 12×4.3");
   m.Line(86, 117, pcd * Cos(67.5) + 8, pcd * Sin(67.5) + 4);
-  m.Text(5, -60, 170, "正面図 (1:1)");
+  m.Text(8, -60, 170, "正面図 (1:1)");
 
   // ---- section A-A, layer group 1 (1:2), the axis along x = 300
   const double x0 = 250, tPlate = 24, tHub = 40;
@@ -228,9 +228,9 @@ int main(int argc, char** argv) {
   m.Line(x0 + tPlate, -R, x0 + tPlate, -206);
   m.Line(x0 + tPlate + tHub, -rBore, x0 + tPlate + tHub, -188);
   m.Pen(1, 8, 2, 1);
-  m.Text(2, x0 + tPlate + 10, rHub + 14, "R6");
-  m.Text(2, x0 + tPlate + tHub + 6, rBore + 4, "C2");
-  m.Text(5, x0 - 14, 172, "A-A 断面 (1:2)");
+  m.Text(5, x0 + tPlate + 10, rHub + 14, "R6");
+  m.Text(5, x0 + tPlate + tHub + 6, rBore + 4, "C2");
+  m.Text(6, x0 - 14, 172, "A-A 断面 (1:2)");
   m.Pen(1, 1, 2, 1);
   d.A_Mark(R3(x0 + tPlate + tHub), 0, 1, 0, 5);
 
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
   m.Pen(2, 2, 1, 6);
   m.Line(cx, cy - 30, cx, cy + 50);
   m.Pen(2, 8, 2, 1);
-  m.Text(3, cx - 40, cy - 48, "見取図 (1:5)");
+  m.Text(2, cx - 40, cy - 48, "見取図 (1:5)");
 
   // ---- title block, layer group 3 (1:1)
   const double tx = 250, ty = -420, tw = 210, th = 90;
@@ -275,16 +275,16 @@ int main(int argc, char** argv) {
   m.Pen(3, 1, 2, 1);
   // The name in a style of its own (explicit size and colour) and another font.
   d.A_Font(host::U16("ＭＳ 明朝"));
-  d.A_Mjs(0, 9, 9, 1, 5, 0);
+  d.A_Mjs(0, 11, 11, 1, 5, 0);
   d.A_Text(0, tx + 8, ty + 70, 1, 0, host::U16("フランジ JIS 10K 150A"));
   d.A_Font(host::U16("ＭＳ ゴシック"));
-  m.Text(3, tx + 4, ty + 40, "材質");
-  m.Text(4, tx + 76, ty + 40, "SS400");
-  m.Text(3, tx + 4, ty + 10, "尺度");
-  m.Text(3, tx + 76, ty + 10, "1:1, 1:2, 1:5");
-  m.Text(3, tx + 144, ty + 10, "KV-F001");
-  m.Text(3, tx + 144, ty + 40, "2026-12-22");
-  m.Text(2, tx + 4, ty - 10, "株式会社ケルボ 設計部 ― 検図 山田");
+  m.Text(6, tx + 4, ty + 40, "材質");
+  m.Text(7, tx + 76, ty + 40, "SS400");
+  m.Text(6, tx + 4, ty + 10, "尺度");
+  m.Text(6, tx + 76, ty + 10, "1:1, 1:2, 1:5");
+  m.Text(6, tx + 144, ty + 10, "KV-F001");
+  m.Text(6, tx + 144, ty + 40, "2026-12-22");
+  m.Text(5, tx + 4, ty - 10, "株式会社ケルボ 設計部 ― 検図 山田");
   // The surface-roughness symbol, a block of the host.
   d.A_LGrp(3);
   d.A_Lay(1);
