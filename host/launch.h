@@ -9,6 +9,8 @@ namespace host {
 // ended: directly on Windows, under Wine elsewhere (the command in KELVO_WINE, else "wine").
 // False with a one-line reason when it could not be started or did not end normally.
 bool RunTool(const std::u16string& exe, std::string& error);
+// Whether RunTool can start a program at all here (Wine found); false with the reason.
+bool CanRunTool(std::string& error);
 
 }  // namespace host
 

@@ -102,14 +102,24 @@ std::u16string AbsolutePath(const std::u16string& path16) {
   return U16(std::string(buf) + "/" + path);
 }
 
-bool RunTool(const std::u16string& exe16, std::string& error) {
+namespace {
+
+std::string WineName() {
   const char* env = std::getenv("KELVO_WINE");
-  const std::string wineName = (env && *env) ? env : "wine";
-  const std::string wine = FindProgram(wineName);
-  if (wine.empty()) {
-    error = "Wine is not installed (" + wineName + " is not on the PATH); it runs Kelvo.exe here";
-    return false;
-  }
+  return (env && *env) ? env : "wine";
+}
+
+}  // namespace
+
+bool CanRunTool(std::string& error) {
+  if (!FindProgram(WineName()).empty()) return true;
+  error = "Wine is not installed (" + WineName() + " is not on the PATH); it runs Kelvo.exe here";
+  return false;
+}
+
+bool RunTool(const std::u16string& exe16, std::string& error) {
+  if (!CanRunTool(error)) return false;
+  const std::string wine = FindProgram(WineName());
   const std::string exe = U8(AbsolutePath(exe16));
   const std::size_t slash = exe.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);

@@ -7,6 +7,8 @@
 
 namespace host {
 
+bool CanRunTool(std::string&) { return true; }
+
 bool RunTool(const std::u16string& exe16, std::string& error) {
   const std::wstring exe(exe16.begin(), exe16.end());
   const std::size_t slash = exe.find_last_of(L"\\/");

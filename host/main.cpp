@@ -177,6 +177,8 @@ int Run(const Options& o) {
     return Fail("Kelvo.exe not found at " + U8(tool) +
                 " (build the windows preset, or name it with --tool)");
   }
+  std::string error;
+  if (!CanRunTool(error)) return Fail(error);
   const std::u16string out = o.out.empty() ? StripExtension(BaseName(o.drawing)) + u".new.txt" : o.out;
   if (AbsolutePath(out) == AbsolutePath(o.drawing)) {
     return Fail("the new drawing must go to a file of its own, not over " + U8(o.drawing));
@@ -242,7 +244,6 @@ int Run(const Options& o) {
   std::printf("  waiting for Kelvo.exe to close its dialog...\n");
   std::fflush(stdout);
 
-  std::string error;
   if (!RunTool(tool, error)) return Fail(error);
 
   // Carrying out the result.

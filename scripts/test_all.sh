@@ -32,11 +32,19 @@ export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES="msco
 cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1 || true
+# The prefix draws window frames as on Windows (see scripts/wine_session.sh).
+source scripts/wine_session.sh
+kelvo_wine_fonts
 ctest --preset windows -j"$jobs" || status=1
 
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"
   "$root/tests/e2e/run.sh" "$root/build/windows" || status=1
+fi
+
+if [ -x "$root/tests/host/run.sh" ]; then
+  step "end-to-end: the stand-in host runs Kelvo.exe on the sample drawing under Wine"
+  "$root/tests/host/run.sh" "$root/build/native" "$root/build/windows" || status=1
 fi
 
 echo

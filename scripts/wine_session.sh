@@ -33,6 +33,8 @@ kelvo_wine_desktop() {
   local size=${1:-800x600}
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$size" /f >/dev/null 2>&1
+  # The next program starts a fresh session, which reads the setting.
+  wineserver -k >/dev/null 2>&1
 }
 
 # Starts Xvfb on a free display and exports DISPLAY; its pid in kelvo_xvfb_pid.
@@ -80,6 +82,10 @@ kelvo_dialog_wait() {
     sleep 0.2
   done
   [ -n "$kelvo_win" ] || { echo "the dialog did not appear" >&2; return 1; }
+  if [ -n "${kelvo_need_desktop:-}" ] && ! xdotool search --name ' - Wine desktop$' >/dev/null 2>&1; then
+    echo "the dialog opened outside a Wine desktop: no frame to click or photograph" >&2
+    return 1
+  fi
   rm -f "$tree"
   (cd "$(dirname "$tree")" && wine "$inspect" "$kelvo_title" "$tree" >/dev/null 2>&1 &)
   while ! [ -f "$tree" ]; do
@@ -115,11 +121,11 @@ kelvo_dialog_choose() {
   for ((i = 0; i < k; i++)); do kelvo_keys Down; done
   # Tab leaves the checked button for its own value box, whose text it selects.
   kelvo_keys Tab
-  xdotool type --delay 80 "$value"
+  xdotool type --delay 80 -- "$value"
   sleep 0.2
   if [ $k -ge 3 ] && [ -n "$min" ]; then
     kelvo_keys Tab Tab
-    xdotool type --delay 80 "$min"
+    xdotool type --delay 80 -- "$min"
     sleep 0.2
   fi
 }
@@ -139,12 +145,17 @@ kelvo_dialog_shot() {
 
 # Clicks at a point of the dialog's client area.
 kelvo_click() {
-  xdotool mousemove $((kelvo_cx + $1)) $((kelvo_cy + $2)) click 1
+  xdotool mousemove $((kelvo_cx + $1)) $((kelvo_cy + $2))
+  sleep 0.5
+  xdotool click 1
   sleep 0.3
 }
 
 # Clicks the close box of the caption.
 kelvo_click_close() {
-  xdotool mousemove $((kelvo_cx + 284 - 9)) $((kelvo_wt + (kelvo_cy - kelvo_wt) / 2 + 1)) click 1
+  # The pointer rests on the box first: Wine takes a press at once after a move for a drag.
+  xdotool mousemove $((kelvo_cx + 284 - 9)) $((kelvo_wt + (kelvo_cy - kelvo_wt) / 2 + 1))
+  sleep 0.5
+  xdotool click 1
   sleep 0.3
 }
