@@ -20,7 +20,8 @@ const std::u16string& DrawingFile(int32_t entities, int32_t runLength) {
   static int32_t made = -1, madeRuns = -1;
   if (made != entities || madeRuns != runLength) {
     path = TempFile("kelvo_bench_in.txt");
-    platform::WriteTextFile(path, bench::MakeDrawing({entities, runLength}), true);
+    platform::WriteTextFile(path, bench::MakeDrawing({entities, runLength}),
+                           platform::Encoding::Utf8);
     made = entities;
     madeRuns = runLength;
   }

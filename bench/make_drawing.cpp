@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the file name is not UTF-8\n");
     return 2;
   }
-  if (!platform::WriteTextFile(path, lines, utf8)) {
+  if (!platform::WriteTextFile(path, lines,
+                              utf8 ? platform::Encoding::Utf8 : platform::Encoding::Ansi)) {
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return 1;
   }

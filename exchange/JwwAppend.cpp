@@ -1,33 +1,13 @@
 // Appending entities to the model as if the hand-over file had delivered them.
 //
 // The setters write the attribute state without sending anything; the appenders check the
-// geometry with the same tolerance and rules the entity commands use when writing, so that every
-// entity stored here produces its line when the drawing is re-emitted.
-#include <cmath>
-
+// geometry with the rules the entity commands use when writing (exchange/JwwGeometry.h), so that
+// every entity stored here produces its line when the drawing is re-emitted.
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwGeometry.h"
 #include "util/MyFunc.h"
 
-namespace {
-
-constexpr double kTol = 1e-10;
-
-bool Coincide(double x1, double y1, double x2, double y2) {
-  return std::fabs(x1 - x2) < kTol && std::fabs(y1 - y2) < kTol;
-}
-
-bool IsZero(double v) { return std::fabs(v) <= kTol; }
-
-bool IsBlankText(const std::u16string& s) { return StripBlanks(s).empty(); }
-
-// The length of a dimension line on a grid of 1e-10, halves upward, written as a number. The
-// rounding stays in floating point, so a huge length cannot overflow an integer.
-std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2) {
-  const double d = PointDist(lx1, ly1, lx2, ly2);
-  return FloatToText(std::trunc(d / kTol + 0.5) * kTol);
-}
-
-}  // namespace
+using jww::Point;
 
 // ---- attribute setters
 
@@ -145,7 +125,7 @@ void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
 // ---- entity appenders
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-  if (Coincide(ax1, ay1, ax2, ay2)) return;
+  if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntLine& r = AppendEnt(kEntLine, EntLine, EntLineN);
   r.CrvNo = 0;
   r.x1 = ax1;
@@ -162,19 +142,17 @@ void TJGdata::A_Ten(double ax, double ay) {
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-  if (acod < -7 || acod > 11) acod = -3;
-  if (IsZero(abai)) abai = 1.0;
   TJwwEntMark& r = AppendEnt(kEntMark, EntMark, EntMarkN);
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
-  r.bai = abai;
+  r.bai = jww::MarkSize(abai);
   r.ang = aang;
-  r.cod = acod;
+  r.cod = jww::MarkCode(acod);
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
-  if (!(ar > kTol)) return;
+  if (!jww::RadiusUsable(ar)) return;
   TJwwEntCircle& r = AppendEnt(kEntCirc, EntCirc, EntCircN);
   r.cx = ax;
   r.cy = ay;
@@ -183,8 +161,9 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                     double aka) {
-  if (!(ar > kTol)) return;
-  if (IsZero(ah)) ah = 1.0;
+  if (!jww::RadiusUsable(ar)) return;
+  // A flatness of zero would make the arc unwritable; stored as a circular arc instead.
+  if (jww::IsZero(ah)) ah = 1.0;
   TJwwEntArc& r = AppendEnt(kEntArc, EntArc, EntArcN);
   r.cx = ax;
   r.cy = ay;
@@ -197,11 +176,9 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
-  if (IsZero(ax2) && IsZero(ay2)) return;
-  if (IsBlankText(am)) return;
-  if (ano < 0 || ano > 9) ano = 0;
+  if (!jww::TextUsable(ax2, ay2, am)) return;
   TJwwEntText& r = AppendEnt(kEntText, EntText, EntTextN);
-  r.no = ano;
+  r.no = jww::TextCode(ano);
   FillTextStyle(r);
   r.x1 = ax1;
   r.y1 = ay1;
@@ -212,8 +189,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (Coincide(lx1, ly1, lx2, ly2)) return;
-  if (IsZero(tx2) && IsZero(ty2)) return;
+  if (!jww::DimUsable({lx1, ly1}, {lx2, ly2}, tx2, ty2)) return;
   TJwwEntDim& r = AppendEnt(kEntDim, EntDim, EntDimN);
   GetCurAttr(r.lin.att);
   r.lin.CrvNo = 0;
@@ -229,66 +205,34 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   t.y1 = ty1;
   t.x2 = tx2;
   t.y2 = ty2;
-  t.st = IsBlankText(m) ? DimLengthText(lx1, ly1, lx2, ly2) : m;
+  t.st = jww::HasVisible(m) ? m : FloatToText(jww::DimLength({lx1, ly1}, {lx2, ly2}));
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-  if (Coincide(ax1, ay1, ax2, ay2)) return;
+  if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntSld2& r = AppendEnt(kEntSld2, EntSld2, EntSld2N);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
+  r = {r.att, w_SlCol, ax1, ay1, ax2, ay2};
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-  if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) ||
-      Coincide(ax3, ay3, ax1, ay1)) {
-    return;
-  }
+  if (!jww::Solid3Usable({ax1, ay1}, {ax2, ay2}, {ax3, ay3})) return;
   TJwwEntSld3& r = AppendEnt(kEntSld3, EntSld3, EntSld3N);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
-  r.x3 = ax3;
-  r.y3 = ay3;
+  r = {r.att, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3};
 }
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
   // The same reduction the writer applies, so what is stored is what will be written.
-  if (Coincide(ax1, ay1, ax2, ay2)) {
-    A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
-  } else if (Coincide(ax1, ay1, ax3, ay3)) {
-    // P1 = P3 leaves no area in any order.
-  } else if (Coincide(ax1, ay1, ax4, ay4)) {
-    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  } else if (Coincide(ax2, ay2, ax3, ay3)) {
-    A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-  } else if (Coincide(ax2, ay2, ax4, ay4)) {
-    // P2 = P4: likewise nothing.
-  } else if (Coincide(ax3, ay3, ax4, ay4)) {
-    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  } else {
-    TJwwEntSld4& r = AppendEnt(kEntSld4, EntSld4, EntSld4N);
-    r.Color = w_SlCol;
-    r.x1 = ax1;
-    r.y1 = ay1;
-    r.x2 = ax2;
-    r.y2 = ay2;
-    r.x3 = ax3;
-    r.y3 = ay3;
-    r.x4 = ax4;
-    r.y4 = ay4;
-  }
+  jww::ReduceSolid4(
+      {ax1, ay1}, {ax2, ay2}, {ax3, ay3}, {ax4, ay4},
+      [this](Point a, Point b, Point c) { A_Solid3(a.x, a.y, b.x, b.y, c.x, c.y); },
+      [&] {
+        TJwwEntSld4& r = AppendEnt(kEntSld4, EntSld4, EntSld4N);
+        r = {r.att, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4};
+      });
 }
 
 namespace {
-
-bool ArcSolidOk(double ar, double ah) { return ar > kTol && !IsZero(ah); }
 
 template <class T>
 void FillArcSolid(T& r, int32_t color, double ax, double ay, double ar, double ah, double aka,
@@ -303,16 +247,11 @@ void FillArcSolid(T& r, int32_t color, double ax, double ay, double ar, double a
   r.da = ada;
 }
 
-bool RingOk(double ar, double ah, double ari) {
-  return ArcSolidOk(ar, ah) && ari > kTol && ari < ar - kTol;
-}
-
 }  // namespace
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (!ArcSolidOk(ar, ah)) return;
-  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+  if (!jww::ArcUsable(ar, ah) || !jww::ArcSolidCode(acod)) return;
   TJwwEntSldC& r = AppendEnt(kEntSldC, EntSldC, EntSldCN);
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
@@ -320,8 +259,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (!ArcSolidOk(ar, ah)) return;
-  if (acod != 0 && acod != 100) return;
+  if (!jww::ArcUsable(ar, ah) || !jww::EllipseSolidCode(acod)) return;
   TJwwEntSldC& r = AppendEnt(kEntSldE, EntSldE, EntSldEN);
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
@@ -329,7 +267,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (!RingOk(ar, ah, ari)) return;
+  if (!jww::RingUsable(ar, ah, ari)) return;
   TJwwEntSldD& r = AppendEnt(kEntSldO, EntSldO, EntSldON);
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
@@ -337,7 +275,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (!RingOk(ar, ah, ari)) return;
+  if (!jww::RingUsable(ar, ah, ari)) return;
   TJwwEntSldD& r = AppendEnt(kEntSldG, EntSldG, EntSldGN);
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;

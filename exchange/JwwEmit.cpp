@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/files.h"
 #include "util/MyFunc.h"
 
 namespace {
 
-// Layer group and layer overrides apply only when they name a real group or layer.
-int32_t KeepOutside(int32_t over, int32_t own) { return (over >= 0 && over <= 15) ? over : own; }
-// Every other override keeps the entity's own value with -1.
-int32_t KeepMinus1(int32_t over, int32_t own) { return over == -1 ? own : over; }
+// A layer group or layer override applies only when it names a real group or layer (0..15);
+// otherwise the entity keeps its own.
+int32_t LayerOrOwn(int32_t over, int32_t own) { return (over >= 0 && over <= 15) ? over : own; }
+// Every other override applies unless it is -1, which keeps the entity's own value.
+int32_t ValueOrOwn(int32_t over, int32_t own) { return over == -1 ? own : over; }
 
 constexpr int32_t kEscEvery = 100;
 
@@ -44,31 +46,39 @@ void GroupByCurve(std::vector<HeldLine>& held, int32_t highest) {
 
 // ---- shared steps of the emitters
 
-void TJGdata::EmitLayer(const TJwwEntAttr& att, const EmitArgs& o) {
-  S_LGrp(KeepOutside(o.a1, att.LGrp));
-  S_Lay(KeepOutside(o.a2, att.Lay));
+void TJGdata::EmitLayer(const TJwwEntAttr& att, const Overrides& o) {
+  S_LGrp(LayerOrOwn(o.lgrp, att.LGrp));
+  S_Lay(LayerOrOwn(o.lay, att.Lay));
 }
 
-void TJGdata::EmitTextStyle(const TJwwEntText& t, int32_t a6) {
-  if (a6 == -1) {
+void TJGdata::EmitLineStyle(const TJwwEntAttr& att, const Overrides& o) {
+  S_Col(ValueOrOwn(o.col, att.Col), 0);
+  S_Ltp(ValueOrOwn(o.ltp, att.Ltp), 0);
+  S_Wid(ValueOrOwn(o.wid, att.Wid));
+}
+
+void TJGdata::EmitTextStyle(const TJwwEntText& t, const Overrides& o) {
+  if (o.textCol == -1) {
     S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
   } else {
     // A forced text colour needs the explicit style, which is the only one that carries one.
-    S_Mjs(0, t.mw, t.mh, t.md, a6, 0);
+    S_Mjs(0, t.mw, t.mh, t.md, o.textCol, 0);
   }
+  S_Mbs(ValueOrOwn(o.cc, t.cc));
+  S_Font(t.fo);
 }
 
-void TJGdata::EmitSolidColour(const TJwwEntAttr& att, int32_t color, const EmitArgs& o) {
-  if (o.a3 == -1) {
+void TJGdata::EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o) {
+  if (o.col == -1) {
     if (att.Col == 10) {
       S_SCol(color);
     } else {
       S_Col(att.Col, 0);
     }
-  } else if (o.a3 == 10) {
-    S_SCol(o.a8);
+  } else if (o.col == 10) {
+    S_SCol(o.solidRgb);
   } else {
-    S_Col(o.a3, 0);
+    S_Col(o.col, 0);
   }
 }
 
@@ -97,147 +107,125 @@ void TJGdata::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
 
 // ---- the emitters, one per kind
 
-void TJGdata::S_EntLine(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntLine(int32_t index, const Overrides& o) {
   const TJwwEntLine& e = EntLine[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
-  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  EmitLineStyle(e.att, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
-void TJGdata::S_EntLineP(int32_t index, int64_t position, int32_t& curve, const EmitArgs& o) {
+void TJGdata::S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o) {
   const TJwwEntLine& e = EntLine[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
-  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  EmitLineStyle(e.att, o);
   if (e.CrvNo > 0 && e.CrvNo != curve) {
     S_PLineStart();
     curve = e.CrvNo;
   }
   AttrThenGeometry(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
-
-  bool goesOn = false;
-  const int64_t next = position + 1;
-  if (curve > 0 && next >= 0 && next <= static_cast<int64_t>(EntN) - 1) {
-    const TJwwEntNo& n = EntNo[static_cast<std::size_t>(next)];
-    goesOn = n.yn == kEntLine && n.no >= 0 && n.no < EntLineN &&
-             EntLine[static_cast<std::size_t>(n.no)].CrvNo == curve;
-  }
-  if (!goesOn) {
+  if (!runGoesOn || curve <= 0) {
     if (curve > 0) S_PLineEnd();
     curve = 0;
   }
 }
 
-void TJGdata::S_EntCirc(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntCirc(int32_t index, const Overrides& o) {
   const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
-  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  EmitLineStyle(e.att, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
 }
 
-void TJGdata::S_EntArc(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntArc(int32_t index, const Overrides& o) {
   const TJwwEntArc& e = EntArc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_Col(KeepMinus1(o.a3, e.att.Col), 0);
-  S_Ltp(KeepMinus1(o.a4, e.att.Ltp), 0);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  EmitLineStyle(e.att, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
-void TJGdata::S_EntText(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntText(int32_t index, const Overrides& o) {
   const TJwwEntText& e = EntText[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  EmitTextStyle(e, o.a6);
-  S_Mbs(KeepMinus1(o.a7, e.cc));
-  S_Font(e.fo);
+  EmitTextStyle(e, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
-void TJGdata::S_EntPnt(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntPnt(int32_t index, const Overrides& o) {
   const TJwwEntPnt& e = EntPnt[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_PCol(KeepMinus1(o.a3, e.att.Col), 0);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
+  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
   S_Attr(e.att.Attr);
   S_Ten(e.px, e.py);  // a point is always written
 }
 
-void TJGdata::S_EntMark(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntMark(int32_t index, const Overrides& o) {
   const TJwwEntMark& e = EntMark[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_PCol(KeepMinus1(o.a3, e.att.Col), 0);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
+  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
   S_Attr(e.att.Attr);
   S_Mark(e.px, e.py, e.bai, e.ang, e.cod);  // a mark is always written
 }
 
 // A dimension: layer and attribute bits of its own, colour, line type and width of its line,
 // style, cc and font of its text.
-void TJGdata::S_EntDim(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntDim(int32_t index, const Overrides& o) {
   const TJwwEntDim& e = EntDim[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_Col(KeepMinus1(o.a3, e.lin.att.Col), 0);
-  S_Ltp(KeepMinus1(o.a4, e.lin.att.Ltp), 0);
-  S_Wid(KeepMinus1(o.a5, e.lin.att.Wid));
-  EmitTextStyle(e.txt, o.a6);
-  S_Mbs(KeepMinus1(o.a7, e.txt.cc));
-  S_Font(e.txt.fo);
+  EmitLineStyle(e.lin.att, o);
+  EmitTextStyle(e.txt, o);
   AttrThenGeometry(e.att.Attr, [&] {
     S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
           e.txt.st);
   });
 }
 
-void TJGdata::S_EntSld2(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntSld2(int32_t index, const Overrides& o) {
   const TJwwEntSld2& e = EntSld2[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
   AttrThenGeometry(e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
-void TJGdata::S_EntSld3(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntSld3(int32_t index, const Overrides& o) {
   const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
-void TJGdata::S_EntSld4(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntSld4(int32_t index, const Overrides& o) {
   const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
-void TJGdata::S_EntSldC(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntSldC(int32_t index, const Overrides& o) {
   const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::S_EntSldE(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntSldE(int32_t index, const Overrides& o) {
   const TJwwEntSldC& e = EntSldE[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  S_Wid(KeepMinus1(o.a5, e.att.Wid));
+  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
   AttrThenGeometry(e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::S_EntSldO(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntSldO(int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
-void TJGdata::S_EntSldG(int32_t index, const EmitArgs& o) {
+void TJGdata::S_EntSldG(int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
@@ -246,7 +234,7 @@ void TJGdata::S_EntSldG(int32_t index, const EmitArgs& o) {
 
 // An entry that does not name a record of its kind (possible only when a caller edited the
 // public arrays) is skipped like an unknown kind, rather than read out of bounds.
-void TJGdata::EmitEntity(const TJwwEntNo& e, const EmitArgs& o) {
+void TJGdata::EmitEntity(const TJwwEntNo& e, const Overrides& o) {
   const int32_t i = e.no;
   auto ok = [i](int32_t count) { return i >= 0 && i < count; };
   switch (e.yn) {
@@ -272,12 +260,12 @@ void TJGdata::EmitEntity(const TJwwEntNo& e, const EmitArgs& o) {
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8) {
-  const EmitArgs o{a1, a2, a3, a4, a5, a6, a7, a8};
+  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   for (int32_t i = 0; i < EntN; ++i) {
     // Escape drops everything, also what the caller sent before, so the host never gets half a
     // drawing after its "hd".
-    if (i % kEscEvery == 0 && EscPressed()) {
+    if (i % kEscEvery == 0 && platform::EscapeDown()) {
       StopJwwGaibu();
       break;
     }
@@ -292,15 +280,14 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 // cost is that of the walk plus one step per curve number, not curve numbers times entities.
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                         int32_t a7, int32_t a8) {
-  const EmitArgs o{a1, a2, a3, a4, a5, a6, a7, a8};
+  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
-  int32_t curve = 0;
   int32_t highest = 0;
   bool aborted = false;
   std::vector<HeldLine> held;
 
   for (int32_t i = 0; i < EntN; ++i) {
-    if (i % kEscEvery == 0 && EscPressed()) {
+    if (i % kEscEvery == 0 && platform::EscapeDown()) {
       aborted = true;
       break;
     }
@@ -315,7 +302,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       held.push_back({crv, i});
       highest = std::max(highest, crv);
     } else {
-      S_EntLineP(e.no, i, curve, o);
+      S_EntLine(e.no, o);  // a free line: no run is open here
     }
   }
 
@@ -324,18 +311,14 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     std::size_t k = 0;
     // The key is polled once per curve number, also for numbers that hold no line.
     for (int64_t j = 1; j <= highest; ++j) {
-      if (EscPressed()) {
+      if (platform::EscapeDown()) {
         aborted = true;
         break;
       }
-      curve = 0;
+      int32_t curve = 0;
       for (; k < held.size() && held[k].crv == j; ++k) {
-        // The position before the next line of the same curve lets the emitter see that the
-        // run goes on; past the end it closes the run.
-        const bool more = k + 1 < held.size() && held[k + 1].crv == j;
-        const int64_t position = more ? static_cast<int64_t>(held[k + 1].pos) - 1
-                                      : static_cast<int64_t>(EntN) + 1;
-        S_EntLineP(EntNo[static_cast<std::size_t>(held[k].pos)].no, position, curve, o);
+        const bool runGoesOn = k + 1 < held.size() && held[k + 1].crv == j;
+        S_EntLineP(EntNo[static_cast<std::size_t>(held[k].pos)].no, runGoesOn, curve, o);
       }
     }
   }

@@ -249,7 +249,11 @@ class TJGdata {
 
   // ---- reader (JwwReader.cpp)
   // True exactly when the file existed and was read and decoded; otherwise nothing is parsed.
+  // Sets MojiCode from the file's encoding, then parses the text as ParseTempText does.
   bool OpenTempFile(const std::u16string& fn);
+  // Parses decoded hand-over text, line by line, into the model (for callers that hold the
+  // text in memory already). MojiCode is left as it is.
+  void ParseTempText(std::u16string_view text);
   // The layer group and layer in force after the lines read (or the commands sent) so far: a
   // host that carries out a result file takes its final "lg"/"ly" from here.
   int32_t StateLGrp() const { return w_LGrp; }
@@ -412,35 +416,44 @@ class TJGdata {
   void SendLine();
 
   // ---- re-emission internals
-  // The eight override arguments of S_EntAll / S_EntAllp.
-  struct EmitArgs {
-    int32_t a1, a2, a3, a4, a5, a6, a7, a8;
+  // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
+  // group and layer, anything outside 0..15) keeps each entity's own value; solidRgb is the
+  // solid colour sent when col is 10.
+  struct Overrides {
+    int32_t lgrp, lay, col, ltp, wid, textCol, cc, solidRgb;
   };
   // One entry of EntNo through its kind's emitter (lines as free lines, blocks not at all).
-  void EmitEntity(const TJwwEntNo& e, const EmitArgs& o);
-  void EmitLayer(const TJwwEntAttr& att, const EmitArgs& o);
-  void EmitTextStyle(const TJwwEntText& t, int32_t a6);
-  void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const EmitArgs& o);
+  void EmitEntity(const TJwwEntNo& e, const Overrides& o);
+  void EmitLayer(const TJwwEntAttr& att, const Overrides& o);
+  // Colour, line type and width of what is drawn as a line: lines, circles, arcs, a dimension's
+  // line.
+  void EmitLineStyle(const TJwwEntAttr& att, const Overrides& o);
+  // Style, cc and font of a text or a dimension's text.
+  void EmitTextStyle(const TJwwEntText& t, const Overrides& o);
+  void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
   // Takes back the attribute lines sent from position `before` when the geometry command that
   // followed them (sent from `afterAttr` on) wrote nothing.
   void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
   template <class Geometry>
   void AttrThenGeometry(int32_t attr, Geometry&& geometry);
-  void S_EntLine(int32_t index, const EmitArgs& o);
-  void S_EntLineP(int32_t index, int64_t position, int32_t& curve, const EmitArgs& o);
-  void S_EntCirc(int32_t index, const EmitArgs& o);
-  void S_EntArc(int32_t index, const EmitArgs& o);
-  void S_EntText(int32_t index, const EmitArgs& o);
-  void S_EntPnt(int32_t index, const EmitArgs& o);
-  void S_EntMark(int32_t index, const EmitArgs& o);
-  void S_EntDim(int32_t index, const EmitArgs& o);
-  void S_EntSld2(int32_t index, const EmitArgs& o);
-  void S_EntSld3(int32_t index, const EmitArgs& o);
-  void S_EntSld4(int32_t index, const EmitArgs& o);
-  void S_EntSldC(int32_t index, const EmitArgs& o);
-  void S_EntSldE(int32_t index, const EmitArgs& o);
-  void S_EntSldO(int32_t index, const EmitArgs& o);
-  void S_EntSldG(int32_t index, const EmitArgs& o);
+  void S_EntLine(int32_t index, const Overrides& o);
+  // A line of a polyline run: opens the run ("pl") when its curve number differs from curve,
+  // the caller's open run, and closes it ("#") unless runGoesOn says the next line the caller
+  // sends belongs to the same run. curve is updated to the run left open (0 for none).
+  void S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o);
+  void S_EntCirc(int32_t index, const Overrides& o);
+  void S_EntArc(int32_t index, const Overrides& o);
+  void S_EntText(int32_t index, const Overrides& o);
+  void S_EntPnt(int32_t index, const Overrides& o);
+  void S_EntMark(int32_t index, const Overrides& o);
+  void S_EntDim(int32_t index, const Overrides& o);
+  void S_EntSld2(int32_t index, const Overrides& o);
+  void S_EntSld3(int32_t index, const Overrides& o);
+  void S_EntSld4(int32_t index, const Overrides& o);
+  void S_EntSldC(int32_t index, const Overrides& o);
+  void S_EntSldE(int32_t index, const Overrides& o);
+  void S_EntSldO(int32_t index, const Overrides& o);
+  void S_EntSldG(int32_t index, const Overrides& o);
 
   // ---- appender internals
   // AddEntNo, then one more record of the kind with the current attributes.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
@@ -88,12 +89,12 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
   if (n == 0) {
     // The host expects a file even when there is nothing to do.
     static const std::u16string kNothing = u"hq";
-    ok = platform::WriteTextFile(fn, &kNothing, 1, MojiCode);
+    ok = platform::WriteTextFile(fn, &kNothing, 1, jww::ResultEncoding(MojiCode));
   } else {
-    ok = platform::WriteTextFile(fn, t_Mem.data(), n, MojiCode);
+    ok = platform::WriteTextFile(fn, t_Mem.data(), n, jww::ResultEncoding(MojiCode));
   }
   // The host must find no result rather than a stale one it would carry out again.
-  if (!ok && FileFound(fn)) FileRemove(fn);
+  if (!ok && platform::FileExists(fn)) platform::RemoveFile(fn);
   return ok;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwGeometry.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
@@ -21,8 +23,9 @@ using namespace std::string_view_literals;
 constexpr std::size_t kMaxWords = 400;
 // RGB has slots 1..356; further "hrgb" values have nowhere to go.
 constexpr std::size_t kRgbSlots = 356;
-// Solid corners closer than this in x and in y are one corner.
-constexpr double kSameCorner = 1e-12;
+// Solid corners read from the file are one corner when they differ by at most 1e-12 in x and
+// in y, a finer test than the writer's: below the next double after 1e-12.
+const double kSameCorner = std::nextafter(1e-12, 1.0);
 
 View Tail(View s, std::size_t pos) { return pos < s.size() ? s.substr(pos) : View(); }
 
@@ -87,30 +90,30 @@ void Increment(int32_t& v) {
 // Characters that never split or end the splitting of a word.
 bool Plain(char16_t c) { return c >= 0x20 && c != u' ' && c != u'"' && c != u'='; }
 
-struct Corner {
-  double x = 0.0, y = 0.0;
-};
+using Corner = jww::Point;
 
-bool Same(const Corner& a, const Corner& b) {
-  return std::fabs(a.x - b.x) <= kSameCorner && std::fabs(a.y - b.y) <= kSameCorner;
-}
+bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 
 }  // namespace
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  if (!FileFound(fn)) return false;
+  if (!platform::FileExists(fn)) return false;
   // The whole file is decoded before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines are views into the one text.
   std::u16string text;
   const platform::ReadResult r = platform::ReadTextFile(fn, text);
   if (!r.ok) return false;
-  MojiCode = r.encoding == platform::Encoding::Utf8;
+  MojiCode = jww::MojiCodeOf(r.encoding);
+  ParseTempText(text);
+  return true;
+}
+
+void TJGdata::ParseTempText(std::u16string_view text) {
   platform::ForEachLine(text, [this](std::u16string_view line) { ParseTempLine(line); });
   // The word table is only needed while reading.
   std::vector<std::u16string>().swap(words_);
   wordN_ = 0;
-  return true;
 }
 
 std::size_t TJGdata::SplitWords(View line) {
@@ -425,10 +428,8 @@ void TJGdata::ParseTempLine(View line) {
     ReadSolidPoints(n);
     return;
   }
-  const bool sc = w0 == u"sc"sv;
-  if ((sc || w0 == u"se"sv) && n >= 9) {
-    TJwwEntSldC& s = sc ? NewEntity(EntSldC, EntSldCN, kEntSldC)
-                        : NewEntity(EntSldE, EntSldEN, kEntSldE);
+  // The arc solids share their first seven numbers; the eighth is a code or an inner radius.
+  const auto arcSolid = [this](auto& s) {
     s.Color = w_SlCol;
     s.cx = WordNum(1);
     s.cy = WordNum(2);
@@ -437,6 +438,12 @@ void TJGdata::ParseTempLine(View line) {
     s.ka = WordNum(5);
     s.sa = WordNum(6);
     s.da = WordNum(7);
+  };
+  const bool sc = w0 == u"sc"sv;
+  if ((sc || w0 == u"se"sv) && n >= 9) {
+    TJwwEntSldC& s = sc ? NewEntity(EntSldC, EntSldCN, kEntSldC)
+                        : NewEntity(EntSldE, EntSldEN, kEntSldE);
+    arcSolid(s);
     s.fl = WordInt(8);
     EndEntity();
     return;
@@ -445,14 +452,7 @@ void TJGdata::ParseTempLine(View line) {
   if ((so || w0 == u"sg"sv) && n >= 9) {
     TJwwEntSldD& s = so ? NewEntity(EntSldO, EntSldON, kEntSldO)
                         : NewEntity(EntSldG, EntSldGN, kEntSldG);
-    s.Color = w_SlCol;
-    s.cx = WordNum(1);
-    s.cy = WordNum(2);
-    s.cr = WordNum(3);
-    s.he = WordNum(4);
-    s.ka = WordNum(5);
-    s.sa = WordNum(6);
-    s.da = WordNum(7);
+    arcSolid(s);
     s.ri = WordNum(8);
     EndEntity();
     return;

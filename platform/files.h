@@ -10,7 +10,13 @@
 
 namespace platform {
 
-enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
+// How a text file is stored. Reading tells which one a file uses; writing takes it back.
+enum class Encoding {
+  Ansi,     // the system's ANSI code page, no byte-order mark (CP932 on POSIX)
+  Utf8,     // UTF-8 with byte-order mark
+  Utf16LE,  // UTF-16 little-endian with byte-order mark
+  Utf16BE,  // UTF-16 big-endian with byte-order mark
+};
 
 struct ReadResult {
   bool ok = false;             // the file was read and decoded completely
@@ -18,9 +24,12 @@ struct ReadResult {
   std::string error;           // why reading failed (for tests and diagnostics only)
 };
 
-// Reads a whole text file. The byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE and is
-// skipped; without one the ANSI code page is used (CP932 on POSIX). Decoding is strict: a byte
-// sequence that is not valid in the encoding fails the read. Lines end at CR LF, CR or LF.
+// Decodes the bytes of a whole text file. The byte-order mark selects UTF-8, UTF-16 LE or
+// UTF-16 BE and is skipped; without one the ANSI code page is used. Decoding is strict: a byte
+// sequence that is not valid in the encoding fails, and text is then empty.
+ReadResult DecodeText(std::string_view bytes, std::u16string& text);
+
+// Reads a whole text file and decodes it as DecodeText does. Lines end at CR LF, CR or LF.
 ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>& lines);
 // The same, as one decoded text with its line ends, for readers that walk it with ForEachLine
 // and so need no string per line.
@@ -46,41 +55,52 @@ void ForEachLine(std::u16string_view text, F&& f) {
   if (start < n) f(text.substr(start));
 }
 
-// Writes count lines, each followed by CR LF, as UTF-8 with byte-order mark (utf8) or in the
-// ANSI code page (characters it cannot represent become '?'). The text goes to a temporary
-// file in the same folder, which is flushed and then moved over path; on any failure the
-// temporary file is removed, path is left as it was and false is returned.
+// Writes count lines, each followed by CR LF, in the given encoding, with its byte-order mark
+// where it has one. In the ANSI code page every UTF-16 unit of a character that the code page
+// lacks becomes one '?'; a character it has only a look-alike for (a backslash for a yen sign)
+// counts as lacking. The file is replaced through ReplaceFileContent (platform/replace.h), so
+// that no failure leaves a partial file; false on any failure.
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
-                   bool utf8);
+                   Encoding encoding);
 inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& lines,
-                          bool utf8) {
-  return WriteTextFile(path, lines.data(), lines.size(), utf8);
+                          Encoding encoding) {
+  return WriteTextFile(path, lines.data(), lines.size(), encoding);
 }
 
 // Full path of the running program (tests may replace it).
 std::u16string ProgramPath();
 void SetProgramPathForTests(std::u16string path);  // empty: the real one again
 
-// True when a file (not a folder) exists; a link counts when its target exists.
+// True when a file (not a folder) exists; a link counts when its target exists. False for an
+// empty path.
 bool FileExists(const std::u16string& path);
-// Deletes a file; false on any failure, never throws.
+// Deletes a file; false on any failure (an empty path, a folder, no such file, access denied,
+// the file in use), never throws.
 bool RemoveFile(const std::u16string& path);
 
 // Current physical state of the Escape key (tests may replace the probe).
 bool EscapeDown();
 void SetEscapeProbeForTests(std::function<bool()> probe);  // empty: the real key again
 
-// Encoding helpers shared by both implementations (platform/textfile.cpp).
+// Shared by both implementations (platform/files.cpp).
 namespace detail {
 bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out);
 bool DecodeUtf16(const char* p, std::size_t n, bool bigEndian, std::u16string& out);
 void EncodeUtf8(std::u16string_view s, std::string& out);
-// Per platform: the ANSI code page.
+void EncodeUtf16(std::u16string_view s, bool bigEndian, std::string& out);
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsi(std::u16string_view s, std::string& out);
-// Per platform: raw bytes of a file, and the atomic replacement of one.
+
+// Per platform (platform/<system>/files.cpp).
+// The ANSI code page for text that is not plain ASCII: strict decoding, and encoding by the
+// rule of WriteTextFile.
+bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out);
+void EncodeAnsiText(std::u16string_view s, std::string& out);
+// Raw bytes of a file.
 bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error);
-bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes);
+// The system's answers where tests have not replaced them.
+std::u16string SystemProgramPath();
+bool SystemEscapeDown();
 }  // namespace detail
 
 }  // namespace platform

@@ -24,6 +24,15 @@ kelvo_deps=(
   "cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
   "cmd x86_64-w64-mingw32-gcc-posix gcc-mingw-w64-x86-64-posix"
   "cmd x86_64-w64-mingw32-windres binutils-mingw-w64-x86-64"
+  # the fuzz targets: clang with libFuzzer and the sanitizer run-times
+  "cmd clang++ clang"
+  "file /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev"
+  # the fault tests: a tmpfs of their own, an unprivileged user, a new process namespace
+  "cmd mount mount"
+  "cmd setpriv util-linux"
+  "cmd unshare util-linux"
+  "cmd sha256sum coreutils"
+  "cmd find findutils"
   # Windows programs under Wine
   "cmd wine wine"
   "cmd wineboot wine"

@@ -13,38 +13,46 @@ kelvo_deps_ensure || exit 1
 status=0
 step() { echo; echo "== $*"; }
 
+# The ci-* presets build in folders of their own with warnings as errors, so the folders that
+# people use by hand (build/native, …) keep their own settings.
 for preset in native asan; do
   step "build: $preset"
-  cmake --preset "$preset" -DKELVO_WERROR=ON >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
+  cmake --preset "ci-$preset" >/dev/null
+  cmake --build --preset "ci-$preset" -j"$jobs"
   step "tests: $preset"
-  ctest --preset "$preset" -j"$jobs" || status=1
+  ctest --preset "ci-$preset" -j"$jobs" || status=1
 done
 
-step "build: windows"
-cmake --preset windows -DKELVO_WERROR=ON >/dev/null
-cmake --build --preset windows -j"$jobs"
+step "fault and kill tests: native"
+bash tests/faults/run.sh build/ci-native || status=1
 
+step "fuzzing: every target for 30 s"
+KELVO_JOBS=$jobs scripts/fuzz.sh 30 || status=1
+
+step "build: windows"
+cmake --preset ci-windows >/dev/null
+cmake --build --preset ci-windows -j"$jobs"
+
+# A Wine prefix of this run's own; the test preset brings the rest of Wine's environment.
 step "tests: windows, under Wine"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
 trap cleanup EXIT
-wineboot -i >/dev/null 2>&1 || true
+WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
 # The prefix draws window frames as on Windows (see scripts/wine_session.sh).
 source scripts/wine_session.sh
 kelvo_wine_fonts
-ctest --preset windows -j"$jobs" || status=1
+ctest --preset ci-windows -j"$jobs" || status=1
 
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"
-  "$root/tests/e2e/run.sh" "$root/build/windows" || status=1
+  "$root/tests/e2e/run.sh" "$root/build/ci-windows" || status=1
 fi
 
 if [ -x "$root/tests/host/run.sh" ]; then
   step "end-to-end: the stand-in host runs Kelvo.exe on the sample drawing under Wine"
-  "$root/tests/host/run.sh" "$root/build/native" "$root/build/windows" || status=1
+  "$root/tests/host/run.sh" "$root/build/ci-native" "$root/build/ci-windows" || status=1
 fi
 
 echo

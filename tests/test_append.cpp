@@ -399,12 +399,13 @@ TEST(AppendExplicit, OverwritesTheWholeAttributeRecord) {
   d.A_Dim(at, 0, 0, 1, 0, 0, 0, 1, 0, u"d");
   ExpectAttr(d.EntDim[1].txt.att, at);
 
-  // A refused append leaves the previous record alone.
+  // A refused append leaves the previous record, the last one stored, alone.
   const int32_t n = d.EntN;
   d.A_Circle(at, 0, 0, 0);
   d.A_Line(TJwwEntAttr{}, 5, 5, 5, 5);
   EXPECT_EQ(d.EntN, n);
-  ExpectAttr(d.EntLine[0].att, at);
+  ExpectAttr(d.EntDim[1].att, at);
+  ExpectAttr(d.EntDim[1].txt.att, at);
 
   // Four points that reduce to a triangle: the triangle gets the explicit attributes as well.
   d.A_Solid4(at, 0, 0, 1, 0, 1, 1, 1, 1);

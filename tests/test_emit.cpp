@@ -21,7 +21,7 @@ struct TJGdataTestAccess {
   // the product's linear regrouping against it. It drives the product's own emitters.
   static void QuadraticEntAllp(TJGdata& d, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
                                int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
-    const TJGdata::EmitArgs o{a1, a2, a3, a4, a5, a6, a7, a8};
+    const TJGdata::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     if (d.Zusun) d.SendMem(u"bz");
     int32_t curve = 0;
     int32_t highest = 0;
@@ -36,7 +36,7 @@ struct TJGdataTestAccess {
     }
     auto isLine = [&](int32_t i, int32_t crv) { return crvAt[static_cast<std::size_t>(i)] == crv; };
     for (int32_t i = 0; i < d.EntN; ++i) {
-      if (i % 100 == 0 && EscPressed()) {
+      if (i % 100 == 0 && platform::EscapeDown()) {
         aborted = true;
         break;
       }
@@ -46,7 +46,7 @@ struct TJGdataTestAccess {
         if (crv > 0) {
           highest = std::max(highest, crv);
         } else {
-          d.S_EntLineP(e.no, i, curve, o);
+          d.S_EntLineP(e.no, false, curve, o);
         }
       } else {
         d.EmitEntity(e, o);
@@ -54,7 +54,7 @@ struct TJGdataTestAccess {
     }
     if (!aborted && highest > 0) {
       for (int32_t j = 1; j <= highest; ++j) {
-        if (EscPressed()) {
+        if (platform::EscapeDown()) {
           aborted = true;
           break;
         }
@@ -63,8 +63,8 @@ struct TJGdataTestAccess {
           if (!isLine(i, j)) continue;
           int32_t k = i + 1;
           while (k <= d.EntN - 1 && !isLine(k, j)) ++k;
-          const int64_t pos = k <= d.EntN - 1 ? k - 1 : static_cast<int64_t>(d.EntN) + 1;
-          d.S_EntLineP(d.EntNo[static_cast<std::size_t>(i)].no, pos, curve, o);
+          const bool runGoesOn = k <= d.EntN - 1;
+          d.S_EntLineP(d.EntNo[static_cast<std::size_t>(i)].no, runGoesOn, curve, o);
         }
       }
     }

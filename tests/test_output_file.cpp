@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/replace.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -77,6 +78,34 @@ TEST(ResultFile, Utf8WithMark) {
                                          "h#\xF0\x9F\x98\x80\r\n");
 }
 
+// A UTF-16 hand-over, either byte order, comes back in UTF-8 with the mark: every character
+// the host wrote comes back, those outside the basic plane and those the code page lacks too.
+TEST(ResultFile, Utf16HandOverComesBackInUtf8) {
+  const std::string text = "ch 0 0 1 0 \"𠮷野家 ｱｲ 😀 가 €\r\n";
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    testutil::TempDir dir;
+    const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : U16(text)) {
+      const char hi = static_cast<char>(c >> 8);
+      const char lo = static_cast<char>(c & 0xFF);
+      bytes += bigEndian ? hi : lo;
+      bytes += bigEndian ? lo : hi;
+    }
+    testutil::WriteBytes(fn, bytes);
+    TJGdata d;
+    ASSERT_TRUE(d.OpenTempFile(fn));
+    d.S_Init();
+    d.SendMem(u"hd");
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    ASSERT_TRUE(d.SaveTempFile(fn));
+    const std::string got = testutil::ReadBytes(fn);
+    ASSERT_EQ(got.substr(0, 3), kBom);
+    EXPECT_NE(got.find("ch 0 0 1 0 \"𠮷野家 ｱｲ 😀 가 €\r\n"), std::string::npos) << got;
+  }
+}
+
 TEST(ResultFile, CharacterTheCodePageLacks) {
   testutil::TempDir dir;
   const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
@@ -116,6 +145,8 @@ TEST(ResultFile, ReplacesTheWholeFileAndKeepsTheBuffer) {
   EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
 }
 
+// A result that cannot be written: the host finds no result file rather than a stale one it
+// would carry out again, nothing else is left in the folder, and the buffer is kept.
 TEST(ResultFile, FolderThatDoesNotExist) {
   testutil::TempDir dir;
   const std::u16string fn = dir.Path(u"missing") + u"/JWC_TEMP.TXT";
@@ -128,20 +159,49 @@ TEST(ResultFile, FolderThatDoesNotExist) {
   EXPECT_EQ(BufferLines(d), std::vector<std::u16string>{u"hd"});
 }
 
+// The disk fails, or fills up, once the temporary file holds part of the result.
+TEST(ResultFile, FailureDuringTheWrite) {
+  using platform::WriteFault;
+  for (const WriteFault f : {WriteFault{WriteFault::kIoErrorAfter, 3, false},
+                             WriteFault{WriteFault::kDiskFullAfter, 3, true}}) {
+    SCOPED_TRACE(f.kind);
+    testutil::TempDir dir;
+    const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+    testutil::WriteBytes(fn, "ci 0 0 5\r\n");
+    TJGdata d;
+    d.SendMem(u"hd");
+    d.S_Circle(0, 0, 7);
+    platform::SetWriteFaultForTests(f);
+    EXPECT_FALSE(d.SaveTempFile(fn));
+    platform::SetWriteFaultForTests({});
+    EXPECT_TRUE(Names(dir.Dir()).empty());
+    EXPECT_EQ(BufferLines(d), (std::vector<std::u16string>{u"hd", u"ci 0 0 7"}));
+  }
+}
+
+// A folder in place of the file, also one that took the file's place after it was read.
 TEST(ResultFile, TargetThatIsAFolder) {
   testutil::TempDir dir;
   const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  testutil::WriteBytes(fn, "ci 0 0 5\r\n");
+  TJGdata d;
+  ASSERT_TRUE(d.OpenTempFile(fn));
+  std::filesystem::remove(std::filesystem::path(fn));
   testutil::MakeDir(fn);
   testutil::WriteBytes(dir.Path(u"JWC_TEMP.TXT/inside"), "keep");
-  TJGdata d;
+  d.S_Init();
   d.SendMem(u"hd");
+  d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  const std::vector<std::u16string> sent = BufferLines(d);
   EXPECT_FALSE(d.SaveTempFile(fn));
   EXPECT_TRUE(fs::is_directory(fs::path(fn)));
   EXPECT_EQ(testutil::ReadBytes(dir.Path(u"JWC_TEMP.TXT/inside")), "keep");
   EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
-  EXPECT_EQ(BufferLines(d), std::vector<std::u16string>{u"hd"});
+  EXPECT_EQ(BufferLines(d), sent);
 }
 
+// A target marked read-only can be neither replaced nor deleted: it stays as the host wrote it,
+// as if the dialog had been cancelled.
 TEST(ResultFile, ReadOnlyTarget) {
   testutil::TempDir dir;
   const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
@@ -150,17 +210,9 @@ TEST(ResultFile, ReadOnlyTarget) {
   TJGdata d;
   d.SendMem(u"hd");
   EXPECT_FALSE(d.SaveTempFile(fn));
-  // The failed write is followed by deleting the stale file. POSIX can unlink a file without
-  // write bits in a writable folder; Windows refuses to delete a read-only file, so there the
-  // old file stays as it was. Either way no new or partial content is there.
-#ifdef _WIN32
   ASSERT_TRUE(testutil::Exists(fn));
   EXPECT_EQ(testutil::ReadBytes(fn), "old\r\n");
   EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
-#else
-  EXPECT_FALSE(testutil::Exists(fn));
-  EXPECT_TRUE(Names(dir.Dir()).empty());
-#endif
   EXPECT_EQ(BufferLines(d), std::vector<std::u16string>{u"hd"});
 }
 

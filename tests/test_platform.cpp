@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -71,7 +72,11 @@ TEST(ReadTextFile, InvalidBytesAreRefused) {
   TempDir dir;
   const std::string bad[] = {
       "\xEF\xBB\xBF" "ok\xFFno",           // invalid UTF-8 after the mark
-      "\xEF\xBB\xBF" "\xC0\xAF",           // overlong form
+      "\xEF\xBB\xBF" "\xC0\xAF",           // two-byte overlong form
+      "\xEF\xBB\xBF" "\xE0\x80\xAF",       // three-byte overlong form
+      "\xEF\xBB\xBF" "\xE0\x9F\xBF",       // three-byte overlong, the highest
+      "\xEF\xBB\xBF" "\xF0\x8F\xBF\xBF",   // four-byte overlong form
+      "\xEF\xBB\xBF" "\xF4\x90\x80\x80",   // above U+10FFFF
       "\xEF\xBB\xBF" "\xED\xA0\x80",       // an encoded surrogate
       "\xEF\xBB\xBF" "\xE5\x86",           // cut short at the end
       std::string("\xFF\xFE" "a\0b", 5),   // odd length UTF-16
@@ -97,26 +102,37 @@ TEST(ReadTextFile, MissingFileOrFolderFails) {
   EXPECT_FALSE(ReadBack(dir.Path(u"folder")).r.ok);
 }
 
-TEST(WriteTextFile, ExactBytesInBothEncodings) {
+TEST(WriteTextFile, ExactBytesInEachEncoding) {
   TempDir dir;
   const std::vector<std::u16string> lines = {u"hd", kJapanese, u"\U0001F600"};
   const std::u16string u = dir.Path(u"utf8.txt");
-  ASSERT_TRUE(platform::WriteTextFile(u, lines, true));
+  ASSERT_TRUE(platform::WriteTextFile(u, lines, Encoding::Utf8));
   EXPECT_EQ(testutil::ReadBytes(u),
             "\xEF\xBB\xBFhd\r\n" + testutil::U8(kJapanese) + "\r\n\xF0\x9F\x98\x80\r\n");
 
   const std::u16string a = dir.Path(u"ansi.txt");
-  ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, false));
+  ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, Encoding::Ansi));
   EXPECT_EQ(testutil::ReadBytes(a), "hd\r\n\x90\x7D\x96\xCA \xB1\xB2\xB3\r\n");
 
-  // What the code page lacks becomes '?', and the rest of the line survives. Windows' own
-  // conversion gives one '?' per UTF-16 unit of a character outside the BMP.
-  ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"a\U0001F600b"}, false));
-#ifdef _WIN32
-  EXPECT_EQ(testutil::ReadBytes(a), "a??b\r\n");
-#else
-  EXPECT_EQ(testutil::ReadBytes(a), "a?b\r\n");
-#endif
+  // What the code page lacks becomes one '?' per UTF-16 unit, and the rest of the line
+  // survives. A look-alike is no stand-in: the yen sign would turn into a backslash, the wave
+  // dash and the double bar into their full-width cousins.
+  ASSERT_TRUE(platform::WriteTextFile(
+      a, std::vector<std::u16string>{u"a\U0001F600b", u"\u00A5 \u301C\u2016 \u00E9"},
+      Encoding::Ansi));
+  EXPECT_EQ(testutil::ReadBytes(a), "a??b\r\n? ?? ?\r\n");
+
+  // UTF-16 in both byte orders, with the mark; a lone surrogate goes out as U+FFFD so that the
+  // file reads back.
+  const std::vector<std::u16string> wide = {u"a\U0001F600", u"\xD800"};
+  const std::u16string le = dir.Path(u"le.txt");
+  ASSERT_TRUE(platform::WriteTextFile(le, wide, Encoding::Utf16LE));
+  EXPECT_EQ(testutil::ReadBytes(le),
+            std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE\r\0\n\0\xFD\xFF\r\0\n\0", 18));
+  const std::u16string be = dir.Path(u"be.txt");
+  ASSERT_TRUE(platform::WriteTextFile(be, wide, Encoding::Utf16BE));
+  EXPECT_EQ(testutil::ReadBytes(be),
+            std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00\0\r\0\n\xFF\xFD\0\r\0\n", 18));
 }
 
 TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
@@ -125,7 +141,7 @@ TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
   testutil::WriteBytes(path, std::string(100000, 'x'));
   std::vector<std::u16string> lines;
   for (int i = 0; i < 3000; ++i) lines.push_back(u"ci " + IntToText(i) + u" 0 5");
-  ASSERT_TRUE(platform::WriteTextFile(path, lines, false));
+  ASSERT_TRUE(platform::WriteTextFile(path, lines, Encoding::Ansi));
   const Read got = ReadBack(path);
   ASSERT_TRUE(got.r.ok);
   EXPECT_EQ(got.lines, lines);
@@ -133,40 +149,48 @@ TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
 
 TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   TempDir dir;
-  const std::vector<std::u16string> lines = {u"hd"};
+  const std::vector<std::u16string> lines = {u"hd", u"ci 0 0 5"};
   // A folder that does not exist.
-  EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"missing/x.txt"), lines, true));
+  EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"missing/x.txt"), lines, Encoding::Utf8));
   // A folder in place of the file.
   testutil::MakeDir(dir.Path(u"JWC_TEMP.TXT"));
-  EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"JWC_TEMP.TXT"), lines, true));
+  EXPECT_FALSE(platform::WriteTextFile(dir.Path(u"JWC_TEMP.TXT"), lines, Encoding::Utf8));
   // A read-only target keeps its content.
   const std::u16string ro = dir.Path(u"ro.txt");
   testutil::WriteBytes(ro, "old");
   testutil::SetReadOnly(ro, true);
-  EXPECT_FALSE(platform::WriteTextFile(ro, lines, true));
+  EXPECT_FALSE(platform::WriteTextFile(ro, lines, Encoding::Utf8));
   testutil::SetReadOnly(ro, false);
   EXPECT_EQ(testutil::ReadBytes(ro), "old");
+  // A disk that fails once the temporary file holds part of the result: the target keeps its
+  // content.
+  const std::u16string t = dir.Path(u"t.txt");
+  testutil::WriteBytes(t, "old");
+  platform::SetWriteFaultForTests({platform::WriteFault::kIoErrorAfter, 4, false});
+  EXPECT_FALSE(platform::WriteTextFile(t, lines, Encoding::Utf8));
+  platform::SetWriteFaultForTests({});
+  EXPECT_EQ(testutil::ReadBytes(t), "old");
   // No temporary file is left in the folder.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Dir())) ++entries;
-  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(entries, 3);
 }
 
 TEST(Files, ExistsAndRemove) {
   TempDir dir;
   const std::u16string f = dir.Path(u"a.dat");
-  EXPECT_FALSE(FileFound(f));
-  EXPECT_FALSE(FileFound(u""));
+  EXPECT_FALSE(platform::FileExists(f));
+  EXPECT_FALSE(platform::FileExists(u""));
   testutil::WriteBytes(f, "x");
-  EXPECT_TRUE(FileFound(f));
+  EXPECT_TRUE(platform::FileExists(f));
   testutil::MakeDir(dir.Path(u"sub"));
-  EXPECT_FALSE(FileFound(dir.Path(u"sub")));  // a folder is not a file
-  EXPECT_FALSE(FileRemove(dir.Path(u"sub")));
-  EXPECT_TRUE(FileRemove(f));
-  EXPECT_FALSE(FileFound(f));
-  EXPECT_FALSE(FileRemove(f));
-  EXPECT_FALSE(FileRemove(u""));
-  EXPECT_FALSE(FileRemove(dir.Path(u"no/such/file")));
+  EXPECT_FALSE(platform::FileExists(dir.Path(u"sub")));  // a folder is not a file
+  EXPECT_FALSE(platform::RemoveFile(dir.Path(u"sub")));
+  EXPECT_TRUE(platform::RemoveFile(f));
+  EXPECT_FALSE(platform::FileExists(f));
+  EXPECT_FALSE(platform::RemoveFile(f));
+  EXPECT_FALSE(platform::RemoveFile(u""));
+  EXPECT_FALSE(platform::RemoveFile(dir.Path(u"no/such/file")));
 }
 
 TEST(Files, ProgramPathAndEscapeProbe) {
@@ -177,9 +201,9 @@ TEST(Files, ProgramPathAndEscapeProbe) {
 
   bool down = true;
   platform::SetEscapeProbeForTests([&] { return down; });
-  EXPECT_TRUE(EscPressed());
+  EXPECT_TRUE(platform::EscapeDown());
   down = false;
-  EXPECT_FALSE(EscPressed());
+  EXPECT_FALSE(platform::EscapeDown());
   platform::SetEscapeProbeForTests(nullptr);
 }
 

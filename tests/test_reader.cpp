@@ -162,14 +162,24 @@ TEST(ReaderFile, EveryRecordKindInEveryEncoding) {
   } cases[] = {
       {testutil::FixturePath(u"reader/all_records_cp932.txt"), false},
       {testutil::FixturePath(u"reader/all_records_utf8bom.txt"), true},
-      {le, false},
-      {be, false},
+      {le, true},  // Unicode either way: the result goes back in UTF-8
+      {be, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testutil::U8(c.path));
     TJGdata d;
     EXPECT_TRUE(d.OpenTempFile(c.path));
     EXPECT_EQ(Dump(d), Dump(*AllRecordsModel(c.utf8)));
+  }
+}
+
+TEST(ReaderFile, TextInMemoryReadsAsTheFileDoes) {
+  // The encoding is the file's business: text handed over in memory leaves MojiCode alone.
+  for (const bool utf8 : {false, true}) {
+    TJGdata d;
+    d.MojiCode = utf8;
+    d.ParseTempText(AllRecordsText());
+    EXPECT_EQ(Dump(d), Dump(*AllRecordsModel(utf8)));
   }
 }
 
@@ -198,7 +208,7 @@ TEST(ReaderFile, EmptyFilesAreReadAndTheMarkIsNoted) {
   const struct {
     std::string bytes;
     bool utf8;
-  } cases[] = {{"", false}, {"\xEF\xBB\xBF", true}, {"\xFF\xFE", false}, {"\r\n\r\n", false}};
+  } cases[] = {{"", false}, {"\xEF\xBB\xBF", true}, {"\xFF\xFE", true}, {"\r\n\r\n", false}};
   for (const auto& c : cases) {
     const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
     testutil::WriteBytes(path, c.bytes);

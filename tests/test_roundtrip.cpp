@@ -346,6 +346,14 @@ bool Blank(const std::u16string& s) { return StripBlanks(s).empty(); }
 // Numbers travel as text with 15 significant digits.
 double W(double v) { return TextToFloat(FloatToText(v)); }
 
+// The style table of a model that has read no style records: a result carries none, so its
+// styled texts take their sizes and colours from this table.
+std::array<TJwwMojisyu, 11> DefaultStyles() {
+  std::array<TJwwMojisyu, 11> t{};
+  for (std::size_t s = 1; s <= 10; ++s) t[s] = {3.0, 3.0, 0.0, 2};
+  return t;
+}
+
 // The settings of the model that was re-emitted, which some normalisations fall back to.
 struct Origin {
   bool widF;
@@ -753,7 +761,8 @@ void RoundTrip(uint32_t seed, int records, bool utf8, int* checked) {
   TempDir dir;
   const Lines input = FileGen(seed, utf8).Make(records);
   const std::u16string f0 = dir.Path(u"gen0.txt");
-  ASSERT_TRUE(platform::WriteTextFile(f0, input, utf8));
+  ASSERT_TRUE(platform::WriteTextFile(
+      f0, input, utf8 ? platform::Encoding::Utf8 : platform::Encoding::Ansi));
 
   std::u16string files[5];
   for (int i = 0; i < 5; ++i) files[i] = dir.Path(u"gen" + IntToText(i) + u".txt");
@@ -765,7 +774,7 @@ void RoundTrip(uint32_t seed, int records, bool utf8, int* checked) {
 
   // (a) The first generation's model against the prediction from the input model.
   const Origin o{g0.WidF,    g0.CurWid,  g0.CurMjs,  g0.CurMjsC, g0.CurMjsW,
-                 g0.CurMjsH, g0.CurMjsD, g0.CurFont, g1.Mojisyu};
+                 g0.CurMjsH, g0.CurMjsD, g0.CurFont, DefaultStyles()};
   std::vector<std::string> want;
   for (const Ent& e : All(g0)) {
     if (auto p = Predict(o, e)) want.push_back(Describe(*p));

@@ -408,7 +408,8 @@ TEST_F(Dialog, ConfirmedValuesAreSavedInGeneralForm) {
 // A settings file that cannot be written is removed, so that the next start uses the defaults
 // rather than stale values. (Windows refuses to delete a read-only file, so there it stays as
 // it was.)
-TEST_F(Dialog, FailedSettingsWriteRemovesTheFile) {
+// A settings file marked read-only can be neither replaced nor deleted: it stays as it was.
+TEST_F(Dialog, ReadOnlySettingsFileStaysAsItWas) {
   PutTemp(kTypicalInput);
   const std::string old = kBom + Crlf({"10", "20", "3"});
   PutDat(old);
@@ -416,11 +417,7 @@ TEST_F(Dialog, FailedSettingsWriteRemovesTheFile) {
   Open();
   EXPECT_EQ(CheckedMode(), 3);
   form_->Close();
-#ifdef _WIN32
   EXPECT_EQ(Dat(), old);
-#else
-  EXPECT_FALSE(testutil::Exists(DatPath()));
-#endif
   EXPECT_EQ(Temp(), kTypicalInput);
 }
 

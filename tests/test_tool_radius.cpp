@@ -20,7 +20,7 @@ struct Case {
 
 TRadiusChoice Mode(int32_t rm, double r1, double r2, double r3, double r4, double r5, double r6,
                    double r7) {
-  return {rm, r1, r2, r3, r4, r5, r6, r7};
+  return {static_cast<RadiusMode>(rm), r1, r2, r3, r4, r5, r6, r7};
 }
 TRadiusChoice Real(double r) { return Mode(0, r, 1, 1, 0, 0, 1, 1); }
 TRadiusChoice Paper(double r) { return Mode(1, 1, r, 1, 0, 0, 1, 1); }
@@ -37,10 +37,10 @@ const Case kCases[] = {
     {"paper value on scale 1", Paper(2.5), 1, 30, 2.5},
     {"factor up", Factor(1.5), 1, 40, 60},
     {"factor down", Factor(0.5), 100, 40, 20},
-    {"real step down", RealStep(-30, 5), 1, 100, 70},
+    {"real step down, not scaled", RealStep(-30, 5), 50, 100, 70},
     {"real step below the minimum", RealStep(-30, 5), 1, 32, 5},
     {"real step onto the minimum", RealStep(-30, 5), 1, 35, 5},
-    {"real step up, still below the minimum", RealStep(10, 50), 1, 30, 50},
+    {"real step up, not scaled, still below the minimum", RealStep(10, 50), 50, 30, 50},
     {"real minimum is not scaled", RealStep(-30, 5), 100, 32, 5},
     {"paper step onto the minimum", PaperStep(-2, 0.5), 100, 250, 50},
     {"paper step below the minimum", PaperStep(-2, 0.5), 100, 220, 50},
@@ -129,8 +129,8 @@ TEST(RadiusRules, LayerGroupOutsideTheTableKeepsTheRadius) {
       Fill(d, 1, 30, g);
       ChangeCircleRadii(d, c);
       ChangeArcRadii(d, c);
-      EXPECT_EQ(d.EntCirc[0].cr, 30) << "group " << g << ", mode " << c.rm;
-      EXPECT_EQ(d.EntArc[0].cr, 30) << "group " << g << ", mode " << c.rm;
+      EXPECT_EQ(d.EntCirc[0].cr, 30) << "group " << g << ", mode " << static_cast<int>(c.mode);
+      EXPECT_EQ(d.EntArc[0].cr, 30) << "group " << g << ", mode " << static_cast<int>(c.mode);
     }
   }
 }

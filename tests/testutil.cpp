@@ -7,6 +7,12 @@
 #include <iterator>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -14,6 +20,14 @@ namespace fs = std::filesystem;
 namespace testutil {
 namespace {
 fs::path P(const std::u16string& s) { return fs::path(s); }
+
+long long CurrentProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
 }  // namespace
 
 std::u16string U16(const std::string& utf8) {
@@ -30,13 +44,27 @@ std::string U8(const std::u16string& s) {
 }
 
 TempDir::TempDir() {
+  // The process id keeps test programs that run side by side apart, the clock keeps a later
+  // run apart from what an earlier one left, the counter the folders of one process. The
+  // folder must be new: a name that is taken is never shared, another one is tried.
   static std::atomic<unsigned> counter{0};
+  const fs::path base = fs::temp_directory_path();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const fs::path p = fs::temp_directory_path() /
-                     ("kelvo_test_" + std::to_string(stamp) + "_" +
-                      std::to_string(counter.fetch_add(1)));
-  fs::create_directories(p);
-  dir_ = p.u16string();
+  const std::string prefix =
+      "kelvo_test_" + std::to_string(CurrentProcessId()) + "_" + std::to_string(stamp) + "_";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path p = base / (prefix + std::to_string(counter.fetch_add(1)));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      dir_ = p.u16string();
+      return;
+    }
+    std::error_code taken;
+    if (ec && !fs::exists(p, taken)) {
+      throw std::runtime_error("cannot create " + p.string() + ": " + ec.message());
+    }
+  }
+  throw std::runtime_error("no free temporary folder name under " + base.string());
 }
 
 TempDir::~TempDir() {

@@ -7,27 +7,27 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwGeometry.h"
 
 double RuledRadius(const TRadiusChoice& c, double cr, double s) {
-  switch (c.rm) {
-    case 0:
-      return c.r1;
-    case 1:
-      return c.r2 * s;
-    case 2:
-      return cr * c.r3;
-    case 3: {
-      const double v = cr + c.r4;
-      return v < c.r6 ? c.r6 : v;  // a result equal to the minimum stays
+  switch (c.mode) {
+    case RadiusMode::RealSize:
+      return c.realRadius;
+    case RadiusMode::DrawingSize:
+      return c.drawingRadius * s;
+    case RadiusMode::Factor:
+      return cr * c.factor;
+    case RadiusMode::RealStep: {
+      const double v = cr + c.realStep;
+      return v < c.realMinimum ? c.realMinimum : v;  // a result equal to the minimum stays
     }
-    case 4: {
-      const double v = cr + c.r5 * s;
-      const double m = c.r7 * s;
+    case RadiusMode::DrawingStep: {
+      const double v = cr + c.drawingStep * s;
+      const double m = c.drawingMinimum * s;
       return m > v ? m : v;
     }
-    default:
-      return cr;
   }
+  return cr;
 }
 
 namespace {
@@ -41,7 +41,8 @@ void ChangeRadii(std::vector<Rec>& recs, int32_t count, const std::array<double,
     const int32_t g = e.att.LGrp;
     if (g < 0 || g > 15) continue;
     const double v = RuledRadius(c, e.cr, scale[static_cast<std::size_t>(g)]);
-    if (std::isfinite(v) && v > 1e-10) e.cr = v;
+    // The writer would drop an entity with an unusable radius, and the host then lose it.
+    if (std::isfinite(v) && jww::RadiusUsable(v)) e.cr = v;
   }
 }
 

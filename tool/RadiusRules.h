@@ -5,16 +5,31 @@
 
 class TJGdata;
 
-// The dialog's choice: the mode and its seven values.
-//   0 real-size radius r1            1 drawing-size radius r2 (times the layer group's scale)
-//   2 factor r3                      3 real-size increment r4, at least r6
-//   4 drawing-size increment r5, at least r7 (both times the layer group's scale)
-struct TRadiusChoice {
-  int32_t rm = 0;
-  double r1 = 0.0, r2 = 0.0, r3 = 0.0, r4 = 0.0, r5 = 0.0, r6 = 0.0, r7 = 0.0;
+// The five ways the dialog offers to set a new radius; the values are the dialog's mode numbers
+// (rm) and are stored in the settings file.
+enum class RadiusMode : int32_t {
+  RealSize = 0,     // a real-size radius
+  DrawingSize = 1,  // a drawing-size radius, times the layer group's scale
+  Factor = 2,       // the radius times a factor
+  RealStep = 3,     // the radius plus a real-size increment, at least a real-size minimum
+  DrawingStep = 4,  // the radius plus a drawing-size increment, at least a drawing-size minimum
+                    // (both times the layer group's scale)
 };
 
-// The rule itself for one radius cr on a layer group of scale s; any other mode gives cr.
+// The dialog's choice: the mode and the values of its seven edit boxes (r1 … r7).
+struct TRadiusChoice {
+  RadiusMode mode = RadiusMode::RealSize;
+  double realRadius = 0.0;      // r1
+  double drawingRadius = 0.0;   // r2
+  double factor = 0.0;          // r3
+  double realStep = 0.0;        // r4
+  double drawingStep = 0.0;     // r5
+  double realMinimum = 0.0;     // r6
+  double drawingMinimum = 0.0;  // r7
+};
+
+// The rule itself for one radius cr on a layer group of scale s; a mode outside the five gives
+// cr.
 double RuledRadius(const TRadiusChoice& c, double cr, double s);
 
 // Rewrite cr of every circle (EntCirc), or of every arc, ellipse and elliptic arc (EntArc), in

@@ -106,7 +106,14 @@ void TForm1::FormClose() {
   // From the first progress text on, no message is handled until the process ends: the
   // status line is painted by hand and only the Escape key is polled (by S_EntAll).
   if (OKflag && TempRead && JG) {
-    const TRadiusChoice choice{rm, r1, r2, r3, r4, r5, r6, r7};
+    const TRadiusChoice choice{.mode = static_cast<RadiusMode>(rm),
+                               .realRadius = r1,
+                               .drawingRadius = r2,
+                               .factor = r3,
+                               .realStep = r4,
+                               .drawingStep = r5,
+                               .realMinimum = r6,
+                               .drawingMinimum = r7};
     LabelM->SetText(u"円データ変更中です");
     LabelM->Repaint();
     ChangeCircleRadii(*JG, choice);

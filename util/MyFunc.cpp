@@ -7,8 +7,6 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/files.h"
-
 namespace {
 
 constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -378,12 +376,6 @@ int32_t SurrogateKind(std::u16string_view s) {
   if (c >= 0xDC00 && c <= 0xDFFF) return 2;
   return 0;
 }
-
-bool FileFound(const std::u16string& name) { return !name.empty() && platform::FileExists(name); }
-
-bool FileRemove(const std::u16string& name) { return !name.empty() && platform::RemoveFile(name); }
-
-bool EscPressed() { return platform::EscapeDown(); }
 
 int32_t RGBValue(int32_t r, int32_t g, int32_t b) {
   // Wrap like 32-bit arithmetic instead of overflowing for components outside 0..255.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -48,89 +47,63 @@ class Converter {
 
 std::mutex g_iconvMutex;
 
-std::mutex g_overrideMutex;
-std::u16string g_programPath;
-std::function<bool()> g_escapeProbe;
-
-bool IsAscii(std::u16string_view s) {
-  for (const char16_t c : s)
-    if (c >= 0x80) return false;
-  return true;
+// Runs a conversion of n bytes from in to out (which must be large enough); false when the
+// input is not valid in the source encoding or incomplete. The caller holds g_iconvMutex.
+bool Convert(const Converter& conv, const char* in, std::size_t n, std::string& out) {
+  if (!conv.valid()) return false;
+  iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+  char* ip = const_cast<char*>(in);
+  std::size_t inLeft = n;
+  char* o = out.data();
+  std::size_t outLeft = out.size();
+  if (iconv(conv.get(), &ip, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
+  if (iconv(conv.get(), nullptr, nullptr, &o, &outLeft) == static_cast<std::size_t>(-1))
+    return false;
+  out.resize(out.size() - outLeft);
+  return inLeft == 0;
 }
 
 }  // namespace
 
 namespace detail {
 
-bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
-  bool ascii = true;
-  for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
-  if (ascii) {
-    out.reserve(out.size() + n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(p[i]));
-    return true;
-  }
+bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
   static Converter conv("UTF-16LE", "CP932");
-  if (!conv.valid()) return false;
-  iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
   std::string buf(n * 2 + 16, '\0');
-  char* in = const_cast<char*>(p);
-  std::size_t inLeft = n;
-  char* o = buf.data();
-  std::size_t outLeft = buf.size();
-  if (iconv(conv.get(), &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
-  if (iconv(conv.get(), nullptr, nullptr, &o, &outLeft) == static_cast<std::size_t>(-1))
-    return false;
-  const std::size_t produced = buf.size() - outLeft;
-  out.reserve(out.size() + produced / 2);
-  for (std::size_t i = 0; i + 1 < produced; i += 2) {
+  if (!Convert(conv, p, n, buf)) return false;
+  out.reserve(out.size() + buf.size() / 2);
+  for (std::size_t i = 0; i + 1 < buf.size(); i += 2) {
     out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[i]) |
                                         (static_cast<unsigned char>(buf[i + 1]) << 8)));
   }
   return true;
 }
 
-void EncodeAnsi(std::u16string_view s, std::string& out) {
-  if (IsAscii(s)) {
-    for (const char16_t c : s) out.push_back(static_cast<char>(c));
-    return;
-  }
+void EncodeAnsiText(std::u16string_view s, std::string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  static Converter conv("CP932", "UTF-16LE");
-  // Convert one character at a time so that one that CP932 lacks becomes '?' on its own.
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
+  static Converter to("CP932", "UTF-16LE");
+  static Converter back("UTF-16LE", "CP932");
+  // One UTF-16 unit at a time, as Windows converts without best fit: a unit that does not come
+  // back as itself (none at all, or only a look-alike such as a backslash for a yen sign) is
+  // one '?'. CP932 has no character outside the basic plane, so each half of a surrogate pair
+  // becomes a '?' of its own.
+  for (const char16_t c : s) {
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
       continue;
     }
-    std::size_t units = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF)
-      units = 2;
-    char in[4];
-    for (std::size_t k = 0; k < units; ++k) {
-      in[2 * k] = static_cast<char>(s[i + k] & 0xFF);
-      in[2 * k + 1] = static_cast<char>(s[i + k] >> 8);
-    }
-    char res[8];
-    char* ip = in;
-    std::size_t inLeft = units * 2;
-    char* op = res;
-    std::size_t outLeft = sizeof res;
-    bool done = false;
-    if (conv.valid()) {
-      iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-      done = iconv(conv.get(), &ip, &inLeft, &op, &outLeft) != static_cast<std::size_t>(-1) &&
-             inLeft == 0;
-    }
-    if (done) {
-      out.append(res, static_cast<std::size_t>(op - res));
+    const char unit[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    std::string bytes(8, '\0');
+    std::string again(8, '\0');
+    const bool same = Convert(to, unit, 2, bytes) &&
+                      Convert(back, bytes.data(), bytes.size(), again) && again.size() == 2 &&
+                      again[0] == unit[0] && again[1] == unit[1];
+    if (same) {
+      out += bytes;
     } else {
       out.push_back('?');
     }
-    i += units - 1;
   }
 }
 
@@ -165,47 +138,7 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
   return true;
 }
 
-bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes) {
-  const std::string target = ToUtf8Path(path);
-  if (target.empty()) return false;
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0) {
-    // A folder is never replaced, and neither is a file marked read-only (no write bit), just
-    // as Windows refuses to move a file over a read-only one.
-    if (S_ISDIR(st.st_mode)) return false;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  }
-
-  static std::atomic<unsigned> counter{0};
-  const std::string tmp = target + ".tmp" + std::to_string(getpid()) + "_" +
-                          std::to_string(counter.fetch_add(1));
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(put);
-    }
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
-}
-
-}  // namespace detail
-
-std::u16string ProgramPath() {
-  {
-    std::lock_guard<std::mutex> lock(g_overrideMutex);
-    if (!g_programPath.empty()) return g_programPath;
-  }
+std::u16string SystemProgramPath() {
   std::string buf(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
   if (n <= 0) return {};
@@ -213,36 +146,26 @@ std::u16string ProgramPath() {
   return FromUtf8(buf);
 }
 
-void SetProgramPathForTests(std::u16string path) {
-  std::lock_guard<std::mutex> lock(g_overrideMutex);
-  g_programPath = std::move(path);
-}
+// Headless: no keyboard, so the key is up unless a test says otherwise.
+bool SystemEscapeDown() { return false; }
+
+}  // namespace detail
 
 bool FileExists(const std::u16string& path) {
+  if (path.empty()) return false;
   struct stat st {};
   return stat(ToUtf8Path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool RemoveFile(const std::u16string& path) {
+  if (path.empty()) return false;
   const std::string p = ToUtf8Path(path);
   struct stat st {};
   if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // Windows refuses to delete a read-only file; so do we, so that a file marked read-only
+  // stays as it is, here as there.
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
   return unlink(p.c_str()) == 0;
-}
-
-bool EscapeDown() {
-  std::function<bool()> probe;
-  {
-    std::lock_guard<std::mutex> lock(g_overrideMutex);
-    probe = g_escapeProbe;
-  }
-  // Headless: no keyboard, so the key is up unless a test says otherwise.
-  return probe ? probe() : false;
-}
-
-void SetEscapeProbeForTests(std::function<bool()> probe) {
-  std::lock_guard<std::mutex> lock(g_overrideMutex);
-  g_escapeProbe = std::move(probe);
 }
 
 }  // namespace platform

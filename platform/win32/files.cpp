@@ -1,10 +1,7 @@
 // Win32 implementation of the OS services: the product's.
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <utility>
 
 #include "platform/files.h"
 
@@ -13,30 +10,11 @@ namespace {
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-std::mutex g_overrideMutex;
-std::u16string g_programPath;
-std::function<bool()> g_escapeProbe;
-
-bool IsAscii(std::u16string_view s) {
-  for (const char16_t c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 namespace detail {
 
-bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
-  if (n == 0) return true;
-  bool ascii = true;
-  for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
-  if (ascii) {
-    // Every ANSI code page agrees with ASCII; no need to ask the system.
-    out.reserve(out.size() + n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(p[i]));
-    return true;
-  }
+bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   if (n > 0x7FFFFFFF) return false;
   const int len = static_cast<int>(n);
   const int need = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p, len, nullptr, 0);
@@ -52,18 +30,22 @@ bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
   return true;
 }
 
-void EncodeAnsi(std::u16string_view s, std::string& out) {
-  if (IsAscii(s)) {
-    for (const char16_t c : s) out.push_back(static_cast<char>(c));
-    return;
-  }
+void EncodeAnsiText(std::u16string_view s, std::string& out) {
+  if (s.empty() || s.size() > 0x7FFFFFFF) return;
   const auto* w = reinterpret_cast<const wchar_t*>(s.data());
   const int len = static_cast<int>(s.size());
-  const int need = WideCharToMultiByte(CP_ACP, 0, w, len, nullptr, 0, nullptr, nullptr);
+  // No best fit: a character the code page lacks is a '?' for each of its UTF-16 units, never
+  // a look-alike that would change the text's meaning (a backslash for a yen sign). A system
+  // whose ANSI code page is UTF-8 takes neither the flag nor a default character, and lacks
+  // nothing.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* fallback = utf8 ? nullptr : "?";
+  const int need = WideCharToMultiByte(CP_ACP, flags, w, len, nullptr, 0, fallback, nullptr);
   if (need <= 0) return;
   const std::size_t base = out.size();
   out.resize(base + static_cast<std::size_t>(need));
-  WideCharToMultiByte(CP_ACP, 0, w, len, out.data() + base, need, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, flags, w, len, out.data() + base, need, fallback, nullptr);
 }
 
 bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error) {
@@ -97,50 +79,7 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
   return true;
 }
 
-bool WriteAllBytesAtomic(const std::u16string& path, const std::string& bytes) {
-  if (path.empty()) return false;
-  const DWORD attr = GetFileAttributesW(W(path));
-  if (attr != INVALID_FILE_ATTRIBUTES &&
-      (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-    return false;
-
-  static std::atomic<unsigned> counter{0};
-  const std::u16string tmp = path + u".tmp" +
-                             [] {
-                               std::string n = std::to_string(GetCurrentProcessId()) + "_" +
-                                               std::to_string(counter.fetch_add(1));
-                               return std::u16string(n.begin(), n.end());
-                             }();
-  HANDLE h = CreateFileW(W(tmp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    DWORD put = 0;
-    const std::size_t chunk = bytes.size() - done > (1u << 30) ? (1u << 30) : bytes.size() - done;
-    if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(chunk), &put, nullptr) || put == 0)
-      ok = false;
-    done += put;
-  }
-  if (ok && !FlushFileBuffers(h)) ok = false;
-  if (!CloseHandle(h)) ok = false;
-  if (ok) {
-    // The result is an ordinary file, not a temporary one.
-    SetFileAttributesW(W(tmp), FILE_ATTRIBUTE_NORMAL);
-    ok = MoveFileExW(W(tmp), W(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-  if (!ok) DeleteFileW(W(tmp));
-  return ok;
-}
-
-}  // namespace detail
-
-std::u16string ProgramPath() {
-  {
-    std::lock_guard<std::mutex> lock(g_overrideMutex);
-    if (!g_programPath.empty()) return g_programPath;
-  }
+std::u16string SystemProgramPath() {
   std::u16string buf(MAX_PATH, u'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buf.data()),
@@ -155,14 +94,14 @@ std::u16string ProgramPath() {
   }
 }
 
-void SetProgramPathForTests(std::u16string path) {
-  std::lock_guard<std::mutex> lock(g_overrideMutex);
-  g_programPath = std::move(path);
-}
+bool SystemEscapeDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+
+}  // namespace detail
 
 bool FileExists(const std::u16string& path) {
   // GetFileAttributes follows a symbolic link only for its own attributes, so open the file
   // to see whether the target is there.
+  if (path.empty()) return false;
   const DWORD attr = GetFileAttributesW(W(path));
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   if ((attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
@@ -176,21 +115,8 @@ bool FileExists(const std::u16string& path) {
   return file;
 }
 
-bool RemoveFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
-
-bool EscapeDown() {
-  std::function<bool()> probe;
-  {
-    std::lock_guard<std::mutex> lock(g_overrideMutex);
-    probe = g_escapeProbe;
-  }
-  if (probe) return probe();
-  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
-}
-
-void SetEscapeProbeForTests(std::function<bool()> probe) {
-  std::lock_guard<std::mutex> lock(g_overrideMutex);
-  g_escapeProbe = std::move(probe);
+bool RemoveFile(const std::u16string& path) {
+  return !path.empty() && DeleteFileW(W(path)) != 0;
 }
 
 }  // namespace platform

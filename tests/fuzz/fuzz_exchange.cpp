@@ -1,19 +1,58 @@
 // libFuzzer target: any bytes as a hand-over file, read, re-emitted both ways and written.
-// Nothing may crash, read outside an array or leak, whatever the file holds.
+// Nothing may crash, read outside an array or leak, whatever the file holds; and every entity
+// the writer sends comes back, in kind and order, from reading what it wrote.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 
+// The re-emission walk one entity at a time, to see which entities the writer sends and which
+// it refuses (degenerate geometry, blocks).
+struct TJGdataTestAccess {
+  static bool IsStateLine(const std::u16string& s) {
+    if (s.size() < 2) return false;
+    const std::u16string_view k(s.data(), 2);
+    return k == u"lg" || k == u"ly" || k == u"lc" || k == u"lt" || k == u"lw" || k == u"cn" ||
+           k == u"cc" || k == u"pn" || k == u"z1" || k == u"z2" || k == u"z3" || k == u"z4" ||
+           k == u"z5";
+  }
+  // The kinds of the entities whose geometry line the writer sends, in index order.
+  static std::vector<int32_t> SentKinds(TJGdata& d) {
+    std::vector<int32_t> kinds;
+    d.StopJwwGaibu();
+    d.S_Init();
+    const TJGdata::EmitArgs o{-1, -1, -1, -1, -1, -1, -1, 0};
+    for (int32_t i = 0; i < d.EntN; ++i) {
+      const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
+      const int32_t before = d.t_MemN;
+      d.EmitEntity(e, o);
+      if (d.t_MemN > before && !IsStateLine(d.t_Mem[static_cast<std::size_t>(d.t_MemN - 1)]))
+        kinds.push_back(e.yn);
+    }
+    d.StopJwwGaibu();
+    return kinds;
+  }
+};
+
 namespace {
 std::u16string TempPath(const char* tag) {
-  const std::string p = "/tmp/kelvo_fuzz_" + std::to_string(getpid()) + tag;
+  // A memory-backed folder where there is one: every input is written and read twice.
+  static const char* const dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  const std::string p = std::string(dir) + "/kelvo_fuzz_" + std::to_string(getpid()) + tag;
   return std::u16string(p.begin(), p.end());
+}
+
+std::string KindList(const std::vector<int32_t>& k) {
+  std::string s;
+  for (const int32_t v : k) s += std::to_string(v) + " ";
+  return s;
 }
 }  // namespace
 
@@ -28,14 +67,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TJGdata d;
   d.OpenTempFile(in);
+  const std::vector<int32_t> sent = TJGdataTestAccess::SentKinds(d);
+
   d.S_Init();
   d.SendMem(u"hd");
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  if (!d.SaveTempFile(out)) {
+    std::fprintf(stderr, "the result could not be written\n");
+    std::abort();
+  }
+  TJGdata again;
+  if (!again.OpenTempFile(out)) {
+    std::fprintf(stderr, "the result does not read back\n");
+    std::abort();
+  }
+  std::vector<int32_t> back;
+  for (int32_t i = 0; i < again.EntN; ++i) back.push_back(again.EntNo[static_cast<std::size_t>(i)].yn);
+  if (back != sent) {
+    std::fprintf(stderr, "entities sent: %s\nentities read back: %s\n", KindList(sent).c_str(),
+                 KindList(back).c_str());
+    std::abort();
+  }
+
+  // The regrouping walk with every override, for its own paths.
+  d.StopJwwGaibu();
+  d.S_Init();
   d.S_EntAllp(3, 16, 10, 2, 1, 4, 9, 0x123456);
   d.SaveTempFile(out);
-
-  // What was written must read back.
-  TJGdata again;
-  again.OpenTempFile(out);
   return 0;
 }

@@ -1,10 +1,29 @@
-// Encoding-independent part of the text file services.
+// The part of the OS services that is the same on every system: the Unicode encodings, the
+// reading and writing of whole text files around the system's byte access, and the hooks
+// through which tests replace the program path and the Escape key.
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 
 namespace platform {
+namespace {
+
+std::mutex g_overrideMutex;
+std::u16string g_programPath;
+std::function<bool()> g_escapeProbe;
+
+bool IsAscii(std::u16string_view s) {
+  for (const char16_t c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 namespace detail {
 
 bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out) {
@@ -128,14 +147,53 @@ void EncodeUtf8(std::u16string_view s, std::string& out) {
   }
 }
 
+void EncodeUtf16(std::u16string_view s, bool bigEndian, std::string& out) {
+  out.reserve(out.size() + 2 * s.size());
+  const auto put = [&](char16_t c) {
+    const char lo = static_cast<char>(c & 0xFF);
+    const char hi = static_cast<char>(c >> 8);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      put(c);
+      put(s[++i]);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      put(0xFFFD);  // a lone surrogate, as in UTF-8: the file must read back
+    } else {
+      put(c);
+    }
+  }
+}
+
+bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
+  bool ascii = true;
+  for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
+  if (ascii) {
+    // Every ANSI code page agrees with ASCII; no need to ask the system.
+    out.reserve(out.size() + n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(p[i]));
+    return true;
+  }
+  return DecodeAnsiText(p, n, out);
+}
+
+void EncodeAnsi(std::u16string_view s, std::string& out) {
+  if (IsAscii(s)) {
+    for (const char16_t c : s) out.push_back(static_cast<char>(c));
+    return;
+  }
+  EncodeAnsiText(s, out);
+}
+
 }  // namespace detail
 
-ReadResult ReadTextFile(const std::u16string& path, std::u16string& text) {
+ReadResult DecodeText(std::string_view bytes, std::u16string& text) {
   text.clear();
   ReadResult r;
-  std::string bytes;
-  if (!detail::ReadAllBytes(path, bytes, r.error)) return r;
-
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
@@ -162,6 +220,14 @@ ReadResult ReadTextFile(const std::u16string& path, std::u16string& text) {
   return r;
 }
 
+ReadResult ReadTextFile(const std::u16string& path, std::u16string& text) {
+  text.clear();
+  ReadResult r;
+  std::string bytes;
+  if (!detail::ReadAllBytes(path, bytes, r.error)) return r;
+  return DecodeText(bytes, text);
+}
+
 ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>& lines) {
   lines.clear();
   std::u16string text;
@@ -171,21 +237,70 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
 }
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
-                   bool utf8) {
-  std::string bytes;
-  std::size_t estimate = 3;
-  for (std::size_t i = 0; i < count; ++i) estimate += lines[i].size() + 2;
-  bytes.reserve(utf8 ? estimate + estimate / 2 : estimate);
-  if (utf8) bytes += "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < count; ++i) {
-    if (utf8) {
-      detail::EncodeUtf8(lines[i], bytes);
-    } else {
-      detail::EncodeAnsi(lines[i], bytes);
+                   Encoding encoding) {
+  // Encoded a piece at a time, so that a result of millions of lines never needs its bytes
+  // all at once.
+  return ReplaceFileContent(path, [&](ByteSink& sink) {
+    constexpr std::size_t kPiece = 1u << 18;
+    static const std::u16string kLineEnd = u"\r\n";
+    std::string bytes;
+    bytes.reserve(kPiece + kPiece / 2);
+    switch (encoding) {
+      case Encoding::Ansi: break;
+      case Encoding::Utf8: bytes += "\xEF\xBB\xBF"; break;
+      case Encoding::Utf16LE: bytes += "\xFF\xFE"; break;
+      case Encoding::Utf16BE: bytes += "\xFE\xFF"; break;
     }
-    bytes += "\r\n";
+    for (std::size_t i = 0; i < count; ++i) {
+      switch (encoding) {
+        case Encoding::Ansi:
+          detail::EncodeAnsi(lines[i], bytes);
+          bytes += "\r\n";
+          break;
+        case Encoding::Utf8:
+          detail::EncodeUtf8(lines[i], bytes);
+          bytes += "\r\n";
+          break;
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE:
+          detail::EncodeUtf16(lines[i], encoding == Encoding::Utf16BE, bytes);
+          detail::EncodeUtf16(kLineEnd, encoding == Encoding::Utf16BE, bytes);
+          break;
+      }
+      if (bytes.size() >= kPiece) {
+        if (!sink.Put(bytes.data(), bytes.size())) return false;
+        bytes.clear();
+      }
+    }
+    return bytes.empty() || sink.Put(bytes.data(), bytes.size());
+  });
+}
+
+std::u16string ProgramPath() {
+  {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (!g_programPath.empty()) return g_programPath;
   }
-  return detail::WriteAllBytesAtomic(path, bytes);
+  return detail::SystemProgramPath();
+}
+
+void SetProgramPathForTests(std::u16string path) {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  g_programPath = std::move(path);
+}
+
+bool EscapeDown() {
+  std::function<bool()> probe;
+  {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    probe = g_escapeProbe;
+  }
+  return probe ? probe() : detail::SystemEscapeDown();
+}
+
+void SetEscapeProbeForTests(std::function<bool()> probe) {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  g_escapeProbe = std::move(probe);
 }
 
 }  // namespace platform

@@ -1,0 +1,208 @@
+// POSIX implementation of the safe file replacement. It follows what Windows does where the two
+// differ (a file without write permission is read-only and is not replaced), so that the native
+// tests see the product's behaviour.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/replace.h"
+
+namespace platform {
+namespace {
+
+std::string Utf8(const std::u16string& s) {
+  std::string r;
+  detail::EncodeUtf8(s, r);
+  return r;
+}
+
+std::u16string Utf16(const std::string& s) {
+  std::u16string r;
+  if (!detail::DecodeUtf8(s.data(), s.size(), r)) r.assign(s.begin(), s.end());
+  return r;
+}
+
+// Writes everything to fd at its current offset; errno tells why when it fails.
+class FdSink final : public ByteSink {
+ public:
+  FdSink(int fd, bool inPlace) : fd_(fd), fault_(detail::CurrentWriteFault()) {
+    if (inPlace && !fault_.inPlaceToo) fault_.kind = WriteFault::kNone;
+  }
+  bool Put(const char* p, std::size_t n) override {
+    if ((fault_.kind == WriteFault::kIoErrorAfter || fault_.kind == WriteFault::kDiskFullAfter) &&
+        written_ + n > fault_.afterBytes) {
+      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
+      if (room > 0 && !Put2(p, room)) return false;
+      error_ = errno = fault_.kind == WriteFault::kDiskFullAfter ? ENOSPC : EIO;
+      return false;
+    }
+    return Put2(p, n);
+  }
+  int error() const { return error_; }
+  std::size_t written() const { return written_; }
+
+ private:
+  bool Put2(const char* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t put = write(fd_, p, n);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return false;
+      }
+      p += put;
+      n -= static_cast<std::size_t>(put);
+      written_ += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  int fd_;
+  WriteFault fault_;
+  int error_ = 0;
+  std::size_t written_ = 0;
+};
+
+// Failures that mean "no new file here" rather than "this cannot be written at all".
+bool RefusesNewFile(int err) {
+  return err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT;
+}
+
+// Removes the temporary files of ours for this target that no running writer holds: a writer
+// holds a lock on its temporary file for as long as it lives, a killed one holds none.
+void RemoveLeftovers(const std::string& dir, const std::u16string& name) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = readdir(d)) {
+    if (!detail::IsTempFileName(Utf16(e->d_name), name)) continue;
+    const std::string p = dir + "/" + e->d_name;
+    const int fd = open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    struct stat now {};
+    // Only a plain file that is still the one under that name, and only when unlocked.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(p.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
+      unlink(p.c_str());
+    }
+    close(fd);
+  }
+  closedir(d);
+}
+
+// Creates a new temporary file for the target and locks it. -1 with the reason in err when no
+// name could be had; a taken name (a file, a folder, anything) is skipped.
+int CreateTemp(const std::u16string& target, std::string& tmp, int mode, int& err) {
+  if (detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile) {
+    err = EACCES;
+    return -1;
+  }
+  for (unsigned attempt = 0; attempt < 64; ++attempt) {
+    tmp = Utf8(detail::TempFileName(target, attempt));
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EISDIR || errno == ELOOP) continue;
+      err = errno;
+      return -1;
+    }
+    // Lock it before anyone can mistake it for a leftover, and make sure nobody removed it in
+    // the moment between.
+    struct stat mine {};
+    struct stat there {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
+        lstat(tmp.c_str(), &there) == 0 && mine.st_ino == there.st_ino &&
+        mine.st_dev == there.st_dev) {
+      return fd;
+    }
+    close(fd);
+  }
+  err = EEXIST;
+  return -1;
+}
+
+// The plain write, where no temporary file can be had: the target's own bytes are replaced.
+bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  FdSink sink(fd, true);
+  bool ok = produce(sink) && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 &&
+            fsync(fd) == 0;
+  // Half old and half new content would be carried out as if it were a result.
+  if (!ok && ftruncate(fd, 0) == 0) fsync(fd);
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+unsigned long detail::CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
+
+bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce) {
+  std::string target = Utf8(path);
+  if (target.empty()) return false;
+
+  // Through a symbolic link to the file it names, as a plain write goes; a link that names
+  // nothing is replaced by the file.
+  struct stat lst {};
+  if (lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+
+  int mode = 0644;
+  struct stat st {};
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists) {
+    // A folder is never replaced, and neither is a file marked read-only (no write bit), just
+    // as Windows refuses to move a file over a read-only one.
+    if (S_ISDIR(st.st_mode)) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    mode = static_cast<int>(st.st_mode & 0777);
+  }
+
+  const std::size_t sep = target.find_last_of('/');
+  const std::string dir = sep == std::string::npos ? "." : (sep == 0 ? "/" : target.substr(0, sep));
+  const std::u16string name = Utf16(sep == std::string::npos ? target : target.substr(sep + 1));
+  RemoveLeftovers(dir, name);
+
+  std::string tmp;
+  int err = 0;
+  const int fd = CreateTemp(Utf16(target), tmp, mode, err);
+  if (fd < 0) return exists && RefusesNewFile(err) && WriteInPlace(target, produce);
+
+  // The replaced file keeps its permissions and, where we may, its owner (where we may not,
+  // it becomes ours, as with any other program's save).
+  if (exists) {
+    fchmod(fd, static_cast<mode_t>(mode));
+    [[maybe_unused]] const int owned = fchown(fd, st.st_uid, st.st_gid);
+  }
+  FdSink sink(fd, false);
+  bool ok = produce(sink);
+  int why = ok ? 0 : sink.error();
+  if (ok && fsync(fd) != 0) ok = false, why = errno;
+  if (close(fd) != 0 && ok) ok = false, why = errno;
+  if (ok && rename(tmp.c_str(), target.c_str()) == 0) return true;
+  if (ok) why = errno;
+  unlink(tmp.c_str());
+  // No room for a second copy, or a folder that lets us create but not replace: the target
+  // itself may still take the content.
+  return exists && RefusesNewFile(why) && WriteInPlace(target, produce);
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// The temporary names of the safe file replacement, shared by both implementations.
+#include "platform/replace.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace platform {
+namespace detail {
+namespace {
+
+constexpr char16_t kInfix[] = u".~kelvo-";
+constexpr std::size_t kInfixLen = sizeof kInfix / sizeof kInfix[0] - 1;
+constexpr char16_t kSuffix[] = u".tmp";
+constexpr std::size_t kSuffixLen = sizeof kSuffix / sizeof kSuffix[0] - 1;
+constexpr std::size_t kDigits = 8;
+
+std::size_t NameStart(const std::u16string& path) {
+  const std::size_t sep = path.find_last_of(u"/\\");
+  return sep == std::u16string::npos ? 0 : sep + 1;
+}
+
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+std::u16string TempFileName(const std::u16string& path, unsigned attempt) {
+  // The process id comes first, so two processes never try the same names; the attempt moves
+  // past names that are taken.
+  const uint64_t key = (static_cast<uint64_t>(CurrentProcessId()) << 20) ^ attempt;
+  const auto v = static_cast<uint32_t>(Mix(key));
+  std::u16string r = path;
+  r += kInfix;
+  for (int shift = 28; shift >= 0; shift -= 4)
+    r.push_back(u"0123456789abcdef"[(v >> shift) & 0xF]);
+  r += kSuffix;
+  return r;
+}
+
+bool IsTempFileName(const std::u16string& entry, const std::u16string& name) {
+  const std::u16string bare = name.substr(NameStart(name));
+  const std::size_t n = bare.size();
+  if (entry.size() != n + kInfixLen + kDigits + kSuffixLen) return false;
+  if (entry.compare(0, n, bare) != 0) return false;
+  if (entry.compare(n, kInfixLen, kInfix) != 0) return false;
+  for (std::size_t k = n + kInfixLen; k < n + kInfixLen + kDigits; ++k) {
+    const char16_t c = entry[k];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  }
+  return entry.compare(n + kInfixLen + kDigits, kSuffixLen, kSuffix) == 0;
+}
+
+namespace {
+std::mutex g_faultMutex;
+WriteFault g_fault;
+}  // namespace
+
+WriteFault CurrentWriteFault() {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  return g_fault;
+}
+
+}  // namespace detail
+
+void SetWriteFaultForTests(const WriteFault& fault) {
+  std::lock_guard<std::mutex> lock(detail::g_faultMutex);
+  detail::g_fault = fault;
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// Replacing the whole content of a file without ever leaving a partial one behind.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Receives the new content of a file, piece by piece.
+class ByteSink {
+ public:
+  virtual bool Put(const char* p, std::size_t n) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// Puts the whole new content into the sink, in pieces of any size; false gives up. It may be
+// called a second time (for the in-place write below) and must then put the same bytes again.
+using ContentProducer = std::function<bool(ByteSink&)>;
+
+// Replaces the whole content of the file at path with what produce puts.
+// - The content goes to a temporary file beside the target, "<name>.~kelvo-XXXXXXXX.tmp" (eight
+//   hexadecimal digits), which is flushed and then moved over the target: a crash, a kill or a
+//   full disk never leaves a partial target.
+// - A temporary name that is taken is skipped for the next one. Temporary files of this pattern
+//   for this target that no running writer holds (left by a killed run) are removed first;
+//   nothing else in the folder is touched.
+// - Where the folder refuses a new file, or has no room for a second copy, but the target itself
+//   can be written, the target is written in place, as a plain write would be. If that write
+//   fails, the target is emptied rather than left partial.
+// - A symbolic link is written through: the file it points to gets the content, the link stays.
+// - A folder, or a file marked read-only, is never written.
+// Returns false on any failure; no temporary file is left then, and the target holds its old
+// content (or, only after a failed in-place write, nothing).
+bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce);
+
+// Faults for the tests, standing in for a full disk, a failing disk or a folder without rights.
+struct WriteFault {
+  enum Kind {
+    kNone,
+    kFolderRefusesNewFile,  // creating the temporary file fails as in a folder without rights
+    kIoErrorAfter,          // writing fails after afterBytes bytes of a file
+    kDiskFullAfter,         // writing finds the disk full after afterBytes bytes of a file
+  };
+  Kind kind = kNone;
+  std::size_t afterBytes = 0;
+  bool inPlaceToo = false;  // the *After kinds also hit the in-place write
+};
+void SetWriteFaultForTests(const WriteFault& fault);  // WriteFault{}: no fault again
+
+namespace detail {
+// The fault set for the tests (platform/replace.cpp).
+WriteFault CurrentWriteFault();
+// The temporary name tried at a given attempt (0, 1, …) for the target at path.
+std::u16string TempFileName(const std::u16string& path, unsigned attempt);
+// Whether a folder entry is one of our temporary names for the target file named `name`.
+bool IsTempFileName(const std::u16string& entry, const std::u16string& name);
+// Per platform: the process id that makes the temporary names of one process its own.
+unsigned long CurrentProcessId();
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+// Win32 implementation of the safe file replacement: the product's.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/replace.h"
+
+namespace platform {
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+class HandleSink final : public ByteSink {
+ public:
+  HandleSink(HANDLE h, bool inPlace) : h_(h), fault_(detail::CurrentWriteFault()) {
+    if (inPlace && !fault_.inPlaceToo) fault_.kind = WriteFault::kNone;
+  }
+  bool Put(const char* p, std::size_t n) override {
+    if ((fault_.kind == WriteFault::kIoErrorAfter || fault_.kind == WriteFault::kDiskFullAfter) &&
+        written_ + n > fault_.afterBytes) {
+      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
+      if (room > 0 && !Put2(p, room)) return false;
+      error_ = fault_.kind == WriteFault::kDiskFullAfter ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+      return false;
+    }
+    return Put2(p, n);
+  }
+  DWORD error() const { return error_; }
+
+ private:
+  bool Put2(const char* p, std::size_t n) {
+    while (n > 0) {
+      const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+      DWORD put = 0;
+      if (!WriteFile(h_, p, chunk, &put, nullptr) || put == 0) {
+        error_ = GetLastError();
+        if (error_ == ERROR_SUCCESS) error_ = ERROR_WRITE_FAULT;
+        return false;
+      }
+      p += put;
+      n -= put;
+      written_ += put;
+    }
+    return true;
+  }
+
+  HANDLE h_;
+  WriteFault fault_;
+  DWORD error_ = ERROR_SUCCESS;
+  std::size_t written_ = 0;
+};
+
+bool DiskFull(DWORD e) { return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL; }
+
+// A file in use by another program (an indexer or a virus scanner, typically, for a moment).
+bool InUse(DWORD e) {
+  return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION || e == ERROR_ACCESS_DENIED;
+}
+
+std::size_t NameStart(const std::u16string& path) {
+  const std::size_t sep = path.find_last_of(u"\\/");
+  return sep == std::u16string::npos ? 0 : sep + 1;
+}
+
+// Removes the temporary files of ours for this target that no running writer holds: a writer
+// keeps its temporary file open without sharing, so deleting one in use fails.
+void RemoveLeftovers(const std::u16string& target) {
+  const std::size_t start = NameStart(target);
+  const std::u16string dir = target.substr(0, start);
+  const std::u16string name = target.substr(start);
+  WIN32_FIND_DATAW fd{};
+  const std::u16string pattern = target + u".~kelvo-*.tmp";
+  HANDLE f = FindFirstFileExW(W(pattern), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+  if (f == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
+    const std::u16string entry(reinterpret_cast<const char16_t*>(fd.cFileName));
+    if (!detail::IsTempFileName(entry, name)) continue;
+    const std::u16string p = dir + entry;
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+      SetFileAttributesW(W(p), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(W(p));
+  } while (FindNextFileW(f, &fd));
+  FindClose(f);
+}
+
+// The file a symbolic link names, so that the content goes through the link as a plain write's
+// would; the path itself for anything else, and for a link that names nothing.
+std::u16string ThroughLinks(const std::u16string& path) {
+  const DWORD attr = GetFileAttributesW(W(path));
+  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+  HANDLE h = CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  std::u16string r(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, reinterpret_cast<wchar_t*>(r.data()),
+                                              static_cast<DWORD>(r.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) {
+      r = path;
+      break;
+    }
+    if (n < r.size()) {
+      r.resize(n);
+      break;
+    }
+    r.resize(n + 1);
+  }
+  CloseHandle(h);
+  return r;
+}
+
+// The plain write, where no temporary file can be had: the target's own bytes are replaced.
+bool WriteInPlace(const std::u16string& target, const ContentProducer& produce) {
+  HANDLE h = CreateFileW(W(target), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  HandleSink sink(h, true);
+  bool ok = produce(sink) && SetEndOfFile(h) && FlushFileBuffers(h);
+  if (!ok) {
+    // Half old and half new content would be carried out as if it were a result.
+    LARGE_INTEGER zero{};
+    if (SetFilePointerEx(h, zero, nullptr, FILE_BEGIN)) SetEndOfFile(h);
+  }
+  if (!CloseHandle(h)) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+unsigned long detail::CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce) {
+  if (path.empty()) return false;
+  const std::u16string target = ThroughLinks(path);
+  const DWORD attr = GetFileAttributesW(W(target));
+  const bool exists = attr != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
+
+  RemoveLeftovers(target);
+
+  std::u16string tmp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  DWORD err = ERROR_FILE_EXISTS;
+  const bool refuseForTests =
+      detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile;
+  if (refuseForTests) err = ERROR_ACCESS_DENIED;
+  for (unsigned attempt = 0; attempt < 64 && !refuseForTests; ++attempt) {
+    tmp = detail::TempFileName(target, attempt);
+    // No sharing: while this runs, nobody can take the file for a leftover and delete it.
+    h = CreateFileW(W(tmp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (h != INVALID_HANDLE_VALUE) break;
+    err = GetLastError();
+    // A name that is there in any form (a file in use, a folder) is taken; anything else
+    // means the folder takes no new file.
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ||
+        GetFileAttributesW(W(tmp)) != INVALID_FILE_ATTRIBUTES)
+      continue;
+    break;
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    const bool refused = err == ERROR_ACCESS_DENIED || DiskFull(err) ||
+                         err == ERROR_WRITE_PROTECT;
+    return exists && refused && WriteInPlace(target, produce);
+  }
+
+  HandleSink sink(h, false);
+  bool ok = produce(sink);
+  DWORD why = ok ? ERROR_SUCCESS : sink.error();
+  if (ok && !FlushFileBuffers(h)) ok = false, why = GetLastError();
+  if (!CloseHandle(h) && ok) ok = false, why = GetLastError();
+  if (ok) {
+    // The result is an ordinary file, not a temporary one.
+    SetFileAttributesW(W(tmp), FILE_ATTRIBUTE_NORMAL);
+    // A target that another program holds for a moment is waited for, up to about a second.
+    for (int tries = 0;; ++tries) {
+      if (MoveFileExW(W(tmp), W(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+      why = GetLastError();
+      if (!InUse(why) || tries >= 20) break;
+      Sleep(50);
+    }
+  }
+  DeleteFileW(W(tmp));
+  // No room for a second copy, or a target that cannot be replaced but may be written.
+  return exists && (DiskFull(why) || InUse(why)) && WriteInPlace(target, produce);
+}
+
+}  // namespace platform

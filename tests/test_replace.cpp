@@ -1,0 +1,314 @@
+// Replacing a file's content under faults: taken temporary names, leftovers of a killed run,
+// a folder that refuses new files, a full or failing disk, links. What is left in the folder
+// is checked name by name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "platform/files.h"
+#include "platform/replace.h"
+#include "tests/testutil.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::WriteFault;
+using testutil::TempDir;
+
+const std::vector<std::u16string> kLines = {u"hd", u"ci 100 50 30"};
+const std::string kBytes = "hd\r\nci 100 50 30\r\n";
+
+std::vector<std::u16string> Names(const std::u16string& dir) {
+  std::vector<std::u16string> r;
+  for (const auto& e : fs::directory_iterator(fs::path(dir)))
+    r.push_back(e.path().filename().u16string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::u16string NameOf(const std::u16string& path) {
+  return fs::path(path).filename().u16string();
+}
+
+// Holds a file open as a running writer holds its temporary file: locked (POSIX) or without
+// sharing (Windows), so that it is not a leftover.
+class Held {
+ public:
+  explicit Held(const std::u16string& path) {
+    testutil::WriteBytes(path, "in use");
+#ifdef _WIN32
+    h_ = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h_, INVALID_HANDLE_VALUE);
+#else
+    fd_ = open(fs::path(path).c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
+#endif
+  }
+  ~Held() {
+#ifdef _WIN32
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+#else
+    if (fd_ >= 0) close(fd_);
+#endif
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+#ifdef _WIN32
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+};
+
+class Replace : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetWriteFaultForTests(WriteFault{}); }
+  TempDir dir_;
+  const std::u16string target_ = dir_.Path(u"JWC_TEMP.TXT");
+};
+
+// A taken temporary name, in whatever form, is never a reason to fail: the next one is tried.
+TEST_F(Replace, TakenTemporaryNamesAreSkipped) {
+  testutil::WriteBytes(target_, "old\r\n");
+  const std::u16string folder = platform::detail::TempFileName(target_, 0);
+  const std::u16string inUse = platform::detail::TempFileName(target_, 1);
+  testutil::MakeDir(folder);
+  Held held(inUse);
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
+  EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
+  std::vector<std::u16string> want = {NameOf(target_), NameOf(folder), NameOf(inUse)};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Names(dir_.Dir()), want);
+}
+
+// What a killed run left is removed by the next write of the same target, and nothing else:
+// not a name that merely looks alike, not another target's, not one that a writer holds.
+TEST_F(Replace, LeftoversOfAKilledRunAreRemoved) {
+  testutil::WriteBytes(target_, "old\r\n");
+  const std::vector<std::u16string> leftovers = {
+      NameOf(platform::detail::TempFileName(target_, 0)),
+      NameOf(platform::detail::TempFileName(target_, 7)),
+      u"JWC_TEMP.TXT.~kelvo-0badf00d.tmp",
+  };
+  for (const auto& n : leftovers) testutil::WriteBytes(dir_.Path(n), "partial res");
+  std::vector<std::u16string> keep = {
+      u"JWC_TEMP.TXT.~kelvo-0badf00d.tmp.bak", u"JWC_TEMP.TXT.~kelvo-0badf0.tmp",
+      u"JWC_TEMP.TXT.~kelvo-0badf00g.tmp",     u"JWC_TEMP.TXT.tmp1_0",
+      u"OTHER.TXT.~kelvo-0badf00d.tmp",        u"JWC_TEMP.TXT.bak",
+      u"XJWC_TEMP.TXT.~kelvo-0badf00d.tmp",
+  };
+  for (const auto& n : keep) testutil::WriteBytes(dir_.Path(n), "host's");
+  const std::u16string folderLike = u"JWC_TEMP.TXT.~kelvo-12345678.tmp";
+  testutil::MakeDir(dir_.Path(folderLike));
+  const std::u16string heldName = u"JWC_TEMP.TXT.~kelvo-abcdef01.tmp";
+  Held held(dir_.Path(heldName));
+
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
+  EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
+  keep.push_back(NameOf(target_));
+  keep.push_back(folderLike);
+  keep.push_back(heldName);
+  std::sort(keep.begin(), keep.end());
+  EXPECT_EQ(Names(dir_.Dir()), keep);
+  for (const auto& n : keep) {
+    if (n.find(u".~kelvo-") == std::u16string::npos && n != NameOf(target_)) {
+      EXPECT_EQ(testutil::ReadBytes(dir_.Path(n)), "host's");
+    }
+  }
+}
+
+TEST_F(Replace, OnlyOurPatternCountsAsATemporaryName) {
+  using platform::detail::IsTempFileName;
+  const std::u16string t = u"C:\\Tools\\JWC_TEMP.TXT";
+  EXPECT_TRUE(IsTempFileName(NameOf(platform::detail::TempFileName(u"JWC_TEMP.TXT", 3)), t));
+  EXPECT_TRUE(IsTempFileName(u"JWC_TEMP.TXT.~kelvo-00000000.tmp", t));
+  EXPECT_FALSE(IsTempFileName(u"JWC_TEMP.TXT.~kelvo-0000000.tmp", t));
+  EXPECT_FALSE(IsTempFileName(u"JWC_TEMP.TXT.~kelvo-000000000.tmp", t));
+  EXPECT_FALSE(IsTempFileName(u"JWC_TEMP.TXT.~kelvo-0000000A.tmp", t));
+  EXPECT_FALSE(IsTempFileName(u"JWC_TEMP.TXT.~kelvo-00000000.tmpx", t));
+  EXPECT_FALSE(IsTempFileName(u"Kelvo.dat.~kelvo-00000000.tmp", t));
+  EXPECT_FALSE(IsTempFileName(u"JWC_TEMP.TXT", t));
+  // Each attempt gives another name.
+  EXPECT_NE(platform::detail::TempFileName(u"a", 0), platform::detail::TempFileName(u"a", 1));
+}
+
+// Outcomes of a write that meets a fault; in every case nothing of ours is left in the folder
+// and the target never holds part of the new content.
+TEST_F(Replace, FaultsDuringTheWrite) {
+  struct Case {
+    const char* name;
+    WriteFault fault;
+    bool ok;
+    const char* after;  // the target's bytes afterwards
+  };
+  const std::string big(300000, 'x');  // bigger than one piece of the writer
+  const Case cases[] = {
+      // The folder takes no new file, the target can be written: written in place.
+      {"folder refuses new files", {WriteFault::kFolderRefusesNewFile, 0, false}, true, nullptr},
+      // No room for a second copy, but the target's own room suffices: written in place.
+      {"disk full, room in place", {WriteFault::kDiskFullAfter, 5, false}, true, nullptr},
+      // No room anywhere: the in-place write fails too and leaves the target empty.
+      {"disk full everywhere", {WriteFault::kDiskFullAfter, 5, true}, false, ""},
+      {"disk full later", {WriteFault::kDiskFullAfter, 270000, true}, false, ""},
+      // A failing disk: nothing is written, the old content stays.
+      {"i/o error", {WriteFault::kIoErrorAfter, 5, false}, false, "old\r\n"},
+      {"i/o error later", {WriteFault::kIoErrorAfter, 270000, false}, false, "old\r\n"},
+  };
+  std::vector<std::u16string> lines(20000, u"ci 100 50 30 0 1.5707963267949 1 0");
+  std::string want;
+  for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(target_, "old\r\n");
+    platform::SetWriteFaultForTests(c.fault);
+    EXPECT_EQ(platform::WriteTextFile(target_, lines, platform::Encoding::Ansi), c.ok);
+    platform::SetWriteFaultForTests(WriteFault{});
+    EXPECT_EQ(testutil::ReadBytes(target_), c.after ? std::string(c.after) : want);
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+  }
+}
+
+// A folder that refuses new files and no target: there is nothing to write in place.
+TEST_F(Replace, FolderRefusesNewFilesAndNoTarget) {
+  platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
+  EXPECT_FALSE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
+  EXPECT_TRUE(Names(dir_.Dir()).empty());
+}
+
+// The content producer may give up halfway: the temporary file goes, the target stays.
+TEST_F(Replace, ProducerThatGivesUp) {
+  testutil::WriteBytes(target_, "old\r\n");
+  const bool ok = platform::ReplaceFileContent(target_, [](platform::ByteSink& sink) {
+    return sink.Put("partial", 7) && false;
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(testutil::ReadBytes(target_), "old\r\n");
+  EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+}
+
+#ifdef _WIN32
+// Another program holds the target open without sharing for longer than the writer waits: the
+// target can be neither replaced nor written nor deleted, so it stays as the host wrote it, as
+// if the dialog had been cancelled; nothing is left over. Held only for a moment, it is waited
+// for and replaced.
+class HeldByAnotherProgram {
+ public:
+  HeldByAnotherProgram(const std::u16string& path, int ms) {
+    std::wstring exe(MAX_PATH, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), MAX_PATH));
+    exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"hold_file.exe";
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &sa, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    std::wstring cmd = L"\"" + exe + L"\" \"" +
+                       std::wstring(reinterpret_cast<const wchar_t*>(path.c_str())) + L"\" " +
+                       std::to_wstring(ms);
+    const bool started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &si, &pi_) != 0;
+    EXPECT_TRUE(started) << "cannot start hold_file.exe";
+    CloseHandle(writeEnd);
+    char buf[16] = {};
+    DWORD got = 0;
+    held_ = started && ReadFile(readEnd, buf, 4, &got, nullptr) && got == 4 &&
+            std::string(buf, 4) == "held";
+    CloseHandle(readEnd);
+  }
+  ~HeldByAnotherProgram() {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 1);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+  }
+  HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
+  HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool held_ = false;
+};
+
+TEST_F(Replace, TargetHeldOpenByAnotherProgram) {
+  const std::u16string temp = target_;
+  {
+    testutil::WriteBytes(temp, "old\r\n");
+    HeldByAnotherProgram other(temp, 4000);
+    ASSERT_TRUE(other.held());
+    TJGdata d;
+    d.SendMem(u"hd");
+    EXPECT_FALSE(d.SaveTempFile(temp));
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(temp)});
+  }
+  EXPECT_EQ(testutil::ReadBytes(temp), "old\r\n");
+  {
+    HeldByAnotherProgram other(temp, 300);
+    ASSERT_TRUE(other.held());
+    EXPECT_TRUE(platform::WriteTextFile(temp, kLines, platform::Encoding::Ansi));
+  }
+  EXPECT_EQ(testutil::ReadBytes(temp), kBytes);
+  EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(temp)});
+}
+#endif
+
+#ifndef _WIN32
+// A link is written through, as a plain write goes: the file it names gets the content and the
+// link stays a link. A link that names nothing is replaced by the file.
+TEST_F(Replace, SymbolicLinkIsWrittenThrough) {
+  testutil::MakeDir(dir_.Path(u"real"));
+  const std::u16string real = dir_.Path(u"real/JWC_TEMP.TXT");
+  testutil::WriteBytes(real, "old\r\n");
+  fs::create_symlink(fs::path(real), fs::path(target_));
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
+  EXPECT_TRUE(fs::is_symlink(fs::path(target_)));
+  EXPECT_EQ(testutil::ReadBytes(real), kBytes);
+  EXPECT_EQ(Names(dir_.Dir()), (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"real"}));
+  EXPECT_EQ(Names(dir_.Path(u"real")), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
+
+  fs::remove(fs::path(real));
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
+  EXPECT_FALSE(fs::is_symlink(fs::path(target_)));
+  EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
+  EXPECT_TRUE(Names(dir_.Path(u"real")).empty());
+}
+
+// The replaced file keeps its permission bits, as a plain write would leave them, also those
+// that the file creation mask would take away from a new file.
+TEST_F(Replace, PermissionsAreKept) {
+  testutil::WriteBytes(target_, "old\r\n");
+  const auto rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const mode_t mask = umask(022);
+  fs::permissions(fs::path(target_), rw);
+  const bool ok = platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi);
+  umask(mask);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(fs::status(fs::path(target_)).permissions(), rw);
+}
+#endif
+
+}  // namespace
