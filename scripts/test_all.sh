@@ -39,7 +39,10 @@ export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
 cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
 trap cleanup EXIT
-WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+# Booted in the Japanese locale, the prefix links a Japanese font to the caption's font: booted
+# in another, the dialog's caption shows boxes for its Japanese title.
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  wineboot -i >/dev/null 2>&1 || true
 # The prefix draws window frames as on Windows (see scripts/wine_session.sh).
 source scripts/wine_session.sh
 kelvo_wine_fonts

@@ -33,6 +33,9 @@ kelvo_wine_desktop() {
   local size=${1:-800x600}
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$size" /f >/dev/null 2>&1
+  # A crash ends the program instead of waiting in Wine's crash dialog for a user who is not
+  # there.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   # The next program starts a fresh session, which reads the setting.
   wineserver -k >/dev/null 2>&1
 }

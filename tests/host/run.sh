@@ -275,9 +275,9 @@ wait_host
 [ "$(head -c3 "$dir/tool/JWC_TEMP.TXT" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
   fail "the result is not UTF-8 with its mark"
 list "$dir/new.txt" >"$dir/after"
-grep -qF 'ci 10 10 8' "$dir/after" || fail "the circle did not become radius 8"
-grep -qF 'ci 0 0 6 0 180 0.5 30' "$dir/after" || fail "the elliptic arc did not become radius 6"
-grep -qF '"𠮷野家 ｱｲｳ 半径 R=4' "$dir/after" || fail "the text did not come back whole"
+grep -qE ' ; ci 10 10 8$' "$dir/after" || fail "the circle did not become radius 8"
+grep -qE ' ; ci 0 0 6 0 180 0.5 30$' "$dir/after" || fail "the elliptic arc did not become radius 6"
+grep -qE '"𠮷野家 ｱｲｳ 半径 R=4$' "$dir/after" || fail "the text did not come back whole"
 end_case
 
 # ---------------------------------------------------------------- the Windows build of the host
@@ -301,7 +301,7 @@ expect_line "radius after:  smallest 6.375, largest 240"
 end_case
 
 # ---------------------------------------------------------------- errors: one line, non-zero
-begin_case "errors" "unreadable drawing, empty rectangle, no Kelvo.exe, no Wine, Kelvo.exe killed"
+begin_case "errors" "unreadable drawing, empty rectangle, no Kelvo.exe, no Wine, over the input, tool failing, Kelvo.exe killed"
 expect_error() {  # expect_error WHAT TEXT COMMAND...
   local what=$1 text=$2
   shift 2
@@ -322,6 +322,14 @@ expect_error "no Wine" "Wine is not installed" \
   env KELVO_WINE=/nonexistent/wine "$host" --tool "$dir/tool/Kelvo.exe" --out "$dir/x.txt" "$sample"
 expect_error "over the input" "must go to a file of its own" \
   "$host" --tool "$dir/tool/Kelvo.exe" --out "$sample" "$sample"
+# A tool that ends with an error status (as a crash does): said so, no new drawing.
+printf '#!/bin/sh\nexit 3\n' >"$dir/crashing-wine"
+chmod +x "$dir/crashing-wine"
+out=$(KELVO_WINE=$dir/crashing-wine "$host" --tool "$dir/tool/Kelvo.exe" --out "$dir/crash.txt" \
+  "$sample" 2>&1) && fail "a failing tool gave exit status 0"
+[[ $out == *"Kelvo.exe ended abnormally (exit code 3); the drawing is untouched"* ]] ||
+  fail "after a failing tool the host says: $(tail -n1 <<<"$out")"
+[ -f "$dir/crash.txt" ] && fail "a new drawing was written after a failing tool"
 # Killed while the dialog is open: the host says so and writes no new drawing.
 rm -f "$dir/new.txt"
 start_host "$sample"
