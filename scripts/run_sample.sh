@@ -79,7 +79,7 @@ fi
 what="$mode $value"
 case $mode in *-inc) what+=", minimum $min" ;; esac
 echo "== no screen: the dialog runs in a private X server, where the keyboard chooses $what"
-kelvo_xvfb_start
+kelvo_xvfb_start "$out" || exit 1
 trap 'wineserver -k >/dev/null 2>&1; kelvo_xvfb_stop' EXIT
 wineserver -k >/dev/null 2>&1 || true
 kelvo_wine_desktop 800x600

@@ -34,19 +34,34 @@ cmake --preset ci-windows >/dev/null
 cmake --build --preset ci-windows -j"$jobs"
 
 # A Wine prefix of this run's own; the test preset brings the rest of Wine's environment.
+# The form tests make real windows, so they run on a private X server, inside one Wine
+# desktop (without a window manager, Wine would wait for one at every window it hides).
 step "tests: windows, under Wine"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
+source scripts/xvfb.sh
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  kelvo_xvfb_stop
+  rm -rf "$WINEPREFIX"
+}
 trap cleanup EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Booted in the Japanese locale, the prefix links a Japanese font to the caption's font: booted
 # in another, the dialog's caption shows boxes for its Japanese title.
-LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-  wineboot -i >/dev/null 2>&1 || true
-# The prefix draws window frames as on Windows (see scripts/wine_session.sh).
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+# The frame's caption buttons need the Marlett font in the prefix (see scripts/wine_session.sh).
 source scripts/wine_session.sh
 kelvo_wine_fonts
-ctest --preset ci-windows -j"$jobs" || status=1
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1 || true
+if kelvo_xvfb_start "$WINEPREFIX"; then
+  ctest --preset ci-windows -j"$jobs" || status=1
+  kelvo_xvfb_stop
+else
+  status=1
+fi
 
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"

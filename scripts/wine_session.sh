@@ -4,6 +4,9 @@
 
 kelvo_title='Kelvo－円弧半径変更'
 
+# The private X server: kelvo_xvfb_start DIR, kelvo_xvfb_stop.
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 # Wine draws the caption buttons (minimise, maximise, close) with glyphs of the Marlett
 # symbol font. Debian's Wine 8 finds fonts in the prefix's C:\windows\Fonts and in the
 # fontconfig folders only, while fonts-wine puts marlett.ttf in /usr/share/wine/fonts, which is
@@ -38,38 +41,6 @@ kelvo_wine_desktop() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   # The next program starts a fresh session, which reads the setting.
   wineserver -k >/dev/null 2>&1
-}
-
-# Starts Xvfb on a free display and exports DISPLAY; its pid in kelvo_xvfb_pid.
-kelvo_xvfb_start() {
-  local dfile
-  dfile=$(mktemp /tmp/kelvo-display.XXXXXX)
-  exec {kelvo_xfd}>"$dfile"
-  Xvfb -displayfd "$kelvo_xfd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  kelvo_xvfb_pid=$!
-  exec {kelvo_xfd}>&-
-  local _
-  for _ in $(seq 100); do
-    [ -s "$dfile" ] && break
-    kill -0 "$kelvo_xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! [ -s "$dfile" ]; then
-    rm -f "$dfile"
-    echo "Xvfb did not start" >&2
-    return 1
-  fi
-  DISPLAY=:$(tr -d '[:space:]' <"$dfile")
-  export DISPLAY
-  rm -f "$dfile"
-}
-
-kelvo_xvfb_stop() {
-  if [ -n "${kelvo_xvfb_pid:-}" ]; then
-    kill "$kelvo_xvfb_pid" 2>/dev/null
-    wait "$kelvo_xvfb_pid" 2>/dev/null
-    kelvo_xvfb_pid=
-  fi
 }
 
 # Waits until the dialog is up and one of its controls has the keyboard focus (keys sent before

@@ -40,7 +40,7 @@ trap 'exit 130' INT TERM HUP PIPE
 
 [ -n "${WINEPREFIX:-}" ] || export WINEPREFIX=$work/prefix
 kelvo_wine_prefix
-kelvo_xvfb_start || exit 1
+kelvo_xvfb_start "$work" || exit 1
 wineserver -k >/dev/null 2>&1
 kelvo_wine_desktop 800x600
 kelvo_need_desktop=1
