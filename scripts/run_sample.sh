@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
     --utf8) utf8=--utf8; shift ;;
     --virtual) virtual=1; shift ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run_sample: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) drawing=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); shift ;;
   esac

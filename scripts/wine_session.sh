@@ -26,6 +26,8 @@ kelvo_wine_prefix() {
   if ! [ -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+    # The boot's session knows no display: a program that joined it could open no window.
+    wineserver -k >/dev/null 2>&1 || true
   fi
   kelvo_wine_fonts
 }
