@@ -13,6 +13,23 @@ kelvo_deps_ensure || exit 1
 status=0
 step() { echo; echo "== $*"; }
 
+# ctest, where a test that did not run (skipped) fails the run as well: a skip on a machine
+# that has all it needs hides a fault.
+run_ctest() {
+  local out rc
+  out=$(mktemp)
+  set +e
+  ctest "$@" 2>&1 | tee "$out"
+  rc=${PIPESTATUS[0]}
+  set -e
+  if grep -q '^The following tests did not run:' "$out"; then
+    echo "== tests that did not run count as failed"
+    rc=1
+  fi
+  rm -f "$out"
+  return "$rc"
+}
+
 # The ci-* presets build in folders of their own with warnings as errors, so the folders that
 # people use by hand (build/native, …) keep their own settings.
 for preset in native asan; do
@@ -20,7 +37,7 @@ for preset in native asan; do
   cmake --preset "ci-$preset" >/dev/null
   cmake --build --preset "ci-$preset" -j"$jobs"
   step "tests: $preset"
-  ctest --preset "ci-$preset" -j"$jobs" || status=1
+  run_ctest --preset "ci-$preset" -j"$jobs" || status=1
 done
 
 step "fault and kill tests: native"
@@ -57,7 +74,7 @@ wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
 if kelvo_xvfb_start "$WINEPREFIX"; then
-  ctest --preset ci-windows -j"$jobs" || status=1
+  run_ctest --preset ci-windows -j"$jobs" || status=1
   kelvo_xvfb_stop
 else
   status=1
