@@ -28,7 +28,7 @@ struct TJGdataTestAccess {
     std::vector<int32_t> kinds;
     d.StopJwwGaibu();
     d.S_Init();
-    const TJGdata::EmitArgs o{-1, -1, -1, -1, -1, -1, -1, 0};
+    const TJGdata::Overrides o{-1, -1, -1, -1, -1, -1, -1, 0};
     for (int32_t i = 0; i < d.EntN; ++i) {
       const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
       const int32_t before = d.t_MemN;
