@@ -1,8 +1,8 @@
-// What both form implementations share: building a form's controls from its table, and the
-// events that do not depend on a window system.
+// What both form implementations share: building a form's controls from its table, the
+// events that do not depend on a window system, and where a window opens.
 #include "platform/form.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace platform {
@@ -55,7 +55,9 @@ Form::Form(const FormDef& def)
       fontHeight_(def.fontHeight),
       iconId_(def.iconId),
       minimizeBox_(def.minimizeBox),
-      maximizeBox_(def.maximizeBox) {
+      maximizeBox_(def.maximizeBox),
+      width_(def.clientWidth),
+      height_(def.clientHeight) {
   Build(def);
   CreateNative(def);
 }
@@ -82,37 +84,6 @@ void Form::Build(const FormDef& def) {
 
 std::u16string Form::Caption() const { return caption_; }
 
-namespace {
-
-void CollectTabStops(const Form& form, const Control* parent, std::vector<Control*>& out) {
-  std::vector<Control*> children;
-  for (const auto& c : form.Controls()) {
-    if (c->Parent() != parent || c->TabOrder() < 0) continue;
-    // Of a group of radio buttons only the checked one is a tab stop; the arrow keys move
-    // inside the group (as the Windows controls do).
-    const auto* radio = dynamic_cast<const RadioButton*>(c.get());
-    if (radio != nullptr && !radio->Checked()) continue;
-    children.push_back(c.get());
-  }
-  std::stable_sort(children.begin(), children.end(),
-                   [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
-  for (Control* c : children) {
-    if (c->Kind() == ControlKind::Panel) {
-      CollectTabStops(form, c, out);
-    } else {
-      out.push_back(c);
-    }
-  }
-}
-
-}  // namespace
-
-std::vector<Control*> Form::TableTabSequence() const {
-  std::vector<Control*> out;
-  CollectTabStops(*this, nullptr, out);
-  return out;
-}
-
 Button* Form::KeyButton(bool cancel) const {
   for (const auto& c : controls_) {
     auto* b = dynamic_cast<Button*>(c.get());
@@ -121,10 +92,67 @@ Button* Form::KeyButton(bool cancel) const {
   return nullptr;
 }
 
-void Form::PressEnterByTable() {
-  Button* b = dynamic_cast<Button*>(focus_);
-  if (b == nullptr) b = KeyButton(false);
-  if (b != nullptr) b->Click();
+namespace {
+
+// One axis: the least move that puts [pos, pos + size) inside [lo, hi), or against lo when it
+// does not fit.
+int64_t Fit(int64_t pos, int64_t size, int64_t lo, int64_t hi) {
+  if (size >= hi - lo || pos < lo) return lo;
+  if (pos + size > hi) return hi - size;
+  return pos;
+}
+
+int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+  const int64_t lo = a0 > b0 ? a0 : b0;
+  const int64_t hi = a1 < b1 ? a1 : b1;
+  return hi > lo ? hi - lo : 0;
+}
+
+// How far [a0, a1) lies from [b0, b1); 0 where they overlap or touch.
+int64_t Gap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+  if (a1 <= b0) return b0 - a1;
+  if (b1 <= a0) return a0 - b1;
+  return 0;
+}
+
+}  // namespace
+
+ScreenPoint PlaceOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                          std::span<const ScreenRect> workAreas) {
+  // 64 bits throughout: a position read from a file may lie anywhere in 32 bits, and its far
+  // edge beyond them.
+  const int64_t x0 = left, y0 = top;
+  const int64_t x1 = x0 + (width > 0 ? width : 0), y1 = y0 + (height > 0 ? height : 0);
+  const ScreenRect* best = nullptr;
+  int64_t bestArea = 0;
+  double bestDistance = 0.0;
+  for (const ScreenRect& a : workAreas) {
+    if (a.right <= a.left || a.bottom <= a.top) continue;
+    // Each overlap is at most the window's own side, so the product stays within 62 bits.
+    const int64_t area = Overlap(x0, x1, a.left, a.right) * Overlap(y0, y1, a.top, a.bottom);
+    const double dx = static_cast<double>(Gap(x0, x1, a.left, a.right));
+    const double dy = static_cast<double>(Gap(y0, y1, a.top, a.bottom));
+    const double distance = dx * dx + dy * dy;
+    const bool better = best == nullptr || area > bestArea ||
+                        (bestArea == 0 && area == 0 && distance < bestDistance);
+    if (better) {
+      best = &a;
+      bestArea = area;
+      bestDistance = distance;
+    }
+  }
+  if (best == nullptr) return {left, top};
+  // A window wholly inside a work area overlaps it most and stays where it is. The result lies
+  // inside the work area, so within 32 bits again.
+  return {static_cast<int32_t>(Fit(x0, x1 - x0, best->left, best->right)),
+          static_cast<int32_t>(Fit(y0, y1 - y0, best->top, best->bottom))};
+}
+
+void Form::KeepOnScreen() {
+  const std::vector<ScreenRect> areas = WorkAreas();
+  const ScreenPoint at = PlaceOnScreen(Left(), Top(), Width(), Height(), areas);
+  if (at.x != Left()) SetLeft(at.x);
+  if (at.y != Top()) SetTop(at.y);
 }
 
 Application& TheApplication() {

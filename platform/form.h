@@ -6,6 +6,7 @@
 // properties the dialog needs (position, size, text, checked, default/cancel button, input
 // method, tab order, colour, text alignment) and raise click events; a form raises shown and
 // close events. Positions and sizes are plain pixels inside the parent's client area.
+// A form opens where the user can see it (PlaceOnScreen).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,31 @@ inline constexpr Color kDefaultColor = 0xFFFFFFFFu;
 enum class ControlKind : uint8_t { Panel, Button, RadioButton, Edit, Label };
 enum class TextAlign : uint8_t { Left, Center };
 enum class ImeMode : uint8_t { Normal, Disabled };
+
+// A rectangle in screen pixels: left and top inside it, right and bottom just outside.
+struct ScreenRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+struct ScreenPoint {
+  int32_t x = 0, y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// Where a window of that position and size must stand to be seen whole, by the rule Windows
+// applies to restored windows. A window that lies wholly inside one of the work areas (the
+// monitors without their task bars) stays exactly where it is. Any other is moved by the least
+// distance that puts it inside the work area of the nearest monitor: the one it overlaps most,
+// or, when it overlaps none, the one closest to it (the first of equals). A window wider or
+// taller than that work area is put against its left or top edge, so that its caption can be
+// reached. Without any work area the position stays.
+ScreenPoint PlaceOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                          std::span<const ScreenRect> workAreas);
+
+// The work areas of the monitors, the primary one first; none where there is no screen (the
+// headless build).
+std::vector<ScreenRect> WorkAreas();
 
 struct ControlDef {
   std::u16string_view name{};
@@ -188,9 +214,13 @@ class Form {
   int32_t Top() const;
   void SetLeft(int32_t left);
   void SetTop(int32_t top);
+  // Outer size of the window, its frame included (the headless form has none).
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
 
-  // Raises OnShow (the window is still hidden then, so it may move and fill itself), then
-  // shows the window. A form is shown once.
+  // Raises OnShow (the window is still hidden then, so it may move and fill itself), moves the
+  // window onto the screen where it would not be seen whole (PlaceOnScreen), then shows it. A
+  // form is shown once.
   void Show();
   // Raises OnClose once and hides the window; closing the main form ends Application::Run.
   void Close();
@@ -219,10 +249,8 @@ class Form {
   void Build(const FormDef& def);
   void CreateNative(const FormDef& def);
   void DestroyNative();
-  // The tab stops and buttons by the table alone, for a form without a native window.
-  std::vector<Control*> TableTabSequence() const;
+  void KeepOnScreen();
   Button* KeyButton(bool cancel) const;  // the default (Enter) or the cancel (Escape) button
-  void PressEnterByTable();
 
   std::vector<std::unique_ptr<Control>> controls_;
   std::u16string caption_;
@@ -233,9 +261,10 @@ class Form {
   int32_t iconId_;
   bool minimizeBox_, maximizeBox_;
   int32_t left_ = 0, top_ = 0;
+  int32_t width_, height_;
   bool shown_ = false, closed_ = false;
   bool isMain_ = false;
-  Control* focus_ = nullptr;
+  Control* focus_ = nullptr;  // the headless form's focus
   void* handle_ = nullptr;   // the native window, where there is one
   void* native_ = nullptr;   // implementation data (brushes, font)
 };
@@ -244,22 +273,15 @@ class Form {
 class Application {
  public:
   void Initialize();
-  // The main window gets its own task-bar button.
-  void SetMainFormOnTaskBar(bool on) { mainFormOnTaskBar_ = on; }
-  bool MainFormOnTaskBar() const { return mainFormOnTaskBar_; }
-  void SetTitle(const std::u16string& title) { title_ = title; }
-  const std::u16string& Title() const { return title_; }
   // Shows the main form and runs the message loop until it is closed.
   void Run(Form& mainForm);
 
-  // Tests act as the user: the function runs once the main form is shown. Where there is no
-  // user at all (the headless build), a form still open afterwards is closed, as a session
-  // ending would close it.
+  // Tests act as the user: the function runs once the main form is shown. The headless form
+  // has no user besides: one still open afterwards is closed, as a session ending would
+  // close it.
   void SetUserForTests(std::function<void(Form&)> user) { user_ = std::move(user); }
 
  private:
-  bool mainFormOnTaskBar_ = false;
-  std::u16string title_;
   std::function<void(Form&)> user_;
 };
 

@@ -13,6 +13,23 @@ kelvo_deps_ensure || exit 1
 status=0
 step() { echo; echo "== $*"; }
 
+# ctest, where a test that did not run (skipped) fails the run as well: a skip on a machine
+# that has all it needs hides a fault.
+run_ctest() {
+  local out rc
+  out=$(mktemp)
+  set +e
+  ctest "$@" 2>&1 | tee "$out"
+  rc=${PIPESTATUS[0]}
+  set -e
+  if grep -q '^The following tests did not run:' "$out"; then
+    echo "== tests that did not run count as failed"
+    rc=1
+  fi
+  rm -f "$out"
+  return "$rc"
+}
+
 # The ci-* presets build in folders of their own with warnings as errors, so the folders that
 # people use by hand (build/native, …) keep their own settings.
 for preset in native asan; do
@@ -20,7 +37,7 @@ for preset in native asan; do
   cmake --preset "ci-$preset" >/dev/null
   cmake --build --preset "ci-$preset" -j"$jobs"
   step "tests: $preset"
-  ctest --preset "ci-$preset" -j"$jobs" || status=1
+  run_ctest --preset "ci-$preset" -j"$jobs" || status=1
 done
 
 step "fault and kill tests: native"
@@ -34,13 +51,29 @@ cmake --preset ci-windows >/dev/null
 cmake --build --preset ci-windows -j"$jobs"
 
 # A Wine prefix of this run's own; the test preset brings the rest of Wine's environment.
+# The form tests make real windows, so they run on a private X server, inside one Wine
+# desktop (without a window manager, Wine would wait for one at every window it hides).
 step "tests: windows, under Wine"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
+source scripts/xvfb.sh
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  kelvo_xvfb_stop
+  rm -rf "$WINEPREFIX"
+}
 trap cleanup EXIT
-WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
-ctest --preset ci-windows -j"$jobs" || status=1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1 || true
+if kelvo_xvfb_start "$WINEPREFIX"; then
+  run_ctest --preset ci-windows -j"$jobs" || status=1
+  kelvo_xvfb_stop
+else
+  status=1
+fi
 
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"

@@ -7,7 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/form.h"
@@ -117,16 +122,18 @@ TEST_F(Dialog, RunAsTheProgramDoes) {
   auto form = std::make_unique<TForm1>();
   Form1 = form.get();
   platform::Application& app = platform::TheApplication();
-  app.SetUserForTests([](platform::Form& shown) {
+  bool closedByEnter = false;  // and not by the end of the run
+  app.SetUserForTests([&closedByEnter](platform::Form& shown) {
     auto& f = static_cast<TForm1&>(shown);
     f.RadioButton3->Click();
     f.Edit3->SetText(u"1.5");
     f.Edit3->SetFocus();
     f.PressEnter();  // Enter in an edit box is OK
+    closedByEnter = f.Closed();
   });
   app.Run(*form);
   app.SetUserForTests(nullptr);
-  EXPECT_TRUE(form->Closed());
+  EXPECT_TRUE(closedByEnter);
   EXPECT_EQ(Temp(), kTypicalResult);
 }
 
@@ -210,6 +217,46 @@ TEST_F(Dialog, EscapeHeldDuringOutputDropsTheResult) {
   EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "2", "100", "100", "1.5", "0", "0", "0.001",
                                 "0.001"}));
 }
+
+#ifdef _WIN32
+// The same with the real Escape key, held on the keyboard: the output loop reads its state
+// from the system while no message is handled.
+TEST_F(Dialog, RealEscapeKeyHeldDuringOutputDropsTheResult) {
+  PutTemp(kTypicalInput);
+  TForm1& f = Open();
+  f.RadioButton3->Click();
+  f.Edit3->SetText(u"1.5");
+  const auto escape = [](bool down) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = VK_ESCAPE;
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return SendInput(1, &in, sizeof in) == 1;
+  };
+  // The window system's own news first: a focus change brings the keyboard state of the
+  // display, which knows nothing of a key typed here, and would take the key back.
+  MSG m;
+  bool held = false;
+  for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+    for (const DWORD until = GetTickCount() + 100; GetTickCount() < until;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) DispatchMessageW(&m);
+    }
+    ASSERT_TRUE(escape(true));
+    held = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    if (!held) escape(false);
+  }
+  ASSERT_TRUE(held) << "the system did not take the key";
+  f.Button1->Click();
+  escape(false);
+  // The key's messages must not reach the next test's dialog.
+  while (PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  ASSERT_TRUE(f.Closed());
+  EXPECT_EQ(Temp(), Crlf({"lg0", "ly1"}));
+}
+#endif
 
 // Closing in any way but a checked OK leaves the hand-over file exactly as the host wrote it
 // and saves the settings with the window where the user left it.
@@ -353,7 +400,6 @@ TEST_F(Dialog, SettingsFileIsReadLineByLine) {
        defaults},
       {"bare LF and CR", "10\n20\r3\n", 10, 20, 3, defaults},
       {"no line end at the end", "10\r\n20", 10, 20, 0, defaults},
-      {"off every screen", Crlf({"-5000", "20000"}), -5000, 20000, 0, defaults},
       {"empty and blank-ended lines read 0", kBom + Crlf({"10", "20 ", "2", ""}), 10, 0, 2,
        {u"0", u"100", u"1", u"0", u"0", u"0.001", u"0.001"}},
       {"undecodable: defaults", kBom + "10\r\n\xFF\r\n", 50, 50, 0, defaults},
@@ -369,6 +415,28 @@ TEST_F(Dialog, SettingsFileIsReadLineByLine) {
     EXPECT_EQ(CheckedMode(), c.mode);
     EXPECT_EQ(EditTexts(), c.edits);
     f.Close();
+  }
+}
+
+// A saved position where the dialog would not be seen whole (a monitor since removed, a larger
+// screen): it opens wholly on a screen, and the settings keep where it was shown. Without any
+// screen (the headless build) the position stands as read.
+TEST_F(Dialog, SavedPositionOffEveryScreenOpensOnTheScreen) {
+  const std::vector<platform::ScreenRect> screens = platform::WorkAreas();
+  for (const auto& [x, y] : {std::pair{5000, 5000}, {-3000, -3000}, {-5000, 20000}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    PutTemp(kTypicalInput);
+    PutDat(kBom + Crlf({std::to_string(x), std::to_string(y)}));
+    TForm1& f = Open();
+    const int32_t left = f.Left(), top = f.Top();
+    bool seen = screens.empty() && left == x && top == y;
+    for (const platform::ScreenRect& s : screens)
+      seen = seen || (left >= s.left && top >= s.top && left + f.Width() <= s.right &&
+                      top + f.Height() <= s.bottom);
+    EXPECT_TRUE(seen) << "opened at " << left << "," << top;
+    f.Close();
+    EXPECT_EQ(Dat(), kBom + Crlf({std::to_string(left), std::to_string(top), "0", "100", "100",
+                                  "1", "0", "0", "0.001", "0.001"}));
   }
 }
 

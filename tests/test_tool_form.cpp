@@ -194,8 +194,48 @@ TEST(Application, RunShowsTheFormLetsTheUserActAndEndsWithIt) {
   app.SetUserForTests([](Form& form) { form.PressEscape(); });
   app.Run(f);
   app.SetUserForTests(nullptr);
-  EXPECT_TRUE(f.Closed());
   EXPECT_EQ(r.events, (std::vector<std::string>{"show", "cancel", "close"}));
+}
+
+// Where a window opens: kept where it is seen whole, else moved the least way onto the
+// nearest monitor's work area. Monitors: the primary 0..1920 x 0..1080 with a task bar of 40
+// below, a second one to its left (negative coordinates), a third one above the primary.
+TEST(PlaceOnScreen, KeepsWhatIsSeenAndMovesTheRestTheLeastWay) {
+  using platform::ScreenRect;
+  const std::vector<ScreenRect> monitors = {
+      {0, 0, 1920, 1040}, {-1280, 56, 0, 1080}, {0, -1200, 1600, -40}};
+  struct Case {
+    const char* what;
+    int32_t left, top, width, height;
+    std::vector<ScreenRect> areas;
+    int32_t x, y;
+  };
+  const int32_t w = 290, h = 300;
+  const Case cases[] = {
+      {"inside the primary", 50, 50, w, h, monitors, 50, 50},
+      {"touching every edge of the work area", 0, 0, 1920, 1040, monitors, 0, 0},
+      {"out over the left edge", -10, 50, w, h, {monitors[0]}, 0, 50},
+      {"out over the top edge", 50, -10, w, h, {monitors[0]}, 50, 0},
+      {"out over the right edge", 1700, 50, w, h, monitors, 1630, 50},
+      {"on the task bar", 50, 900, w, h, monitors, 50, 740},
+      {"far off to the bottom right", 5000, 5000, w, h, monitors, 1630, 740},
+      {"far off to the top left, nearest the third", -3000, -3000, w, h, monitors, 0, -1200},
+      {"far off to the top left, primary alone", -3000, -3000, w, h, {monitors[0]}, 0, 0},
+      {"far off below the second", -900, 4000, w, h, monitors, -900, 780},
+      {"wholly on the second, left of the primary", -1000, 100, w, h, monitors, -1000, 100},
+      {"wholly on the third, above the primary", 100, -900, w, h, monitors, 100, -900},
+      {"across the border, mostly on the primary", -100, 100, w, h, monitors, 0, 100},
+      {"across the border, mostly on the second", -200, 100, w, h, monitors, -290, 100},
+      {"in the gap above the second, nearest the second", -600, 0, w, 40, monitors, -600, 56},
+      {"larger than the work area: its top left corner", 300, 200, 2500, 1500, monitors, 0, 0},
+      {"the far edge beyond 32 bits", INT32_MAX - 10, INT32_MAX - 10, w, h, monitors, 1630, 740},
+      {"the lowest position", INT32_MIN, INT32_MIN, w, h, {monitors[0]}, 0, 0},
+      {"no screen at all", 5000, -5000, w, h, {}, 5000, -5000},
+  };
+  for (const Case& c : cases) {
+    const platform::ScreenPoint at = platform::PlaceOnScreen(c.left, c.top, c.width, c.height, c.areas);
+    EXPECT_EQ(at, (platform::ScreenPoint{c.x, c.y})) << c.what << ": " << at.x << "," << at.y;
+  }
 }
 
 #ifdef _WIN32
@@ -205,7 +245,6 @@ TEST(Form1Window, NativeWindowMatchesTheTable) {
   Form f(Form1Def());
   f.Show();
   HWND h = static_cast<HWND>(f.Handle());
-  if (h == nullptr) GTEST_SKIP() << "no window system (Wine without a display)";
   RECT rc;
   GetClientRect(h, &rc);
   EXPECT_EQ(rc.right - rc.left, 284);
@@ -235,6 +274,168 @@ TEST(Form1Window, NativeWindowMatchesTheTable) {
     }
   }
   f.Close();
+}
+
+HWND Hwnd(const Control& c) { return static_cast<HWND>(c.Handle()); }
+
+// Hands what is queued to the dialog manager, as the message loop does.
+void Pump(HWND form) {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (IsDialogMessageW(form, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// A key pressed at the focused control, as the message loop hands it to the dialog manager.
+void Key(HWND form, WPARAM key) {
+  MSG m{};
+  m.hwnd = GetFocus();
+  m.message = WM_KEYDOWN;
+  m.wParam = key;
+  m.lParam = 1;
+  if (!IsDialogMessageW(form, &m)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  Pump(form);
+}
+
+// The focus and the push button that shows the default frame, as the user sees them.
+std::string FocusAndFrame(const Form& f) {
+  std::string s = f.Focused() ? testutil::U8(f.Focused()->Name()) : "nothing";
+  for (const char16_t* b : {u"Button1", u"Button2"}) {
+    const LONG_PTR type = GetWindowLongPtrW(Hwnd(Get<platform::Button>(f, b)), GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_DEFPUSHBUTTON) s += "/" + testutil::U8(b);
+  }
+  return s;
+}
+
+// The dialog manager's keys in the real window: the first focus, Tab through both panels with
+// the default frame on OK except while Cancel has the focus, an edit box's text selected when
+// Tab enters it, and the focus given back when the window is activated again.
+TEST(Form1Window, TabDefaultFrameAndFocusMemory) {
+  Form f(Form1Def());
+  Get<platform::Edit>(f, u"Edit1").SetText(u"100");
+  f.Show();
+  HWND h = static_cast<HWND>(f.Handle());
+  Pump(h);
+  std::vector<std::string> walk = {FocusAndFrame(f)};
+  for (int i = 0; i < 10; ++i) {
+    Key(h, VK_TAB);
+    walk.push_back(FocusAndFrame(f));
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{
+                      "RadioButton1/Button1", "Edit1/Button1", "Edit2/Button1", "Edit3/Button1",
+                      "Edit4/Button1", "Edit5/Button1", "Edit6/Button1", "Edit7/Button1",
+                      "Button1/Button1", "Button2/Button2", "RadioButton1/Button1"}));
+  Key(h, VK_TAB);
+  DWORD from = 1, to = 0;
+  SendMessageW(Hwnd(Get<platform::Edit>(f, u"Edit1")), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+               reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 3u);
+
+  // Another window takes the activation and gives it back: the focus returns where it was.
+  Get<platform::Edit>(f, u"Edit3").SetFocus();
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetActiveWindow(other);
+  Pump(h);
+  EXPECT_NE(GetActiveWindow(), h);
+  SetActiveWindow(h);
+  Pump(h);
+  EXPECT_EQ(FocusAndFrame(f), "Edit3/Button1");
+  DestroyWindow(other);
+  f.Close();
+}
+
+// The status line is painted at once, while no message is handled: right after Repaint its
+// pixels show the text on the panel's green, whatever covered them before.
+TEST(Form1Window, StatusLineIsPaintedWithoutTheMessageLoop) {
+  Form f(Form1Def());
+  f.Show();
+  HWND h = static_cast<HWND>(f.Handle());
+  Pump(h);
+  auto& label = Get<platform::Label>(f, u"LabelM");
+  HWND lh = Hwnd(label);
+  label.SetText(u"円データ変更中です");
+  HDC dc = GetDC(lh);
+  ASSERT_NE(dc, nullptr);
+  RECT rc;
+  GetClientRect(lh, &rc);
+  FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  label.Repaint();
+  int black = 0, green = 0, other = 0;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = rc.left; x < rc.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (c == RGB(0, 0, 0)) ++black;
+      else if (c == RGB(192, 220, 192)) ++green;
+      else ++other;
+    }
+  }
+  ReleaseDC(lh, dc);
+  // The text is dark on green; anti-aliasing gives shades of both.
+  EXPECT_GT(green, (rc.right * rc.bottom) / 2);
+  EXPECT_GT(black + other, 50);
+  EXPECT_LT(black + other, (rc.right * rc.bottom) / 3);
+  f.Close();
+}
+
+// Keys typed on the keyboard: the system queues them for the focused window.
+void Type(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> in;
+  for (WORD k : keys) {
+    for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT i{};
+      i.type = INPUT_KEYBOARD;
+      i.ki.wVk = k;
+      i.ki.dwFlags = up;
+      in.push_back(i);
+    }
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+Form* g_timedForm = nullptr;
+void CALLBACK CloseTimedForm(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_timedForm != nullptr) g_timedForm->Close();
+}
+
+// The arrow keys move the check through the radio buttons in tab order, over the edit boxes
+// between them and round the ends, through the program's own message loop.
+TEST(Form1Window, ArrowKeysWalkTheRadioGroup) {
+  Form f(Form1Def());
+  std::vector<std::string> seen;
+  const char16_t* radios[] = {u"RadioButton1", u"RadioButton2", u"RadioButton3",
+                              u"RadioButton4", u"RadioButton5"};
+  for (const char16_t* r : radios) {
+    auto& radio = Get<platform::RadioButton>(f, r);
+    radio.OnClick = [&f, &seen, &radio] {
+      seen.push_back(testutil::U8(radio.Name()) + (radio.Checked() ? "+" : "-") +
+                     (f.Focused() == &radio ? "" : " without the focus"));
+      if (seen.size() == 5) f.Close();
+    };
+  }
+  // Should the keys never arrive, the form closes all the same and the test fails.
+  g_timedForm = &f;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10000, CloseTimedForm);
+  platform::Application& app = platform::TheApplication();
+  app.SetUserForTests([](Form& form) {
+    Get<platform::RadioButton>(form, u"RadioButton1").SetFocus();
+    Type({VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_LEFT});
+  });
+  app.Run(f);
+  app.SetUserForTests(nullptr);
+  KillTimer(nullptr, timer);
+  g_timedForm = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"RadioButton2+", "RadioButton3+", "RadioButton2+",
+                                            "RadioButton1+", "RadioButton5+"}));
+  for (const char16_t* r : radios)
+    EXPECT_EQ(Get<platform::RadioButton>(f, r).Checked(), std::u16string_view(r) == u"RadioButton5");
 }
 #endif
 

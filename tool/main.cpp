@@ -1,5 +1,8 @@
 // Kelvo: the host CAD starts it with the selection in JWC_TEMP.TXT beside it; the one dialog
 // changes the radius of every circle and arc and writes the host's commands back.
+//
+// The dialog is an unowned top-level window, so it has its own task-bar button under its own
+// caption; the program needs no title of its own besides.
 #include <memory>
 
 #include "platform/form.h"
@@ -8,8 +11,6 @@
 int main() {
   platform::Application& app = platform::TheApplication();
   app.Initialize();
-  app.SetMainFormOnTaskBar(true);
-  app.SetTitle(u"Kelvo－円弧半径変更");
   const auto form = std::make_unique<TForm1>();
   Form1 = form.get();
   // Returns once the dialog has closed, and with it the program ends.

@@ -1,9 +1,39 @@
 // Headless forms for the native build: no window, the controls only hold their values.
 // Tests drive a form the way a user would drive the real one: show it, type texts, check radio
-// buttons, click, press Enter or Escape, close it.
+// buttons, click, press Enter or Escape, close it. The tab order and the keys follow the table
+// as the Windows dialog manager walks it.
+#include <algorithm>
+
 #include "platform/form.h"
 
 namespace platform {
+
+namespace {
+
+void CollectTabStops(const Form& form, const Control* parent, std::vector<Control*>& out) {
+  std::vector<Control*> children;
+  for (const auto& c : form.Controls()) {
+    if (c->Parent() != parent || c->TabOrder() < 0) continue;
+    // Of a group of radio buttons only the checked one is a tab stop; the arrow keys move
+    // inside the group (as the Windows controls do).
+    const auto* radio = dynamic_cast<const RadioButton*>(c.get());
+    if (radio != nullptr && !radio->Checked()) continue;
+    children.push_back(c.get());
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
+  for (Control* c : children) {
+    if (c->Kind() == ControlKind::Panel) {
+      CollectTabStops(form, c, out);
+    } else {
+      out.push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<ScreenRect> WorkAreas() { return {}; }
 
 std::u16string Control::Text() const { return text_; }
 
@@ -41,6 +71,7 @@ void Form::Show() {
   if (shown_ || closed_) return;
   shown_ = true;
   if (auto handler = OnShow) handler();
+  KeepOnScreen();
   if (focus_ == nullptr) {
     const std::vector<Control*> tabs = TabSequence();
     if (!tabs.empty()) focus_ = tabs.front();
@@ -53,12 +84,20 @@ void Form::Close() {
   if (auto handler = OnClose) handler();
 }
 
-std::vector<Control*> Form::TabSequence() const { return TableTabSequence(); }
+std::vector<Control*> Form::TabSequence() const {
+  std::vector<Control*> out;
+  CollectTabStops(*this, nullptr, out);
+  return out;
+}
 
 Control* Form::Focused() const { return focus_; }
 
+// Enter clicks the focused push button, or else the default button.
 void Form::PressEnter() {
-  if (shown_ && !closed_) PressEnterByTable();
+  if (!shown_ || closed_) return;
+  Button* b = dynamic_cast<Button*>(focus_);
+  if (b == nullptr) b = KeyButton(false);
+  if (b != nullptr) b->Click();
 }
 
 void Form::PressEscape() {

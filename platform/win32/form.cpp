@@ -1,14 +1,28 @@
-// Win32 forms: real windows made with CreateWindowExW, one message loop, and the dialog
-// manager (IsDialogMessageW) for Tab, Enter, Escape and the Alt accelerators.
+// Win32 forms: real windows made with CreateWindowExW, one message loop, and the system's
+// dialog manager.
 //
-// A form is a top-level window of our own class; a panel is a child window of another class
-// of ours that hands commands and colour requests on to its form. Both are control parents, so
-// Tab walks through the controls of every panel in one sequence. Sizes are plain pixels.
+// A form is a dialog window: its class has the dialog's extra bytes and its procedure leaves
+// everything it does not handle to DefDlgProcW, which keeps the default button (DM_SETDEFID),
+// sets the first focus and gives it back on activation, selects an edit box's text when Tab
+// enters it and moves the default frame with the focus (WM_NEXTDLGCTL); IsDialogMessageW in the
+// loop gives Tab, Enter, Escape and the Alt accelerators. A panel is a child window of another
+// class of ours that hands commands and colour requests on to its form. Both are control
+// parents, so Tab walks through the controls of every panel in one sequence. Sizes are plain
+// pixels.
+//
+// Ours are only what the dialog manager cannot express: the arrow keys across radio buttons
+// whose tab order alternates with edit boxes (a dialog group would take the edit boxes in),
+// and the default frame's return to the default button when the focus leaves a push button
+// for another control, since the dialog manager looks the default button up among the
+// dialog's own children and ours stand on a panel.
+//
+// There is no headless form here: a window that cannot be made ends the program.
 #include <windows.h>
 #include <commctrl.h>
 #include <imm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/form.h"
@@ -19,9 +33,14 @@ namespace {
 
 const wchar_t kFormClass[] = L"KelvoForm";
 const wchar_t kPanelClass[] = L"KelvoPanel";
-constexpr int32_t kFirstCommandId = 100;
+constexpr int32_t kFirstCommandId = 100;  // the default button is IDOK, the cancel button IDCANCEL
+constexpr UINT kShowDefaultFrame = WM_APP;
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+// Without its window the program can do nothing for the user, and nothing of the host's files
+// has been touched yet.
+[[noreturn]] void NoWindow() { ExitProcess(EXIT_FAILURE); }
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -56,12 +75,14 @@ void RegisterClasses() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = FormProc;
+  wc.cbWndExtra = DLGWINDOWEXTRA;  // a dialog: DefDlgProcW keeps its state there
   wc.hInstance = Instance();
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   wc.hbrBackground = nullptr;  // each window paints its own colour
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
   wc.lpfnWndProc = PanelProc;
+  wc.cbWndExtra = 0;
   wc.lpszClassName = kPanelClass;
   RegisterClassExW(&wc);
 }
@@ -74,7 +95,6 @@ struct FormNative {
   HICON iconBig = nullptr;
   HICON iconSmall = nullptr;
   std::vector<std::pair<Color, HBRUSH>> brushes;
-  HWND lastFocus = nullptr;  // restored when the window is activated again
 
   static FormNative& Of(const Form& f) { return *static_cast<FormNative*>(f.native_); }
   static Form* FormOf(HWND h) {
@@ -94,7 +114,6 @@ struct FormNative {
       if (c->id_ == id) return c.get();
     return nullptr;
   }
-  static Button* DefaultButton(const Form& f, bool cancel) { return f.KeyButton(cancel); }
 
   HBRUSH Brush(Color c) {
     for (const auto& [colour, brush] : brushes)
@@ -141,33 +160,31 @@ struct FormNative {
     return reinterpret_cast<LRESULT>(Of(f).Brush(bg));
   }
 
-  // The push button that Enter would click shows as the default one: the focused push button,
-  // or the form's default button while the focus is anywhere else.
-  static void SyncDefaultButton(const Form& f) {
-    Control* focus = ControlOf(f, GetFocus());
-    const Button* target = dynamic_cast<Button*>(focus);
-    if (target == nullptr) target = DefaultButton(f, false);
+  // After a change of focus, once the dialog manager is done with it: where the focus is on no
+  // push button, the default button shows the default frame and no other button does. (The
+  // dialog manager takes the frame from the push button the focus leaves, but looks for the
+  // default button among the dialog's own children only, and ours stand on a panel; a click
+  // that moves the focus does not reach it at all.)
+  static void ShowDefaultFrame(const Form& f) {
+    const HWND focus = GetFocus();
+    for (const auto& c : f.controls_)
+      if (c->kind_ == ControlKind::Button && c->handle_ == focus) return;
     for (const auto& c : f.controls_) {
       const auto* b = dynamic_cast<const Button*>(c.get());
-      if (b == nullptr || b->handle_ == nullptr) continue;
-      HWND h = Hwnd(*b);
-      const LONG_PTR type = GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK;
-      const LONG_PTR want = b == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-      if (type != want) SendMessageW(h, BM_SETSTYLE, static_cast<WPARAM>(want), TRUE);
+      if (b == nullptr) continue;
+      const LONG_PTR want = b->IsDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      if ((GetWindowLongPtrW(Hwnd(*b), GWL_STYLE) & BS_TYPEMASK) != want)
+        SendMessageW(Hwnd(*b), BM_SETSTYLE, static_cast<WPARAM>(want), TRUE);
     }
   }
 
+  // The dialog manager sends the default button's id for Enter where no push button has the
+  // focus, and IDCANCEL, the cancel button's id, for Escape.
   static void Command(Form& f, WPARAM w) {
     const int32_t id = LOWORD(w);
     const UINT code = HIWORD(w);
     if (code == EN_SETFOCUS || code == BN_SETFOCUS) {
-      SyncDefaultButton(f);
-      return;
-    }
-    // The dialog manager sends IDOK for Enter where no button has the focus, IDCANCEL for
-    // Escape.
-    if (id == IDOK || id == IDCANCEL) {
-      if (Button* b = DefaultButton(f, id == IDCANCEL)) b->Click();
+      PostMessageW(Hwnd(f), kShowDefaultFrame, 0, 0);
       return;
     }
     if (code != BN_CLICKED) return;
@@ -255,8 +272,8 @@ struct FormNative {
                                c->height_, parentHwnd,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->id_)), Instance(),
                                nullptr);
+      if (h == nullptr) NoWindow();
       c->handle_ = h;
-      if (h == nullptr) continue;
       if (c->kind_ == ControlKind::Panel)
         SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&f));
       SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(Of(f).font), FALSE);
@@ -276,41 +293,28 @@ LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
   Form* f = FormNative::FormOf(h);
-  if (f == nullptr) return DefWindowProcW(h, msg, w, l);
+  if (f == nullptr) return DefDlgProcW(h, msg, w, l);
   switch (msg) {
     case WM_COMMAND:
       FormNative::Command(*f, w);
       return 0;
-    case DM_GETDEFID:
-      if (const Button* b = FormNative::DefaultButton(*f, false))
-        return MAKELRESULT(b->CommandId(), DC_HASDEFID);
+    case kShowDefaultFrame:
+      FormNative::ShowDefaultFrame(*f);
       return 0;
+    case WM_CTLCOLORDLG:  // the dialog manager erases the form with it
+      if (f->GetColor() == kDefaultColor) break;
+      return reinterpret_cast<LRESULT>(FormNative::Of(*f).Brush(f->GetColor()));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return FormNative::ControlColour(*f, msg, reinterpret_cast<HWND>(l),
                                        reinterpret_cast<HDC>(w));
-    case WM_ERASEBKGND:
-      FormNative::Paint(*f, nullptr, h, reinterpret_cast<HDC>(w), true, false);
-      return 1;
-    case WM_CLOSE:  // close box, system menu, Alt+F4
+    case WM_CLOSE:  // close box, system menu, Alt+F4: a close of the form, not a Cancel
       f->Close();
       return 0;
-    case WM_ACTIVATE: {
-      FormNative& n = FormNative::Of(*f);
-      if (LOWORD(w) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(h, focus)) n.lastFocus = focus;
-        return 0;
-      }
-      if (n.lastFocus != nullptr && IsWindow(n.lastFocus)) {
-        SetFocus(n.lastFocus);
-        return 0;
-      }
-      return DefWindowProcW(h, msg, w, l);
-    }
     default:
-      return DefWindowProcW(h, msg, w, l);
+      break;
   }
+  return DefDlgProcW(h, msg, w, l);
 }
 
 LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -343,25 +347,21 @@ LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-std::u16string Control::Text() const {
-  if (handle_ != nullptr) return WindowText(static_cast<HWND>(handle_));
-  return text_;
-}
+std::u16string Control::Text() const { return WindowText(static_cast<HWND>(handle_)); }
 
 void Control::SetText(const std::u16string& text) {
   text_ = text;
-  if (handle_ != nullptr) SetWindowTextW(static_cast<HWND>(handle_), W(text_));
+  SetWindowTextW(static_cast<HWND>(handle_), W(text_));
 }
 
+// As the dialog manager moves the focus: an edit box gets its text selected, and the default
+// frame follows.
 void Control::SetFocus() {
-  form_.focus_ = this;
-  if (handle_ != nullptr) ::SetFocus(static_cast<HWND>(handle_));
+  SendMessageW(FormNative::Hwnd(form_), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(handle_), TRUE);
 }
 
 bool RadioButton::Checked() const {
-  if (Handle() != nullptr)
-    return SendMessageW(static_cast<HWND>(Handle()), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  return checked_;
+  return SendMessageW(static_cast<HWND>(Handle()), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void RadioButton::SetChecked(bool checked) {
@@ -369,19 +369,41 @@ void RadioButton::SetChecked(bool checked) {
     for (const auto& c : Owner().Controls()) {
       auto* other = dynamic_cast<RadioButton*>(c.get());
       if (other == nullptr || other == this || other->Parent() != Parent()) continue;
-      other->checked_ = false;
-      if (other->Handle() != nullptr) SetRadioState(static_cast<HWND>(other->Handle()), false);
+      SetRadioState(static_cast<HWND>(other->Handle()), false);
     }
   }
-  checked_ = checked;
-  if (Handle() != nullptr) SetRadioState(static_cast<HWND>(Handle()), checked);
+  SetRadioState(static_cast<HWND>(Handle()), checked);
 }
 
 void Label::Repaint() {
-  if (Handle() != nullptr)
-    RedrawWindow(static_cast<HWND>(Handle()), nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  RedrawWindow(static_cast<HWND>(Handle()), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   if (auto observer = OnRepaint) observer(text_);
+}
+
+namespace {
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfoW(monitor, &mi)) {
+    auto& list = *reinterpret_cast<std::vector<ScreenRect>*>(data);
+    const ScreenRect r{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom};
+    if (mi.dwFlags & MONITORINFOF_PRIMARY) {
+      list.insert(list.begin(), r);
+    } else {
+      list.push_back(r);
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<ScreenRect> WorkAreas() {
+  std::vector<ScreenRect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
 }
 
 void Form::CreateNative(const FormDef&) {
@@ -392,18 +414,20 @@ void Form::CreateNative(const FormDef&) {
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, W(fontName_));
 
-  // A fixed single border with the system menu: it can be minimised but not resized.
+  // A fixed single border with the system menu: it can be minimised but not resized. An
+  // unowned top-level window has its own task-bar button.
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   if (minimizeBox_) style |= WS_MINIMIZEBOX;
   if (maximizeBox_) style |= WS_MAXIMIZEBOX;
-  DWORD ex = WS_EX_CONTROLPARENT;
-  if (TheApplication().MainFormOnTaskBar()) ex |= WS_EX_APPWINDOW;
+  const DWORD ex = WS_EX_CONTROLPARENT;
   RECT rc{0, 0, clientWidth_, clientHeight_};
   AdjustWindowRectEx(&rc, style, FALSE, ex);
-  HWND h = CreateWindowExW(ex, kFormClass, W(caption_), style, left_, top_, rc.right - rc.left,
-                           rc.bottom - rc.top, nullptr, nullptr, Instance(), this);
+  width_ = rc.right - rc.left;
+  height_ = rc.bottom - rc.top;
+  HWND h = CreateWindowExW(ex, kFormClass, W(caption_), style, left_, top_, width_, height_,
+                           nullptr, nullptr, Instance(), this);
+  if (h == nullptr) NoWindow();
   handle_ = h;
-  if (h == nullptr) return;
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(n->font), FALSE);
 
   if (iconId_ != 0) {
@@ -419,9 +443,15 @@ void Form::CreateNative(const FormDef&) {
       SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(n->iconSmall));
   }
 
+  // The dialog manager's own ids for the two key buttons: Enter sends the default id, Escape
+  // IDCANCEL.
   int32_t id = kFirstCommandId;
-  for (const auto& c : controls_) c->id_ = id++;
+  for (const auto& c : controls_) {
+    const auto* b = dynamic_cast<const Button*>(c.get());
+    c->id_ = b != nullptr && b->IsDefault() ? IDOK : b != nullptr && b->IsCancel() ? IDCANCEL : id++;
+  }
   FormNative::CreateChildren(*this, nullptr, h);
+  if (KeyButton(false) != nullptr) SendMessageW(h, DM_SETDEFID, IDOK, 0);
 }
 
 void Form::DestroyNative() {
@@ -447,83 +477,62 @@ void Form::DestroyNative() {
   }
 }
 
-int32_t Form::Left() const {
-  HWND h = static_cast<HWND>(handle_);
-  if (h == nullptr) return left_;
-  // A minimised window stands far off screen; where it will come back is what counts.
+namespace {
+
+// Where the window stands when it is restored: a minimised window stands far off screen.
+RECT NormalRect(HWND h) {
+  RECT rc{};
   if (IsIconic(h)) {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
-    if (GetWindowPlacement(h, &wp)) return wp.rcNormalPosition.left;
+    if (GetWindowPlacement(h, &wp)) return wp.rcNormalPosition;
   }
-  RECT rc;
-  return GetWindowRect(h, &rc) ? rc.left : left_;
+  GetWindowRect(h, &rc);
+  return rc;
 }
 
-int32_t Form::Top() const {
-  HWND h = static_cast<HWND>(handle_);
-  if (h == nullptr) return top_;
-  if (IsIconic(h)) {
-    WINDOWPLACEMENT wp{};
-    wp.length = sizeof wp;
-    if (GetWindowPlacement(h, &wp)) return wp.rcNormalPosition.top;
-  }
-  RECT rc;
-  return GetWindowRect(h, &rc) ? rc.top : top_;
+void MoveTo(HWND h, int32_t left, int32_t top) {
+  SetWindowPos(h, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+}  // namespace
+
+int32_t Form::Left() const { return NormalRect(static_cast<HWND>(handle_)).left; }
+
+int32_t Form::Top() const { return NormalRect(static_cast<HWND>(handle_)).top; }
 
 void Form::SetLeft(int32_t left) {
-  const int32_t top = Top();
   left_ = left;
-  if (handle_ != nullptr)
-    SetWindowPos(static_cast<HWND>(handle_), nullptr, left, top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  MoveTo(static_cast<HWND>(handle_), left, Top());
 }
 
 void Form::SetTop(int32_t top) {
-  const int32_t left = Left();
   top_ = top;
-  if (handle_ != nullptr)
-    SetWindowPos(static_cast<HWND>(handle_), nullptr, left, top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  MoveTo(static_cast<HWND>(handle_), Left(), top);
 }
 
+// The dialog manager gives the first tab stop the focus when the window is activated.
 void Form::Show() {
   if (shown_ || closed_) return;
   shown_ = true;
   if (auto handler = OnShow) handler();
+  KeepOnScreen();
   HWND h = static_cast<HWND>(handle_);
-  if (h == nullptr) {
-    // No window system: the form still holds its values.
-    const std::vector<Control*> tabs = TableTabSequence();
-    if (focus_ == nullptr && !tabs.empty()) focus_ = tabs.front();
-    return;
-  }
   ShowWindow(h, SW_SHOWNORMAL);
   UpdateWindow(h);
-  if (focus_ == nullptr) {
-    if (HWND first = GetNextDlgTabItem(h, nullptr, FALSE)) {
-      focus_ = FormNative::ControlOf(*this, first);
-      ::SetFocus(first);
-      // As Tab does: an edit box that gets the focus has its text selected, ready to retype.
-      if (focus_ != nullptr && focus_->Kind() == ControlKind::Edit)
-        SendMessageW(first, EM_SETSEL, 0, -1);
-    }
-  }
 }
 
 void Form::Close() {
   if (closed_) return;
   closed_ = true;
   if (auto handler = OnClose) handler();
-  if (handle_ != nullptr) ShowWindow(static_cast<HWND>(handle_), SW_HIDE);
+  ShowWindow(static_cast<HWND>(handle_), SW_HIDE);
   if (isMain_) PostQuitMessage(0);
 }
 
 std::vector<Control*> Form::TabSequence() const {
   std::vector<Control*> out;
   HWND h = static_cast<HWND>(handle_);
-  if (h == nullptr) return TableTabSequence();
   HWND first = GetNextDlgTabItem(h, nullptr, FALSE);
   for (HWND cur = first; cur != nullptr && out.size() <= controls_.size();) {
     if (Control* c = FormNative::ControlOf(*this, cur)) out.push_back(c);
@@ -533,16 +542,13 @@ std::vector<Control*> Form::TabSequence() const {
   return out;
 }
 
-Control* Form::Focused() const {
-  if (Control* c = FormNative::ControlOf(*this, GetFocus())) return c;
-  return focus_;
-}
+Control* Form::Focused() const { return FormNative::ControlOf(*this, GetFocus()); }
 
 namespace {
 
+// A key as the message loop would hand it to the dialog manager.
 void PressKey(Form& f, WPARAM key) {
   HWND h = static_cast<HWND>(f.Handle());
-  if (h == nullptr) return;
   MSG m{};
   HWND focus = GetFocus();
   m.hwnd = (focus != nullptr && IsChild(h, focus)) ? focus : h;
@@ -555,21 +561,11 @@ void PressKey(Form& f, WPARAM key) {
 }  // namespace
 
 void Form::PressEnter() {
-  if (!shown_ || closed_) return;
-  if (handle_ == nullptr) {
-    PressEnterByTable();
-  } else {
-    PressKey(*this, VK_RETURN);
-  }
+  if (shown_ && !closed_) PressKey(*this, VK_RETURN);
 }
 
 void Form::PressEscape() {
-  if (!shown_ || closed_) return;
-  if (handle_ == nullptr) {
-    if (Button* b = KeyButton(true)) b->Click();
-  } else {
-    PressKey(*this, VK_ESCAPE);
-  }
+  if (shown_ && !closed_) PressKey(*this, VK_ESCAPE);
 }
 
 void Application::Initialize() {
@@ -585,18 +581,12 @@ void Application::Run(Form& mainForm) {
   mainForm.Show();
   if (auto user = user_) user(mainForm);
   HWND h = static_cast<HWND>(mainForm.Handle());
-  // Without a window nobody could ever close the form: close it as the session would.
-  if (h == nullptr && !mainForm.Closed()) mainForm.Close();
   MSG m;
   while (!mainForm.Closed()) {
     const BOOL got = GetMessageW(&m, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    if (h != nullptr && FormNative::RadioArrow(mainForm, m)) continue;
-    if (h != nullptr && IsDialogMessageW(h, &m)) {
-      // The dialog manager may have moved the focus and with it the default button's frame.
-      if (!mainForm.Closed()) FormNative::SyncDefaultButton(mainForm);
-      continue;
-    }
+    if (FormNative::RadioArrow(mainForm, m)) continue;
+    if (IsDialogMessageW(h, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }

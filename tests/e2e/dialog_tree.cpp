@@ -12,6 +12,8 @@
 // Positions are relative to the parent's client area; the top window gives its client size.
 // check is BM_GETCHECK for buttons, "-" for everything else. Then:
 //   client|x,y         screen position of the top window's client origin
+//   window|l,t,r,b     the top window's rectangle on the screen, its frame included
+//   work|l,t,r,b       the work area of the monitor the top window is on
 //   tab|class|text     the dialog manager's Tab walk, from the first tab stop, once round
 //   focus|class|text   the window that has the keyboard focus
 #include <windows.h>
@@ -80,6 +82,11 @@ void Print(std::string& out, HWND h, int depth) {
     Print(out, c, depth + 1);
 }
 
+std::string Corners(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
 std::string Describe(HWND h) { return h ? Utf8(Class(h)) + "|" + Utf8(Text(h)) : "|"; }
 
 HWND FocusOf(HWND dialog) {
@@ -113,6 +120,13 @@ int wmain(int argc, wchar_t** argv) {
     POINT origin{0, 0};
     ClientToScreen(h, &origin);
     out += "client|" + std::to_string(origin.x) + "," + std::to_string(origin.y) + "\n";
+    RECT r{};
+    GetWindowRect(h, &r);
+    out += "window|" + Corners(r) + "\n";
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi);
+    out += "work|" + Corners(mi.rcWork) + "\n";
     HWND first = GetNextDlgTabItem(h, nullptr, FALSE);
     HWND cur = first;
     for (int i = 0; cur != nullptr && i < 64; ++i) {

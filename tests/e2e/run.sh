@@ -43,7 +43,7 @@ work=$(mktemp -d /tmp/kelvo-e2e.XXXXXX)
 xvfb_pid=
 cleanup() {
   wineserver -k >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  kelvo_xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,21 +56,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEPREFIX
 
-# A private X server on a free display; it writes the display number once it is ready.
-exec {xfd}>"$work/display"
-Xvfb -displayfd "$xfd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {xfd}>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
-  echo "e2e: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
-fi
-DISPLAY=:$(tr -d '[:space:]' <"$work/display")
-export DISPLAY
+# A private X server on a free display.
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+kelvo_xvfb_start "$work" || exit 1
 
 # A fresh session that knows the display, and one server for all cases. Programs that join
 # the session left by the boot (or by the unit tests) start many seconds late.
@@ -137,15 +125,25 @@ alive() {
   [ "${stat%% *}" != Z ]
 }
 
-# Starts the case's Kelvo.exe in a Wine desktop of its own and waits until its dialog is ready
-# for input. Sets win (the dialog's X window), kelvo_pid, launcher_pid, the dialog's screen
-# position (see tree_origin), and leaves the first control tree in $dir/tree0.txt.
+# Starts the case's Kelvo.exe (or the one given) in a Wine desktop of its own and waits until
+# its dialog is ready for input. Sets win (the dialog's X window), kelvo_pid, launcher_pid, the
+# dialog's screen position (see tree_origin), and leaves the first control tree in
+# $dir/tree0.txt. With launch=direct the program is started by its Unix path on the prefix's
+# default desktop instead: Wine's explorer cannot start a program from a path longer than
+# MAX_PATH, the loader can.
+launch=explorer
 start_kelvo() {
+  local exe_path=${1:-$dir/Kelvo.exe}
   desktop=kelvo-e2e-$case_name
   win='' kelvo_pid=''
   local program
-  program=$(winpath "$dir/Kelvo.exe")
-  (cd "$dir" && exec wine explorer "/desktop=$desktop,800x600" "$program" >"$dir/wine.log" 2>&1) &
+  program=$(winpath "$exe_path")
+  if [ "$launch" = direct ]; then
+    program=$exe_path  # its command line, as pid_of sees it
+    (cd "$work" && exec wine "$exe_path" >"$dir/wine.log" 2>&1) &
+  else
+    (cd "$dir" && exec wine explorer "/desktop=$desktop,800x600" "$program" >"$dir/wine.log" 2>&1) &
+  fi
   launcher_pid=$!
   trace "started $desktop"
   local t=$((SECONDS + case_timeout))
@@ -199,8 +197,12 @@ wait_exit() {
 inspect_tree() {
   local out=$1
   rm -f "$out"
-  (cd "$dir" && wine explorer "/desktop=$desktop,800x600" "$(winpath "$inspect")" "$title" \
-      "$(winpath "$out")" >/dev/null 2>&1)
+  if [ "$launch" = direct ]; then
+    (cd "$work" && wine "$inspect" "$title" "$(winpath "$out")" >/dev/null 2>&1)
+  else
+    (cd "$dir" && wine explorer "/desktop=$desktop,800x600" "$(winpath "$inspect")" "$title" \
+        "$(winpath "$out")" >/dev/null 2>&1)
+  fi
   local t=$((SECONDS + case_timeout))
   while ! [ -f "$out" ]; do
     if [ $SECONDS -ge $t ]; then
@@ -504,6 +506,57 @@ if start_kelvo; then
   wait_exit
   expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
   expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 7, 8. A saved position off every screen (saved while a second monitor was attached, or on a
+#    larger screen): the dialog opens wholly inside the work area, moved the least way (so
+#    into the nearest corner), Enter gives the result, and Kelvo.dat keeps where it was shown.
+for off in "7-off-below-right 5000 5000" "8-off-above-left -3000 -3000"; do
+  read -r name ox oy <<<"$off"
+  begin_case "$name" "Kelvo.dat at $ox,$oy: the dialog opens in the screen's corner, Enter: result, shown position saved"
+  crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+  crlf hd lg0 ly1 lc2 lt1 'ci 100 50 100' >"$dir/expected.txt"
+  { bom; crlf "$ox" "$oy" 0 100 100 1 0 0 0.001 0.001; } >"$dir/Kelvo.dat"
+  if start_kelvo; then
+    IFS=, read -r l t r b <<<"$(grep '^window|' "$dir/tree0.txt" | cut -d'|' -f2)"
+    IFS=, read -r al at ar ab <<<"$(grep '^work|' "$dir/tree0.txt" | cut -d'|' -f2)"
+    if [ "$ox" -gt 0 ]; then ex=$((ar - (r - l))) ey=$((ab - (b - t))); else ex=$al ey=$at; fi
+    [ "$l,$t" = "$ex,$ey" ] ||
+      fail "the dialog opened at $l,$t, not at $ex,$ey, the nearest place wholly inside the work area $al,$at,$ar,$ab"
+    # Where the X server shows it, too.
+    x_origin
+    [ "$wl,$wt" = "$l,$t" ] || fail "the X window stands at $wl,$wt, not at $l,$t"
+    keys Return
+    wait_exit
+    expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+    { bom; crlf "$l" "$t" 0 100 100 1 0 0 0.001 0.001; } >"$dir/expected.dat"
+    expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+  fi
+  end_case
+done
+
+# 9. Kelvo.exe in a folder whose path is longer than MAX_PATH: it still finds its own path, so
+#    it reads JWC_TEMP.TXT and Kelvo.dat beside itself and writes both back there.
+begin_case 9-long-path "Kelvo.exe under a path of more than 260 characters: files beside it read and written"
+deep=$dir
+for i in 1 2 3 4 5; do deep+=/a-folder-with-a-rather-long-name-to-pass-the-old-path-limit-$i; done
+mkdir -p "$deep"
+mv "$dir/Kelvo.exe" "$deep/Kelvo.exe"
+crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$deep/JWC_TEMP.TXT"
+crlf hd lg0 ly1 lc2 lt1 'ci 100 50 50' >"$dir/expected.txt"
+{ bom; crlf 70 60 2 100 100 2.5 0 0 0.001 0.001; } >"$deep/Kelvo.dat"
+{ bom; crlf 70 60 2 100 100 2.5 0 0 0.001 0.001; } >"$dir/expected.dat"
+program_path=$(winpath "$deep/Kelvo.exe")
+if [ ${#program_path} -le 260 ]; then
+  fail "the program path has only ${#program_path} characters"
+elif launch=direct start_kelvo "$deep/Kelvo.exe"; then
+  [ "$(checked_mode "$dir/tree0.txt")" = "倍率指定" ] ||
+    fail "checked at start: $(checked_mode "$dir/tree0.txt"), not 倍率指定 from Kelvo.dat"
+  keys Return
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$deep/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$deep/Kelvo.dat"
 fi
 end_case
 
