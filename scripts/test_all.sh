@@ -64,7 +64,12 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+# Booted in the Japanese locale, the prefix links a Japanese font to the caption's font: booted
+# in another, the dialog's caption shows boxes for its Japanese title.
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+# The frame's caption buttons need the Marlett font in the prefix (see scripts/wine_session.sh).
+source scripts/wine_session.sh
+kelvo_wine_fonts
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
@@ -78,6 +83,11 @@ fi
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"
   "$root/tests/e2e/run.sh" "$root/build/ci-windows" || status=1
+fi
+
+if [ -x "$root/tests/host/run.sh" ]; then
+  step "end-to-end: the stand-in host runs Kelvo.exe on the sample drawing under Wine"
+  "$root/tests/host/run.sh" "$root/build/ci-native" "$root/build/ci-windows" || status=1
 fi
 
 echo
