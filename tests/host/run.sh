@@ -342,8 +342,16 @@ out=$(KELVO_WINE=$dir/crashing-wine "$host" --tool "$dir/tool/Kelvo.exe" --out "
 rm -f "$dir/new.txt"
 start_host "$sample"
 if kelvo_dialog_wait "$inspect" "$dir/tool/tree.txt" 60; then
-  child=$(awk -v p="$host_pid" '/^PPid:/ && $2 == p { split(FILENAME, f, "/"); print f[3] }' \
-    /proc/[0-9]*/status 2>/dev/null | head -n1)
+  # The process that the host started (processes come and go while /proc is read).
+  child=
+  for st in /proc/[0-9]*/status; do
+    ppid=$(sed -n 's/^PPid:[[:space:]]*//p' "$st" 2>/dev/null) || continue
+    if [ "$ppid" = "$host_pid" ]; then
+      child=${st#/proc/}
+      child=${child%/status}
+      break
+    fi
+  done
   if [ -n "$child" ]; then kill -KILL "$child"; else fail "no process under the host"; fi
 else
   fail "no dialog"
