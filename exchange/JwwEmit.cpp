@@ -6,7 +6,6 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwNumberLines.h"
-#include "platform/files.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -290,7 +289,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   for (int32_t i = 0; i < EntN; ++i) {
     // Escape drops everything, also what the caller sent before, so the host never gets half a
     // drawing after its "hd".
-    if (i % kEscEvery == 0 && platform::EscapeDown()) {
+    if (i % kEscEvery == 0 && EscPressed()) {
       StopJwwGaibu();
       break;
     }
@@ -318,7 +317,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   std::vector<HeldLine> held;
 
   for (int32_t i = 0; i < EntN; ++i) {
-    if (i % kEscEvery == 0 && platform::EscapeDown()) {
+    if (i % kEscEvery == 0 && EscPressed()) {
       aborted = true;
       break;
     }
@@ -342,7 +341,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     std::size_t k = 0;
     // The key is polled once per curve number, also for numbers that hold no line.
     for (int64_t j = 1; j <= highest; ++j) {
-      if (platform::EscapeDown()) {
+      if (EscPressed()) {
         aborted = true;
         break;
       }

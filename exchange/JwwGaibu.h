@@ -260,6 +260,10 @@ class TJGdata {
   // Parses decoded hand-over text, line by line, into the model (for callers that hold the
   // text in memory already). MojiCode is left as it is.
   void ParseTempText(std::u16string_view text);
+  // The layer group and layer in force after the lines read (or the commands sent) so far: a
+  // host that carries out a result file takes its final "lg"/"ly" from here.
+  int32_t StateLGrp() const { return w_LGrp; }
+  int32_t StateLay() const { return w_Lay; }
 
   // ---- command buffer and state commands (JwwOutput.cpp)
   void SendMem(const std::u16string& s);

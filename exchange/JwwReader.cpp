@@ -141,7 +141,7 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  if (!platform::FileExists(fn)) return false;
+  if (!FileFound(fn)) return false;
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
   // only texts are decoded; the bytes are freed before anything is written.

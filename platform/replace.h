@@ -43,6 +43,8 @@ struct WriteFault {
     kFolderRefusesNewFile,  // creating the temporary file fails as in a folder without rights
     kIoErrorAfter,          // writing fails after afterBytes bytes of a file
     kDiskFullAfter,         // writing finds the disk full after afterBytes bytes of a file
+    kStallAfter,            // writing stalls for a minute after afterBytes bytes (a test kills
+                            // the program inside the write)
   };
   Kind kind = kNone;
   std::size_t afterBytes = 0;

@@ -49,6 +49,10 @@ kelvo_deps=(
   "cmd xwininfo x11-utils"
   "magick import imagemagick"
   "magick convert imagemagick"
+  # the host's picture as PNG: Japanese text needs a renderer with fontconfig
+  "cmd rsvg-convert librsvg2-bin"
+  # the frame glyphs of Wine's windows (copied into each prefix)
+  "file /usr/share/wine/fonts/marlett.ttf fonts-wine"
   # file comparisons and encodings
   "cmd iconv libc-bin"
   "cmd cmp diffutils"

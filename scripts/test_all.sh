@@ -13,6 +13,23 @@ kelvo_deps_ensure || exit 1
 status=0
 step() { echo; echo "== $*"; }
 
+# ctest, where a test that did not run (skipped) fails the run as well: a skip on a machine
+# that has all it needs hides a fault.
+run_ctest() {
+  local out rc
+  out=$(mktemp)
+  set +e
+  ctest "$@" 2>&1 | tee "$out"
+  rc=${PIPESTATUS[0]}
+  set -e
+  if grep -q '^The following tests did not run:' "$out"; then
+    echo "== tests that did not run count as failed"
+    rc=1
+  fi
+  rm -f "$out"
+  return "$rc"
+}
+
 # The ci-* presets build in folders of their own with warnings as errors, so the folders that
 # people use by hand (build/native, …) keep their own settings.
 for preset in native asan; do
@@ -20,7 +37,7 @@ for preset in native asan; do
   cmake --preset "ci-$preset" >/dev/null
   cmake --build --preset "ci-$preset" -j"$jobs"
   step "tests: $preset"
-  ctest --preset "ci-$preset" -j"$jobs" || status=1
+  run_ctest --preset "ci-$preset" -j"$jobs" || status=1
 done
 
 # The benchmarks and bench/compare.sh's programs must keep building; they are timed by hand.
@@ -52,12 +69,17 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+# Booted in the Japanese locale, the prefix links a Japanese font to the caption's font: booted
+# in another, the dialog's caption shows boxes for its Japanese title.
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 env -u DISPLAY wineboot -i >/dev/null 2>&1 || true
+# The frame's caption buttons need the Marlett font in the prefix (see scripts/wine_session.sh).
+source scripts/wine_session.sh
+kelvo_wine_fonts
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
 if kelvo_xvfb_start "$WINEPREFIX"; then
-  ctest --preset ci-windows -j"$jobs" || status=1
+  run_ctest --preset ci-windows -j"$jobs" || status=1
   kelvo_xvfb_stop
 else
   status=1
@@ -66,6 +88,11 @@ fi
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"
   "$root/tests/e2e/run.sh" "$root/build/ci-windows" || status=1
+fi
+
+if [ -x "$root/tests/host/run.sh" ]; then
+  step "end-to-end: the stand-in host runs Kelvo.exe on the sample drawing under Wine"
+  "$root/tests/host/run.sh" "$root/build/ci-native" "$root/build/ci-windows" || status=1
 fi
 
 echo

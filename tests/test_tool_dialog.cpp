@@ -233,15 +233,21 @@ TEST_F(Dialog, RealEscapeKeyHeldDuringOutputDropsTheResult) {
     in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     return SendInput(1, &in, sizeof in) == 1;
   };
-  // The window system's own news first (the new window's focus brings the keyboard state
-  // of the display, which knows nothing of the key typed here).
+  // The window system's own news first: a focus change brings the keyboard state of the
+  // display, which knows nothing of a key typed here, and would take the key back.
   MSG m;
-  for (const DWORD until = GetTickCount() + 200; GetTickCount() < until;) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  bool held = false;
+  for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+    for (const DWORD until = GetTickCount() + 100; GetTickCount() < until;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) DispatchMessageW(&m);
+    }
+    ASSERT_TRUE(escape(true));
+    held = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    if (!held) escape(false);
   }
-  ASSERT_TRUE(escape(true));
-  ASSERT_NE(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0) << "the system did not take the key";
+  ASSERT_TRUE(held) << "the system did not take the key";
   f.Button1->Click();
   escape(false);
   // The key's messages must not reach the next test's dialog.

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/files.h"
+
 namespace {
 
 int HexDigit(char16_t c) {
@@ -461,3 +463,9 @@ int32_t RGBValue(int32_t r, int32_t g, int32_t b) {
                      static_cast<uint32_t>(b) * 65536u;
   return static_cast<int32_t>(v);
 }
+
+bool FileFound(const std::u16string& name) { return !name.empty() && platform::FileExists(name); }
+
+bool FileRemove(const std::u16string& name) { return !name.empty() && platform::RemoveFile(name); }
+
+bool EscPressed() { return platform::EscapeDown(); }

@@ -44,6 +44,12 @@ class FdSink final : public ByteSink {
       error_ = errno = fault_.kind == WriteFault::kDiskFullAfter ? ENOSPC : EIO;
       return false;
     }
+    if (fault_.kind == WriteFault::kStallAfter && written_ + n > fault_.afterBytes) {
+      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
+      if (!Put2(p, room)) return false;
+      sleep(60);
+      return Put2(p + room, n - room);
+    }
     return Put2(p, n);
   }
   int error() const { return error_; }

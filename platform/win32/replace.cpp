@@ -23,6 +23,12 @@ class HandleSink final : public ByteSink {
       error_ = fault_.kind == WriteFault::kDiskFullAfter ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
       return false;
     }
+    if (fault_.kind == WriteFault::kStallAfter && written_ + n > fault_.afterBytes) {
+      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
+      if (!Put2(p, room)) return false;
+      Sleep(60000);
+      return Put2(p + room, n - room);
+    }
     return Put2(p, n);
   }
   DWORD error() const { return error_; }

@@ -245,17 +245,20 @@ kills() {
   local bad=0 mid=0 ends=0 m pid sum tmp
   for m in "${moments[@]}"; do
     cp "$orig" "$d/JWC_TEMP.TXT"
-    "$okrun" "$d" 1.5 &
-    pid=$!
     if [ "${m:0:1}" = t ]; then
+      "$okrun" "$d" 1.5 &
+      pid=$!
       sleep "$(awk -v m="${m:1}" 'BEGIN { printf "%.3f", m / 1000 }')"
     else
-      # Inside the write: as soon as the temporary file holds that many bytes.
+      # Inside the write: the write stalls once that many bytes are out; kill it there.
+      "$okrun" "$d" 1.5 --stall-after "${m:1}" &
+      pid=$!
+      tmp=
       while kill -0 $pid 2>/dev/null; do
         tmp=$(find "$d" -mindepth 1 -maxdepth 1 -type f ! -name JWC_TEMP.TXT ! -name Kelvo.dat \
-          -size +"$((${m:1} / 1024))"k 2>/dev/null | head -1)
+          -size +"$((${m:1} - 1))"c 2>/dev/null | head -1)
         [ -n "$tmp" ] && break
-        sleep 0.002
+        sleep 0.01
       done
       [ -n "$tmp" ] && mid=$((mid + 1))
     fi
@@ -269,7 +272,7 @@ kills() {
     if [ "$(temps "$d")" -ne 0 ]; then bad=1; fail "kill at $m" "a temporary file is left after the next run"; fi
   done
   [ $bad -eq 0 ] && pass "${#moments[@]} kills ($mid inside the write, $ends after the move): original or result, never partial; next run cleans up"
-  [ $mid -ge 3 ] || fail "kill test" "only $mid kills landed inside the write"
+  [ $mid -eq 5 ] || fail "kill test" "only $mid of 5 kills landed inside the write"
 }
 
 [ "$only" = kill ] || faults

@@ -28,7 +28,7 @@ struct TJGdataTestAccess {
     std::vector<int32_t> kinds;
     d.StopJwwGaibu();
     d.S_Init();
-    const TJGdata::EmitArgs o{-1, -1, -1, -1, -1, -1, -1, 0};
+    const TJGdata::Overrides o{-1, -1, -1, -1, -1, -1, -1, 0};
     for (int32_t i = 0; i < d.EntN; ++i) {
       const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
       const int32_t before = d.t_MemN;
@@ -54,12 +54,19 @@ std::string KindList(const std::vector<int32_t>& k) {
   for (const int32_t v : k) s += std::to_string(v) + " ";
   return s;
 }
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::u16string in = TempPath("_in.txt");
   static const std::u16string out = TempPath("_out.txt");
-  const std::string inPath(in.begin(), in.end());
+  static const int cleanup = std::atexit([] {
+    std::remove(Narrow(in).c_str());
+    std::remove(Narrow(out).c_str());
+  });
+  (void)cleanup;
+  const std::string inPath = Narrow(in);
   FILE* f = std::fopen(inPath.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);

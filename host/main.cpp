@@ -1,0 +1,390 @@
+// kelvo-host: a stand-in for the host CAD. It reads a drawing, hands the selection to
+// Kelvo.exe in JWC_TEMP.TXT beside it, starts it and waits, carries out what it wrote back,
+// writes the new drawing to a file of its own and shows what changed.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/apply.h"
+#include "host/drawing.h"
+#include "host/launch.h"
+#include "host/picture.h"
+#include "platform/files.h"
+#include "util/MyFunc.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+using namespace host;
+
+namespace {
+
+const char* const kUsage =
+    "usage: kelvo-host [options] DRAWING\n"
+    "       kelvo-host --list FILE\n"
+    "\n"
+    "Hands the drawing's entities (or those whose reference point lies in --rect) to Kelvo.exe\n"
+    "in JWC_TEMP.TXT beside it, starts it and waits, carries out what it wrote back and writes\n"
+    "the new drawing to a file of its own; the input is never written.\n"
+    "\n"
+    "  --tool PATH          Kelvo.exe to run (default: Kelvo.exe beside kelvo-host)\n"
+    "  --rect X1,Y1,X2,Y2   hand over only the entities whose reference point lies inside\n"
+    "  --utf8               write JWC_TEMP.TXT in UTF-8 with mark (default: CP932)\n"
+    "  --out FILE           the new drawing (default: DRAWING's name + .new.txt, here)\n"
+    "  --svg FILE           the picture (default: the new drawing's name + .svg)\n"
+    "  --list FILE          print every entity of a drawing or hand-over file, one a line\n";
+
+int Fail(const std::string& msg) {
+  std::fprintf(stderr, "kelvo-host: %s\n", msg.c_str());
+  return 1;
+}
+
+// Writes bytes as the whole file.
+bool WriteWhole(const std::u16string& path, const std::string& bytes) {
+  std::FILE* f = nullptr;
+#ifdef _WIN32
+  const std::wstring w(path.begin(), path.end());
+  f = _wfopen(w.c_str(), L"wb");
+#else
+  f = std::fopen(U8(path).c_str(), "wb");
+#endif
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+std::string Fmt(double v) { return U8(FloatToText(v)); }
+
+std::u16string StripExtension(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"/\\");
+  const std::size_t dot = path.rfind(u'.');
+  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) {
+    return path.substr(0, dot);
+  }
+  return path;
+}
+
+std::u16string BaseName(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+std::u16string Folder(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? u"." : path.substr(0, slash);
+}
+
+#ifdef _WIN32
+constexpr char16_t kSep = u'\\';
+#else
+constexpr char16_t kSep = u'/';
+#endif
+
+bool ParseRect(const std::string& s, Rect& r) {
+  double v[4];
+  std::size_t at = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t end = k < 3 ? s.find(',', at) : s.size();
+    if (end == std::string::npos) return false;
+    const std::string part = s.substr(at, end - at);
+    char* stop = nullptr;
+    v[k] = std::strtod(part.c_str(), &stop);
+    if (part.empty() || *stop != '\0' || !std::isfinite(v[k])) return false;
+    at = end + 1;
+  }
+  r = Rect{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+           std::max(v[1], v[3])};
+  return true;
+}
+
+// "12 lines, 3 circles, …" for the kinds that occur.
+std::string KindList(const KindCounts& c) {
+  std::string s;
+  for (int32_t k = 1; k < kKinds; ++k) {
+    if (c[static_cast<std::size_t>(k)] == 0) continue;
+    if (!s.empty()) s += ", ";
+    s += std::to_string(c[static_cast<std::size_t>(k)]) + " " + KindName(k);
+  }
+  return s.empty() ? "none" : s;
+}
+
+int32_t Total(const KindCounts& c) {
+  int32_t n = 0;
+  for (int32_t v : c) n += v;
+  return n;
+}
+
+struct RadiusRange {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -std::numeric_limits<double>::infinity();
+  void Add(double r) {
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+  }
+  std::string Text() const {
+    return lo <= hi ? "smallest " + Fmt(lo) + ", largest " + Fmt(hi) : "no circle or arc";
+  }
+};
+
+RadiusRange Radii(const TJGdata& d) {
+  RadiusRange r;
+  for (int32_t i = 0; i < d.EntCircN; ++i) r.Add(d.EntCirc[static_cast<std::size_t>(i)].cr);
+  for (int32_t i = 0; i < d.EntArcN; ++i) r.Add(d.EntArc[static_cast<std::size_t>(i)].cr);
+  return r;
+}
+
+int List(const std::u16string& path) {
+  TJGdata d;
+  if (!ReadFile(d, path)) return Fail("cannot read " + U8(path) + " (missing or not decodable)");
+  std::string out;
+  out += "current lg" + std::to_string(d.CurLGrp) + " ly" + std::to_string(d.CurLay) + "\n";
+  out += "scales";
+  for (double s : d.LGrpScale) out += " " + Fmt(s);
+  out += "\n";
+  for (int32_t i = 0; i < d.EntN; ++i) {
+    const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
+    out += std::string(KindName(e.yn)) + "\t" + U8(EntityRecord(d, e)) + "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+struct Options {
+  std::u16string drawing, tool, out, svg, list;
+  bool utf8 = false;
+  bool useRect = false;
+  Rect rect;
+};
+
+std::u16string DefaultTool() {
+  return Folder(AbsolutePath(platform::ProgramPath())) + kSep + u"Kelvo.exe";
+}
+
+int Run(const Options& o) {
+  // The drawing.
+  TJGdata drawing;
+  if (!ReadFile(drawing, o.drawing)) {
+    return Fail("cannot read the drawing " + U8(o.drawing) + " (missing or not decodable)");
+  }
+  const std::u16string tool = AbsolutePath(o.tool.empty() ? DefaultTool() : o.tool);
+  if (!platform::FileExists(tool)) {
+    return Fail("Kelvo.exe not found at " + U8(tool) +
+                " (build the windows preset, or name it with --tool)");
+  }
+  std::string error;
+  if (!CanRunTool(error)) return Fail(error);
+  const std::u16string out = o.out.empty() ? StripExtension(BaseName(o.drawing)) + u".new.txt" : o.out;
+  if (AbsolutePath(out) == AbsolutePath(o.drawing)) {
+    return Fail("the new drawing must go to a file of its own, not over " + U8(o.drawing));
+  }
+  const std::u16string svg = o.svg.empty() ? StripExtension(out) + u".svg" : o.svg;
+
+  // The selection, through the appenders: what they refuse the writer would not write either,
+  // so it stays in the drawing untouched.
+  TJGdata sel;
+  CopySettings(drawing, sel);
+  HandOver handed;
+  KindCounts refused{};
+  for (int32_t i = 0; i < drawing.EntN; ++i) {
+    const TJwwEntNo& e = drawing.EntNo[static_cast<std::size_t>(i)];
+    if (o.useRect && !o.rect.Contains(ReferencePoint(drawing, e))) continue;
+    if (AppendEntity(drawing, e, sel)) {
+      handed.positions.push_back(i);
+    } else if (e.yn > 0 && e.yn < kKinds) {
+      ++refused[static_cast<std::size_t>(e.yn)];
+    }
+  }
+  if (handed.positions.empty()) {
+    if (o.useRect) {
+      return Fail("no entity has its reference point in the rectangle " + Fmt(o.rect.x1) + "," +
+                  Fmt(o.rect.y1) + " - " + Fmt(o.rect.x2) + "," + Fmt(o.rect.y2));
+    }
+    return Fail("the drawing " + U8(o.drawing) + " holds no entity to hand over");
+  }
+
+  // The hand-over file, beside the tool; then read back as the tool will read it, so that a
+  // selection the file cannot carry (a character outside CP932, …) never reaches the tool.
+  const std::u16string temp = Folder(tool) + kSep + u"JWC_TEMP.TXT";
+  if (!SaveFile(sel, temp, o.utf8, Layout::HandOver) || !ReadBytes(temp, handed.bytes)) {
+    return Fail("cannot write " + U8(temp));
+  }
+  {
+    TJGdata check;
+    if (!ReadFile(check, temp) || check.EntN != sel.EntN) {
+      return Fail("the hand-over " + U8(temp) + " does not read back as written");
+    }
+    for (int32_t i = 0; i < sel.EntN; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (EntityRecord(sel, sel.EntNo[k]) != EntityRecord(check, check.EntNo[k])) {
+        return Fail(std::string("the ") + KindName(sel.EntNo[k].yn) + " " + U8(EntityRecord(sel, sel.EntNo[k])) +
+                    " does not survive the hand-over in " + (o.utf8 ? "UTF-8" : "CP932") +
+                    (o.utf8 ? "" : "; hand over in UTF-8 (--utf8)"));
+      }
+    }
+  }
+
+  // A copy of the hand-over beside the new drawing, for whoever wants to see what went out.
+  const std::u16string copy = StripExtension(out) + u".handover.txt";
+  if (!WriteWhole(copy, handed.bytes)) return Fail("cannot write " + U8(copy));
+
+  std::printf("Kelvo stand-in host: %s\n", U8(o.drawing).c_str());
+  std::printf("  handed over:   %d entities (%s) in %s, %s (a copy: %s)\n", sel.EntN,
+              KindList(CountKinds(sel)).c_str(), U8(temp).c_str(),
+              o.utf8 ? "UTF-8 with mark" : "CP932", U8(copy).c_str());
+  if (Total(refused) > 0) {
+    std::printf("  not handed over (geometry the writer refuses, kept as it is): %s\n",
+                KindList(refused).c_str());
+  }
+  std::printf("  waiting for Kelvo.exe to close its dialog...\n");
+  std::fflush(stdout);
+
+  if (!RunTool(tool, error)) return Fail(error);
+
+  // Carrying out the result.
+  TJGdata next, result;
+  Applied a;
+  if (!ApplyResult(drawing, handed, temp, next, result, a, error)) {
+    return Fail(error + "; the drawing is untouched");
+  }
+
+  const KindCounts sent = CountKinds(sel);
+  const KindCounts back = CountKinds(result);
+  switch (a.outcome) {
+    case Outcome::Missing:
+      std::printf("  result:        no JWC_TEMP.TXT left: nothing changes\n");
+      break;
+    case Outcome::Unchanged:
+      std::printf("  result:        JWC_TEMP.TXT unchanged (cancelled): nothing changes\n");
+      break;
+    case Outcome::Quit:
+      std::printf("  result:        \"hq\": nothing changes\n");
+      break;
+    case Outcome::Applied:
+      std::printf("  result:        %s%d entities added; current layer group %d, layer %d\n",
+                  a.deleted ? "\"hd\" removed the handed-over entities, " : "", a.added,
+                  next.CurLGrp, next.CurLay);
+      break;
+  }
+
+  // What changed: circles and arcs pair up in order, as the tool writes them back.
+  const TJGdata& after = a.outcome == Outcome::Applied ? result : sel;
+  PictureInput pic;
+  pic.before = &sel;
+  pic.after = &after;
+  pic.circChanged.assign(static_cast<std::size_t>(after.EntCircN), false);
+  pic.arcChanged.assign(static_cast<std::size_t>(after.EntArcN), false);
+  int32_t circChanged = 0, arcChanged = 0;
+  for (int32_t i = 0; i < std::min(sel.EntCircN, after.EntCircN); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (sel.EntCirc[k].cr != after.EntCirc[k].cr) {
+      pic.circChanged[k] = true;
+      ++circChanged;
+    }
+  }
+  for (int32_t i = 0; i < std::min(sel.EntArcN, after.EntArcN); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (sel.EntArc[k].cr != after.EntArc[k].cr) {
+      pic.arcChanged[k] = true;
+      ++arcChanged;
+    }
+  }
+  if (a.outcome == Outcome::Applied) {
+    std::printf("  written back:  %d entities (%s)\n", result.EntN, KindList(back).c_str());
+    KindCounts missing{}, extra{};
+    for (int32_t k = 1; k < kKinds; ++k) {
+      const auto kk = static_cast<std::size_t>(k);
+      if (k == kEntBlk) continue;
+      if (sent[kk] > back[kk]) missing[kk] = sent[kk] - back[kk];
+      if (back[kk] > sent[kk]) extra[kk] = back[kk] - sent[kk];
+    }
+    std::printf("  did not come back: %d%s%s\n", Total(missing),
+                Total(missing) ? ": " : "", Total(missing) ? KindList(missing).c_str() : "");
+    if (Total(extra) > 0) std::printf("  more than handed over: %s\n", KindList(extra).c_str());
+  }
+  if (sent[kEntBlk] > 0) {
+    std::printf("  blocks kept by the host (the tool never writes blocks back): %d\n",
+                sent[kEntBlk]);
+  }
+  std::printf("  radius changed: %d of %d circles, %d of %d arcs and ellipses\n", circChanged,
+              sel.EntCircN, arcChanged, sel.EntArcN);
+  std::printf("  radius before: %s\n", Radii(sel).Text().c_str());
+  std::printf("  radius after:  %s\n", Radii(after).Text().c_str());
+
+  // The new drawing: always written, so the caller finds it whatever the outcome.
+  if (!SaveFile(next, out, true, Layout::Drawing)) return Fail("cannot write " + U8(out));
+  std::printf("  new drawing:   %s (%d entities; the input is untouched)\n", U8(out).c_str(),
+              next.EntN);
+
+  const std::string caption = "Kelvo on " + U8(BaseName(o.drawing)) + ": " +
+                              std::to_string(circChanged) + " circles and " +
+                              std::to_string(arcChanged) + " arcs changed; radius " +
+                              Radii(sel).Text() + " before, " + Radii(after).Text() + " after";
+  pic.caption = caption;
+  const std::string doc = SvgPicture(pic);
+  if (!WriteWhole(svg, doc)) return Fail("cannot write " + U8(svg));
+  std::string via;
+  const std::u16string png = StripExtension(svg) + u".png";
+  if (ConvertToPng(svg, png, via)) {
+    std::printf("  picture:       %s and %s (%s)\n", U8(svg).c_str(), U8(png).c_str(), via.c_str());
+  } else {
+    std::printf("  picture:       %s\n", U8(svg).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring w(argv[i]);
+    args.push_back(U8(std::u16string(w.begin(), w.end())));
+  }
+#else
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+#endif
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::u16string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = U16(args[++i]);
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--utf8") {
+      o.utf8 = true;
+    } else if (a == "--tool" || a == "--out" || a == "--svg" || a == "--list") {
+      std::u16string& into = a == "--tool" ? o.tool : a == "--out" ? o.out : a == "--svg" ? o.svg : o.list;
+      if (!value(into)) return Fail(a + " needs a value\n" + kUsage);
+    } else if (a == "--rect") {
+      if (i + 1 >= args.size() || !ParseRect(args[++i], o.rect)) {
+        return Fail("--rect needs X1,Y1,X2,Y2 (four numbers)");
+      }
+      o.useRect = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return Fail("unknown option " + a + "\n" + kUsage);
+    } else if (o.drawing.empty()) {
+      o.drawing = U16(a);
+    } else {
+      return Fail("one drawing only\n" + std::string(kUsage));
+    }
+  }
+  if (!o.list.empty()) return List(o.list);
+  if (o.drawing.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  return Run(o);
+}

@@ -1,0 +1,404 @@
+#include "host/picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+#include "host/drawing.h"
+
+namespace host {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPanelW = 760.0;  // pixels per panel
+constexpr double kPanelH = 600.0;
+constexpr double kMargin = 20.0;
+constexpr double kTitleH = 28.0;
+
+double Rad(double deg) { return deg * kPi / 180.0; }
+
+// Pen colours of the host's colour numbers, readable on white.
+std::string PenColour(int32_t col) {
+  switch (col) {
+    case 1: return "#00a0a0";
+    case 2: return "#000000";
+    case 3: return "#00a000";
+    case 4: return "#a0a000";
+    case 5: return "#c000c0";
+    case 6: return "#0000ff";
+    case 7: return "#008080";
+    case 8: return "#ff0080";
+    case 9: return "#c060c0";
+    case 102: return "#ff0000";
+    case 103: return "#00c000";
+    case 104: return "#0000ff";
+    case 105: return "#c0c000";
+    case 106: return "#ff00ff";
+    case 107: return "#00c0c0";
+    case 109: return "#c00080";
+    case 110: return "#c08040";
+    case 111: return "#ff8000";
+    case 112: return "#80c080";
+    case 113: return "#0080ff";
+    case 114: return "#8040ff";
+    case 115: return "#a0a0a0";
+    case 116: return "#808080";
+    default: return "#404040";
+  }
+}
+
+std::string RgbColour(int32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);
+  return buf;
+}
+
+std::string SolidColour(const TJwwEntAttr& att, int32_t color) {
+  return att.Col == 10 ? RgbColour(color) : PenColour(att.Col);
+}
+
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string Escape(const std::u16string& s) {
+  std::string out;
+  for (char c : U8(s)) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+struct Box {
+  double x1 = std::numeric_limits<double>::infinity(), y1 = x1;
+  double x2 = -x1, y2 = -x1;
+  void Add(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    x1 = std::min(x1, x);
+    y1 = std::min(y1, y);
+    x2 = std::max(x2, x);
+    y2 = std::max(y2, y);
+  }
+  bool Empty() const { return !(x1 <= x2 && y1 <= y2); }
+};
+
+// Points along an elliptic arc: radii r and r·he, turned by ka, parameter angles sa to ea.
+std::vector<Point> ArcPoints(double cx, double cy, double r, double sa, double ea, double he,
+                             double ka) {
+  double sweep = ea - sa;
+  while (sweep <= 0.0) sweep += 360.0;
+  if (sweep > 360.0) sweep = 360.0;
+  const int steps = std::max(8, static_cast<int>(std::ceil(sweep / 4.0)));
+  const double c = std::cos(Rad(ka)), s = std::sin(Rad(ka));
+  std::vector<Point> pts;
+  pts.reserve(static_cast<std::size_t>(steps) + 1);
+  for (int k = 0; k <= steps; ++k) {
+    const double t = Rad(sa + sweep * k / steps);
+    const double x = r * std::cos(t), y = r * he * std::sin(t);
+    pts.push_back({cx + x * c - y * s, cy + x * s + y * c});
+  }
+  return pts;
+}
+
+double Scale(const TJGdata& d, int32_t lgrp) {
+  return (lgrp >= 0 && lgrp < 16) ? d.LGrpScale[static_cast<std::size_t>(lgrp)] : 1.0;
+}
+
+// One panel: world coordinates to pixels, and the SVG it collects.
+class Panel {
+ public:
+  Panel(const Box& world, double ox, double oy) : ox_(ox), oy_(oy) {
+    const double w = std::max(world.x2 - world.x1, 1e-9), h = std::max(world.y2 - world.y1, 1e-9);
+    k_ = std::min((kPanelW - 2 * kMargin) / w, (kPanelH - 2 * kMargin) / h);
+    x0_ = world.x1 - ((kPanelW - 2 * kMargin) / k_ - w) / 2.0;
+    y0_ = world.y2 + ((kPanelH - 2 * kMargin) / k_ - h) / 2.0;
+  }
+  double X(double x) const { return ox_ + kMargin + (x - x0_) * k_; }
+  double Y(double y) const { return oy_ + kMargin + (y0_ - y) * k_; }
+  double K() const { return k_; }
+
+  std::string PolyPoints(const std::vector<Point>& pts) const {
+    std::string s;
+    for (const Point& p : pts) s += Num(X(p.x)) + "," + Num(Y(p.y)) + " ";
+    return s;
+  }
+
+  void Line(double x1, double y1, double x2, double y2, const std::string& col, double w = 1.0) {
+    svg += "<line x1=\"" + Num(X(x1)) + "\" y1=\"" + Num(Y(y1)) + "\" x2=\"" + Num(X(x2)) +
+           "\" y2=\"" + Num(Y(y2)) + "\" stroke=\"" + col + "\" stroke-width=\"" + Num(w) +
+           "\"/>\n";
+  }
+  void Circle(double cx, double cy, double r, const std::string& col, double w,
+              const std::string& extra = "") {
+    svg += "<circle cx=\"" + Num(X(cx)) + "\" cy=\"" + Num(Y(cy)) + "\" r=\"" + Num(r * k_) +
+           "\" fill=\"none\" stroke=\"" + col + "\" stroke-width=\"" + Num(w) + "\"" + extra +
+           "/>\n";
+  }
+  void Polyline(const std::vector<Point>& pts, const std::string& col, double w,
+                const std::string& extra = "") {
+    svg += "<polyline points=\"" + PolyPoints(pts) + "\" fill=\"none\" stroke=\"" + col +
+           "\" stroke-width=\"" + Num(w) + "\"" + extra + "/>\n";
+  }
+  void Polygon(const std::vector<Point>& pts, const std::string& col) {
+    svg += "<polygon points=\"" + PolyPoints(pts) + "\" fill=\"" + col + "\" stroke=\"" + col +
+           "\" stroke-width=\"0.5\" fill-rule=\"evenodd\"/>\n";
+  }
+  void Text(double x, double y, double dx, double dy, double height, const std::u16string& s,
+            const std::string& col) {
+    if (s.empty()) return;
+    const double px = std::max(height * k_, 3.0);
+    const double ang = -std::atan2(dy, dx) * 180.0 / kPi;
+    svg += "<text x=\"" + Num(X(x)) + "\" y=\"" + Num(Y(y)) + "\" font-size=\"" + Num(px) +
+           "\" fill=\"" + col + "\"";
+    if (std::fabs(ang) > 0.01) {
+      svg += " transform=\"rotate(" + Num(ang) + " " + Num(X(x)) + " " + Num(Y(y)) + ")\"";
+    }
+    svg += ">" + Escape(s) + "</text>\n";
+  }
+
+  std::string svg;
+
+ private:
+  double ox_, oy_, k_ = 1.0, x0_ = 0.0, y0_ = 0.0;
+};
+
+template <class T>
+const T& At(const std::vector<T>& a, int32_t i) {
+  return a[static_cast<std::size_t>(i)];
+}
+
+void AddBounds(const TJGdata& d, Box& b) {
+  for (int32_t i = 0; i < d.EntN; ++i) {
+    const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
+    const int32_t n = e.no;
+    switch (e.yn) {
+      case kEntLine: b.Add(At(d.EntLine, n).x1, At(d.EntLine, n).y1);
+        b.Add(At(d.EntLine, n).x2, At(d.EntLine, n).y2); break;
+      case kEntCirc: {
+        const TJwwEntCircle& c = At(d.EntCirc, n);
+        b.Add(c.cx - c.cr, c.cy - c.cr);
+        b.Add(c.cx + c.cr, c.cy + c.cr);
+        break;
+      }
+      case kEntArc: {
+        const TJwwEntArc& a = At(d.EntArc, n);
+        for (const Point& p : ArcPoints(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka)) b.Add(p.x, p.y);
+        break;
+      }
+      case kEntText: b.Add(At(d.EntText, n).x1, At(d.EntText, n).y1); break;
+      case kEntPnt: b.Add(At(d.EntPnt, n).px, At(d.EntPnt, n).py); break;
+      case kEntMark: b.Add(At(d.EntMark, n).px, At(d.EntMark, n).py); break;
+      case kEntDim: {
+        const TJwwEntDim& m = At(d.EntDim, n);
+        b.Add(m.lin.x1, m.lin.y1);
+        b.Add(m.lin.x2, m.lin.y2);
+        break;
+      }
+      case kEntBlk: b.Add(At(d.EntBlk, n).px, At(d.EntBlk, n).py); break;
+      case kEntSld2: b.Add(At(d.EntSld2, n).x1, At(d.EntSld2, n).y1);
+        b.Add(At(d.EntSld2, n).x2, At(d.EntSld2, n).y2); break;
+      case kEntSld3: {
+        const TJwwEntSld3& s = At(d.EntSld3, n);
+        b.Add(s.x1, s.y1); b.Add(s.x2, s.y2); b.Add(s.x3, s.y3);
+        break;
+      }
+      case kEntSld4: {
+        const TJwwEntSld4& s = At(d.EntSld4, n);
+        b.Add(s.x1, s.y1); b.Add(s.x2, s.y2); b.Add(s.x3, s.y3); b.Add(s.x4, s.y4);
+        break;
+      }
+      case kEntSldC: case kEntSldE: {
+        const TJwwEntSldC& s = e.yn == kEntSldC ? At(d.EntSldC, n) : At(d.EntSldE, n);
+        b.Add(s.cx - s.cr, s.cy - s.cr); b.Add(s.cx + s.cr, s.cy + s.cr);
+        break;
+      }
+      case kEntSldO: case kEntSldG: {
+        const TJwwEntSldD& s = e.yn == kEntSldO ? At(d.EntSldO, n) : At(d.EntSldG, n);
+        b.Add(s.cx - s.cr, s.cy - s.cr); b.Add(s.cx + s.cr, s.cy + s.cr);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+std::vector<Point> Sector(double cx, double cy, double r, double he, double ka, double sa,
+                          double da, bool pie) {
+  std::vector<Point> pts = ArcPoints(cx, cy, r, sa, da, he == 0.0 ? 1.0 : he, ka);
+  if (pie) pts.push_back({cx, cy});
+  return pts;
+}
+
+void Draw(Panel& p, const TJGdata& d, const std::vector<bool>* circChanged,
+          const std::vector<bool>* arcChanged, const TJGdata* old) {
+  const std::string red = "#e00000";
+  for (int32_t i = 0; i < d.EntN; ++i) {
+    const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
+    const int32_t n = e.no;
+    switch (e.yn) {
+      case kEntLine: {
+        const TJwwEntLine& l = At(d.EntLine, n);
+        p.Line(l.x1, l.y1, l.x2, l.y2, PenColour(l.att.Col));
+        break;
+      }
+      case kEntCirc: {
+        const TJwwEntCircle& c = At(d.EntCirc, n);
+        const bool changed = circChanged && static_cast<std::size_t>(n) < circChanged->size() &&
+                             (*circChanged)[static_cast<std::size_t>(n)];
+        if (changed && old && n < old->EntCircN) {
+          const TJwwEntCircle& o = At(old->EntCirc, n);
+          p.Circle(o.cx, o.cy, o.cr, "#909090", 0.8, " stroke-dasharray=\"3,3\"");
+        }
+        if (changed) p.Circle(c.cx, c.cy, c.cr, red, 2.5);
+        p.Circle(c.cx, c.cy, c.cr, changed ? red : PenColour(c.att.Col), 1.0);
+        break;
+      }
+      case kEntArc: {
+        const TJwwEntArc& a = At(d.EntArc, n);
+        const bool changed = arcChanged && static_cast<std::size_t>(n) < arcChanged->size() &&
+                             (*arcChanged)[static_cast<std::size_t>(n)];
+        if (changed && old && n < old->EntArcN) {
+          const TJwwEntArc& o = At(old->EntArc, n);
+          p.Polyline(ArcPoints(o.cx, o.cy, o.cr, o.sa, o.ea, o.he, o.ka), "#909090", 0.8,
+                     " stroke-dasharray=\"3,3\"");
+        }
+        const auto pts = ArcPoints(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka);
+        if (changed) p.Polyline(pts, red, 2.5);
+        p.Polyline(pts, changed ? red : PenColour(a.att.Col), 1.0);
+        break;
+      }
+      case kEntText: {
+        const TJwwEntText& t = At(d.EntText, n);
+        p.Text(t.x1, t.y1, t.x2, t.y2, t.mh * Scale(d, t.att.LGrp), t.st, PenColour(t.att.Col));
+        break;
+      }
+      case kEntPnt: {
+        const TJwwEntPnt& t = At(d.EntPnt, n);
+        p.svg += "<circle cx=\"" + Num(p.X(t.px)) + "\" cy=\"" + Num(p.Y(t.py)) +
+                 "\" r=\"1.8\" fill=\"" + PenColour(t.att.Col) + "\"/>\n";
+        break;
+      }
+      case kEntMark: {
+        const TJwwEntMark& m = At(d.EntMark, n);
+        const double s = 3.0 * std::max(std::fabs(m.bai), 0.5) / p.K();
+        const double c = std::cos(Rad(m.ang + 45.0)), sn = std::sin(Rad(m.ang + 45.0));
+        const std::string col = PenColour(m.att.Col);
+        p.Line(m.px - s * c, m.py - s * sn, m.px + s * c, m.py + s * sn, col);
+        p.Line(m.px + s * sn, m.py - s * c, m.px - s * sn, m.py + s * c, col);
+        break;
+      }
+      case kEntDim: {
+        const TJwwEntDim& m = At(d.EntDim, n);
+        const std::string col = PenColour(m.lin.att.Col);
+        p.Line(m.lin.x1, m.lin.y1, m.lin.x2, m.lin.y2, col);
+        const double tick = 4.0 / p.K();
+        const double dx = m.lin.x2 - m.lin.x1, dy = m.lin.y2 - m.lin.y1;
+        const double len = std::hypot(dx, dy);
+        if (len > 0) {
+          const double ux = dx / len, uy = dy / len;
+          for (const Point& q : {Point{m.lin.x1, m.lin.y1}, Point{m.lin.x2, m.lin.y2}}) {
+            p.Line(q.x - (ux - uy) * tick, q.y - (uy + ux) * tick, q.x + (ux - uy) * tick,
+                   q.y + (uy + ux) * tick, col);
+          }
+        }
+        p.Text(m.txt.x1, m.txt.y1, m.txt.x2, m.txt.y2, m.txt.mh * Scale(d, m.txt.att.LGrp),
+               m.txt.st, PenColour(m.txt.att.Col));
+        break;
+      }
+      case kEntBlk: {
+        const TJwwEntBlk& b = At(d.EntBlk, n);
+        const double s = 4.0 / p.K();
+        p.Polyline({{b.px - s, b.py - s}, {b.px + s, b.py - s}, {b.px + s, b.py + s},
+                    {b.px - s, b.py + s}, {b.px - s, b.py - s}},
+                   PenColour(b.att.Col), 1.0);
+        break;
+      }
+      case kEntSld2: {
+        const TJwwEntSld2& s = At(d.EntSld2, n);
+        p.Line(s.x1, s.y1, s.x2, s.y2, SolidColour(s.att, s.Color), 3.0);
+        break;
+      }
+      case kEntSld3: {
+        const TJwwEntSld3& s = At(d.EntSld3, n);
+        p.Polygon({{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}}, SolidColour(s.att, s.Color));
+        break;
+      }
+      case kEntSld4: {
+        const TJwwEntSld4& s = At(d.EntSld4, n);
+        p.Polygon({{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}, {s.x4, s.y4}},
+                  SolidColour(s.att, s.Color));
+        break;
+      }
+      case kEntSldC: case kEntSldE: {
+        const TJwwEntSldC& s = e.yn == kEntSldC ? At(d.EntSldC, n) : At(d.EntSldE, n);
+        p.Polygon(Sector(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.fl == 0),
+                  SolidColour(s.att, s.Color));
+        break;
+      }
+      case kEntSldO: case kEntSldG: {
+        const TJwwEntSldD& s = e.yn == kEntSldO ? At(d.EntSldO, n) : At(d.EntSldG, n);
+        const double he = s.he == 0.0 ? 1.0 : s.he;
+        std::vector<Point> ring = ArcPoints(s.cx, s.cy, s.cr, s.sa, s.da, he, s.ka);
+        std::vector<Point> inner = ArcPoints(s.cx, s.cy, s.ri, s.sa, s.da, he, s.ka);
+        ring.insert(ring.end(), inner.rbegin(), inner.rend());
+        p.Polygon(ring, SolidColour(s.att, s.Color));
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string SvgPicture(const PictureInput& in) {
+  Box world;
+  AddBounds(*in.before, world);
+  AddBounds(*in.after, world);
+  if (world.Empty()) world = Box{0, 0, 1, 1};
+  const double pad = std::max(world.x2 - world.x1, world.y2 - world.y1) * 0.02;
+  world.x1 -= pad; world.y1 -= pad; world.x2 += pad; world.y2 += pad;
+
+  const double width = 2 * kPanelW + 3 * kMargin;
+  const double height = kTitleH + kPanelH + 2 * kMargin + 20.0;
+  std::string svg;
+  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
+         Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
+         "\" font-family=\"IPAGothic, IPAexGothic, 'IPA Gothic', sans-serif\">\n";
+  svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
+         "\" fill=\"#ffffff\"/>\n";
+  const char* titles[2] = {"before: the selection as handed over",
+                           "after: as Kelvo wrote it back (changed radii in red)"};
+  for (int k = 0; k < 2; ++k) {
+    const double ox = kMargin + k * (kPanelW + kMargin), oy = kTitleH;
+    svg += "<text x=\"" + Num(ox + 4) + "\" y=\"" + Num(kTitleH - 8) +
+           "\" font-size=\"16\" fill=\"#000000\">" + titles[k] + "</text>\n";
+    svg += "<rect x=\"" + Num(ox) + "\" y=\"" + Num(oy) + "\" width=\"" + Num(kPanelW) +
+           "\" height=\"" + Num(kPanelH) + "\" fill=\"#fbfbf6\" stroke=\"#b0b0b0\"/>\n";
+    Panel p(world, ox, oy);
+    if (k == 0) {
+      Draw(p, *in.before, nullptr, nullptr, nullptr);
+    } else {
+      Draw(p, *in.after, &in.circChanged, &in.arcChanged, in.before);
+    }
+    svg += p.svg;
+  }
+  svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(height - 12) +
+         "\" font-size=\"13\" fill=\"#303030\">" + Escape(U16(in.caption)) + "</text>\n";
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace host
