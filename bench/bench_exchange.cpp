@@ -75,6 +75,54 @@ void BM_WholeRun(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The reading of the same drawing in CP932 (the host's usual form): the bytes are checked
+// through the converter's kept answers, only texts decoded.
+void BM_ReadCp932(benchmark::State& state) {
+  static const std::u16string path = [] {
+    const std::u16string p = TempFile("kelvo_bench_in_cp932.txt");
+    platform::WriteTextFile(p, bench::MakeDrawing({100000, 8}), platform::Encoding::Ansi);
+    return p;
+  }();
+  for (auto _ : state) {
+    TJGdata d;
+    benchmark::DoNotOptimize(d.OpenTempFile(path));
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+// The encoding of a result's lines, as the writer does before each piece goes to the file.
+void EncodeLines(benchmark::State& state, bool ansi) {
+  const auto& in = DrawingFile(100000, 8);
+  TJGdata d;
+  d.OpenTempFile(in);
+  d.S_Init();
+  d.SendMem(u"hd");
+  d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  std::string bytes;
+  int64_t units = 0;
+  for (auto _ : state) {
+    bytes.clear();
+    for (int32_t i = 0; i < d.t_MemN; ++i) {
+      const std::u16string& line = d.t_Mem[static_cast<std::size_t>(i)];
+      if (ansi) {
+        platform::detail::EncodeAnsi(line, bytes);
+      } else {
+        platform::detail::EncodeUtf8(line, bytes);
+      }
+      bytes += "\r\n";
+      units += static_cast<int64_t>(line.size());
+    }
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(units * 2);
+}
+
+void BM_EncodeAnsi(benchmark::State& state) { EncodeLines(state, true); }
+void BM_EncodeUtf8(benchmark::State& state) { EncodeLines(state, false); }
+
+BENCHMARK(BM_ReadCp932)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeAnsi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntAllp)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
