@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "exchange/JwwGaibu.h"
-#include "platform/files.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -265,7 +264,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   for (int32_t i = 0; i < EntN; ++i) {
     // Escape drops everything, also what the caller sent before, so the host never gets half a
     // drawing after its "hd".
-    if (i % kEscEvery == 0 && platform::EscapeDown()) {
+    if (i % kEscEvery == 0 && EscPressed()) {
       StopJwwGaibu();
       break;
     }
@@ -287,7 +286,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   std::vector<HeldLine> held;
 
   for (int32_t i = 0; i < EntN; ++i) {
-    if (i % kEscEvery == 0 && platform::EscapeDown()) {
+    if (i % kEscEvery == 0 && EscPressed()) {
       aborted = true;
       break;
     }
@@ -311,7 +310,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     std::size_t k = 0;
     // The key is polled once per curve number, also for numbers that hold no line.
     for (int64_t j = 1; j <= highest; ++j) {
-      if (platform::EscapeDown()) {
+      if (EscPressed()) {
         aborted = true;
         break;
       }

@@ -94,7 +94,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     ok = platform::WriteTextFile(fn, t_Mem.data(), n, jww::ResultEncoding(MojiCode));
   }
   // The host must find no result rather than a stale one it would carry out again.
-  if (!ok && platform::FileExists(fn)) platform::RemoveFile(fn);
+  if (!ok && FileFound(fn)) FileRemove(fn);
   return ok;
 }
 

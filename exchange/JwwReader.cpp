@@ -98,7 +98,7 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  if (!platform::FileExists(fn)) return false;
+  if (!FileFound(fn)) return false;
   // The whole file is decoded before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines are views into the one text.
   std::u16string text;

@@ -36,7 +36,7 @@ struct TJGdataTestAccess {
     }
     auto isLine = [&](int32_t i, int32_t crv) { return crvAt[static_cast<std::size_t>(i)] == crv; };
     for (int32_t i = 0; i < d.EntN; ++i) {
-      if (i % 100 == 0 && platform::EscapeDown()) {
+      if (i % 100 == 0 && EscPressed()) {
         aborted = true;
         break;
       }
@@ -54,7 +54,7 @@ struct TJGdataTestAccess {
     }
     if (!aborted && highest > 0) {
       for (int32_t j = 1; j <= highest; ++j) {
-        if (platform::EscapeDown()) {
+        if (EscPressed()) {
           aborted = true;
           break;
         }

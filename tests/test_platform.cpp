@@ -179,18 +179,18 @@ TEST(WriteTextFile, FailuresLeaveNothingBehind) {
 TEST(Files, ExistsAndRemove) {
   TempDir dir;
   const std::u16string f = dir.Path(u"a.dat");
-  EXPECT_FALSE(platform::FileExists(f));
-  EXPECT_FALSE(platform::FileExists(u""));
+  EXPECT_FALSE(FileFound(f));
+  EXPECT_FALSE(FileFound(u""));
   testutil::WriteBytes(f, "x");
-  EXPECT_TRUE(platform::FileExists(f));
+  EXPECT_TRUE(FileFound(f));
   testutil::MakeDir(dir.Path(u"sub"));
-  EXPECT_FALSE(platform::FileExists(dir.Path(u"sub")));  // a folder is not a file
-  EXPECT_FALSE(platform::RemoveFile(dir.Path(u"sub")));
-  EXPECT_TRUE(platform::RemoveFile(f));
-  EXPECT_FALSE(platform::FileExists(f));
-  EXPECT_FALSE(platform::RemoveFile(f));
-  EXPECT_FALSE(platform::RemoveFile(u""));
-  EXPECT_FALSE(platform::RemoveFile(dir.Path(u"no/such/file")));
+  EXPECT_FALSE(FileFound(dir.Path(u"sub")));  // a folder is not a file
+  EXPECT_FALSE(FileRemove(dir.Path(u"sub")));
+  EXPECT_TRUE(FileRemove(f));
+  EXPECT_FALSE(FileFound(f));
+  EXPECT_FALSE(FileRemove(f));
+  EXPECT_FALSE(FileRemove(u""));
+  EXPECT_FALSE(FileRemove(dir.Path(u"no/such/file")));
 }
 
 TEST(Files, ProgramPathAndEscapeProbe) {
@@ -201,9 +201,9 @@ TEST(Files, ProgramPathAndEscapeProbe) {
 
   bool down = true;
   platform::SetEscapeProbeForTests([&] { return down; });
-  EXPECT_TRUE(platform::EscapeDown());
+  EXPECT_TRUE(EscPressed());
   down = false;
-  EXPECT_FALSE(platform::EscapeDown());
+  EXPECT_FALSE(EscPressed());
   platform::SetEscapeProbeForTests(nullptr);
 }
 

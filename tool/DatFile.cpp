@@ -38,7 +38,7 @@ void TForm1::OpenDatFile() {
   r6 = 0.001;
   r7 = 0.001;
 
-  if (!platform::FileExists(DatFile)) return;
+  if (!FileFound(DatFile)) return;
   std::vector<std::u16string> lines;
   if (!platform::ReadTextFile(DatFile, lines).ok) return;
 
@@ -69,6 +69,6 @@ void TForm1::SaveDatFile() {
   // The write goes through a temporary file, so a failure leaves the old file whole; it is
   // removed all the same, so that the next start does not take stale values for saved ones.
   if (!platform::WriteTextFile(DatFile, lines, platform::Encoding::Utf8)) {
-    if (platform::FileExists(DatFile)) platform::RemoveFile(DatFile);
+    if (FileFound(DatFile)) FileRemove(DatFile);
   }
 }

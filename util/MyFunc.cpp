@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace {
 
 constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -383,3 +385,9 @@ int32_t RGBValue(int32_t r, int32_t g, int32_t b) {
                      static_cast<uint32_t>(b) * 65536u;
   return static_cast<int32_t>(v);
 }
+
+bool FileFound(const std::u16string& name) { return !name.empty() && platform::FileExists(name); }
+
+bool FileRemove(const std::u16string& name) { return !name.empty() && platform::RemoveFile(name); }
+
+bool EscPressed() { return platform::EscapeDown(); }

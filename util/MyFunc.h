@@ -1,5 +1,4 @@
-// Number and text helpers shared by the dialog and the drawing exchange. Files and the
-// Escape key are the platform's (platform/files.h).
+// Number and text helpers shared by the dialog and the drawing exchange.
 //
 // FloatToText / TextToFloat / IntToText / TextToInt are the one number format of every file
 // the program reads or writes. Texts are UTF-16; positions and lengths count code units.
@@ -36,5 +35,12 @@ std::u16string StripBlanks(std::u16string_view s);
 bool IsHalfWidth(std::u16string_view s);
 // 1 high surrogate, 2 low surrogate, 0 otherwise (also for the empty text).
 int32_t SurrogateKind(std::u16string_view s);
+
+// File existence (a folder does not count), deletion and the Escape key, as the dialog and the
+// exchange ask for them; the system side lives in platform/files.h. Both give false for an
+// empty name.
+bool FileFound(const std::u16string& name);
+bool FileRemove(const std::u16string& name);
+bool EscPressed();
 
 int32_t RGBValue(int32_t r, int32_t g, int32_t b);

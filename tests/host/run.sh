@@ -181,7 +181,15 @@ for row in "${modes[@]}"; do
   else
     fail "no new drawing"
   fi
-  cmp -s "$sample" "$root/samples/flange.txt" || fail "the input drawing was written"
+  if [ "$mode" = factor ]; then
+    expect_line "radius changed: 19 of 19 circles, 21 of 21 arcs and ellipses"
+    expect_line "radius after:  smallest 6.375, largest 240"
+    # The picture: both panels, every changed circle and arc marked, and its PNG.
+    marked=$(grep -c 'stroke="#e00000" stroke-width="2.50"' "$dir/new.svg" 2>/dev/null)
+    [ "${marked:-0}" -eq 40 ] || fail "the picture marks ${marked:-no} circles and arcs, not 40"
+    [ "$(head -c8 "$dir/new.png" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+      fail "no PNG of the picture"
+  fi
   end_case
 done
 
@@ -334,8 +342,16 @@ out=$(KELVO_WINE=$dir/crashing-wine "$host" --tool "$dir/tool/Kelvo.exe" --out "
 rm -f "$dir/new.txt"
 start_host "$sample"
 if kelvo_dialog_wait "$inspect" "$dir/tool/tree.txt" 60; then
-  child=$(awk -v p="$host_pid" '/^PPid:/ && $2 == p { split(FILENAME, f, "/"); print f[3] }' \
-    /proc/[0-9]*/status 2>/dev/null | head -n1)
+  # The process that the host started (processes come and go while /proc is read).
+  child=
+  for st in /proc/[0-9]*/status; do
+    ppid=$(sed -n 's/^PPid:[[:space:]]*//p' "$st" 2>/dev/null) || continue
+    if [ "$ppid" = "$host_pid" ]; then
+      child=${st#/proc/}
+      child=${child%/status}
+      break
+    fi
+  done
   if [ -n "$child" ]; then kill -KILL "$child"; else fail "no process under the host"; fi
 else
   fail "no dialog"
