@@ -22,7 +22,9 @@ for target in exchange numbers; do
   seeds=("$root/tests/fuzz/corpus/$target")
   if [ "$target" = exchange ]; then
     seeds+=("$root/tests/fixtures/reader")
-    [ -d "$root/samples" ] && seeds+=("$root/samples")
+    # The sample drawings, without the pictures beside them.
+    mkdir -p "$work/samples"
+    cp "$root"/samples/*.txt "$work/samples/" 2>/dev/null && seeds+=("$work/samples")
   fi
   mkdir -p "$work/$target"
   log=$work/$target.log
