@@ -277,10 +277,16 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   // A large drawing has its lines of numbers formatted by a second thread while the walk goes
   // on. Without one (a small drawing, or no thread to be had) the same lines are written here.
   std::optional<jww::NumberLines> lines;
+  struct Detach {  // the worker is never left behind set, whatever ends the walk
+    TJGdata& d;
+    ~Detach() { d.numberLines_ = nullptr; }
+  };
+  std::optional<Detach> detach;
   if (EntN >= workerFrom_ && numberLines_ == nullptr) {
     try {
       lines.emplace(t_Mem);
       numberLines_ = &*lines;
+      detach.emplace(Detach{*this});
     } catch (const std::exception&) {
       lines.reset();
     }
