@@ -2,7 +2,9 @@
 #include "platform/replace.h"
 
 #include <cstdint>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 namespace detail {
@@ -62,6 +64,34 @@ WriteFault g_fault;
 WriteFault CurrentWriteFault() {
   std::lock_guard<std::mutex> lock(g_faultMutex);
   return g_fault;
+}
+
+FileSink::FileSink(bool inPlace) : fault_(CurrentWriteFault()) {
+  if (inPlace && !fault_.inPlaceToo) fault_.kind = WriteFault::kNone;
+}
+
+bool FileSink::Write(const char* p, std::size_t n) {
+  if (n == 0) return true;
+  if (!WriteAll(p, n)) return false;
+  written_ += n;
+  return true;
+}
+
+bool FileSink::Put(const char* p, std::size_t n) {
+  const bool fails =
+      fault_.kind == WriteFault::kIoErrorAfter || fault_.kind == WriteFault::kDiskFullAfter;
+  const bool stalls = fault_.kind == WriteFault::kStallAfter;
+  if ((fails || stalls) && written_ + n > fault_.afterBytes) {
+    const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
+    if (!Write(p, room)) return false;
+    if (fails) {
+      FailAs(fault_.kind == WriteFault::kDiskFullAfter);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    return Write(p + room, n - room);
+  }
+  return Write(p, n);
 }
 
 }  // namespace detail

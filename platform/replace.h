@@ -61,6 +61,29 @@ std::u16string TempFileName(const std::u16string& path, unsigned attempt);
 bool IsTempFileName(const std::u16string& entry, const std::u16string& name);
 // Per platform: the process id that makes the temporary names of one process its own.
 unsigned long CurrentProcessId();
+
+// A sink over an open file that plays the fault set for the tests (platform/replace.cpp); each
+// system gives the plain write and the error code a fault stands for.
+class FileSink : public ByteSink {
+ public:
+  bool Put(const char* p, std::size_t n) final;
+  std::size_t written() const { return written_; }
+
+ protected:
+  // The in-place write sees a fault only where the test asks for it there too.
+  explicit FileSink(bool inPlace);
+  ~FileSink() = default;
+  // Writes all n bytes; false on failure, with the system's reason kept by the system's sink.
+  virtual bool WriteAll(const char* p, std::size_t n) = 0;
+  // Records the reason of a fault: a full disk, else a failing one.
+  virtual void FailAs(bool diskFull) = 0;
+
+ private:
+  bool Write(const char* p, std::size_t n);
+
+  WriteFault fault_;
+  std::size_t written_ = 0;
+};
 }  // namespace detail
 
 }  // namespace platform

@@ -31,32 +31,13 @@ std::u16string Utf16(const std::string& s) {
 }
 
 // Writes everything to fd at its current offset; errno tells why when it fails.
-class FdSink final : public ByteSink {
+class FdSink final : public detail::FileSink {
  public:
-  FdSink(int fd, bool inPlace) : fd_(fd), fault_(detail::CurrentWriteFault()) {
-    if (inPlace && !fault_.inPlaceToo) fault_.kind = WriteFault::kNone;
-  }
-  bool Put(const char* p, std::size_t n) override {
-    if ((fault_.kind == WriteFault::kIoErrorAfter || fault_.kind == WriteFault::kDiskFullAfter) &&
-        written_ + n > fault_.afterBytes) {
-      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
-      if (room > 0 && !Put2(p, room)) return false;
-      error_ = errno = fault_.kind == WriteFault::kDiskFullAfter ? ENOSPC : EIO;
-      return false;
-    }
-    if (fault_.kind == WriteFault::kStallAfter && written_ + n > fault_.afterBytes) {
-      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
-      if (!Put2(p, room)) return false;
-      sleep(60);
-      return Put2(p + room, n - room);
-    }
-    return Put2(p, n);
-  }
+  FdSink(int fd, bool inPlace) : FileSink(inPlace), fd_(fd) {}
   int error() const { return error_; }
-  std::size_t written() const { return written_; }
 
  private:
-  bool Put2(const char* p, std::size_t n) {
+  bool WriteAll(const char* p, std::size_t n) override {
     while (n > 0) {
       const ssize_t put = write(fd_, p, n);
       if (put < 0) {
@@ -66,15 +47,13 @@ class FdSink final : public ByteSink {
       }
       p += put;
       n -= static_cast<std::size_t>(put);
-      written_ += static_cast<std::size_t>(put);
     }
     return true;
   }
+  void FailAs(bool diskFull) override { error_ = errno = diskFull ? ENOSPC : EIO; }
 
   int fd_;
-  WriteFault fault_;
   int error_ = 0;
-  std::size_t written_ = 0;
 };
 
 // Failures that mean "no new file here" rather than "this cannot be written at all".

@@ -10,31 +10,13 @@ namespace {
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-class HandleSink final : public ByteSink {
+class HandleSink final : public detail::FileSink {
  public:
-  HandleSink(HANDLE h, bool inPlace) : h_(h), fault_(detail::CurrentWriteFault()) {
-    if (inPlace && !fault_.inPlaceToo) fault_.kind = WriteFault::kNone;
-  }
-  bool Put(const char* p, std::size_t n) override {
-    if ((fault_.kind == WriteFault::kIoErrorAfter || fault_.kind == WriteFault::kDiskFullAfter) &&
-        written_ + n > fault_.afterBytes) {
-      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
-      if (room > 0 && !Put2(p, room)) return false;
-      error_ = fault_.kind == WriteFault::kDiskFullAfter ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
-      return false;
-    }
-    if (fault_.kind == WriteFault::kStallAfter && written_ + n > fault_.afterBytes) {
-      const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
-      if (!Put2(p, room)) return false;
-      Sleep(60000);
-      return Put2(p + room, n - room);
-    }
-    return Put2(p, n);
-  }
+  HandleSink(HANDLE h, bool inPlace) : FileSink(inPlace), h_(h) {}
   DWORD error() const { return error_; }
 
  private:
-  bool Put2(const char* p, std::size_t n) {
+  bool WriteAll(const char* p, std::size_t n) override {
     while (n > 0) {
       const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
       DWORD put = 0;
@@ -45,15 +27,15 @@ class HandleSink final : public ByteSink {
       }
       p += put;
       n -= put;
-      written_ += put;
     }
     return true;
   }
+  void FailAs(bool diskFull) override {
+    error_ = diskFull ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+  }
 
   HANDLE h_;
-  WriteFault fault_;
   DWORD error_ = ERROR_SUCCESS;
-  std::size_t written_ = 0;
 };
 
 bool DiskFull(DWORD e) { return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL; }
