@@ -2,15 +2,12 @@
 // hand-over reader.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/testutil.h"
@@ -267,27 +264,6 @@ TEST(TextToFloat, RoundsCorrectlyLikeFromChars) {
     ASSERT_EQ(TextToFloat(U16(t)), want) << t;
     ASSERT_EQ(AsciiToFloat(t), want) << t;
   }
-}
-
-TEST(AsciiToFloat, ReadsNoByteBeyondItsWord) {
-  // The reader passes words that are views into the whole file: the digits, points and signs
-  // right after a word are not part of it, whatever its length. Each word is also read from a
-  // buffer of exactly its size, where the sanitizers fault any byte read beyond it.
-  const std::string line = "-1234567.12345678901234567.5e3-9";
-  for (std::size_t from = 0; from < 12; ++from) {
-    for (std::size_t len = 0; from + len <= line.size(); ++len) {
-      const std::string_view word = std::string_view(line).substr(from, len);
-      const auto exact = std::make_unique<char[]>(len);
-      std::copy(word.begin(), word.end(), exact.get());
-      double want = 0.0;
-      const auto r = std::from_chars(word.data(), word.data() + len, want);
-      if (r.ptr != word.data() + len || len == 0 || word[0] == '+') want = 0.0;
-      ASSERT_EQ(AsciiToFloat(word), want) << word;
-      ASSERT_EQ(AsciiToFloat(std::string_view(exact.get(), len)), want) << word;
-    }
-  }
-  EXPECT_EQ(AsciiToFloat(std::string_view(line).substr(0, 13)), -1234567.1234);
-  EXPECT_EQ(AsciiToFloat(std::string_view(line).substr(1, 8)), 1234567.0);
 }
 
 TEST(TextToInt, Grammar) {

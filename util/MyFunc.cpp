@@ -1,7 +1,6 @@
 #include "util/MyFunc.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -302,81 +301,22 @@ const char* GatherDigits(const char* p, const char* end, uint64_t& m) {
   return p;
 }
 
-static_assert(std::endian::native == std::endian::little, "the byte tricks read little-endian words");
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-constexpr uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
-                                  100000, 1000000, 10000000, 100000000};
-
-// The eight bytes at p, the first in the lowest byte; where fewer than eight are left before
-// end, the bytes that are there and zeros after them, loaded from the eight that end at end
-// (the caller makes sure those belong to the text).
-uint64_t Load8(const char* p, const char* end) {
-  const std::ptrdiff_t left = end - p;
-  uint64_t w = 0;
-  if (left >= 8) {
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  }
-  if (left <= 0) return 0;
-  std::memcpy(&w, end - 8, sizeof w);
-  return w >> (8 * (8 - left));
-}
-
-// The value of eight digits, each byte 0 … 9, the most significant in the lowest byte.
-uint32_t EightDigits(uint64_t d) {
-  d = d * 10 + (d >> 8);
-  d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-      32;
-  return static_cast<uint32_t>(d);
-}
-
-// GatherDigits eight bytes at a time, for a text of at least eight bytes ending at end. A byte
-// is a digit when neither subtracting '0' nor adding 0x46 sets its top bit; a borrow or carry
-// only runs from a byte that is no digit to the bytes after it, so the first such byte is
-// always found where it is.
-const char* GatherDigits8(const char* p, const char* end, uint64_t& m) {
-  for (;;) {
-    const uint64_t w = Load8(p, end);
-    uint64_t d = w - 0x30 * kOnes;
-    const uint64_t stop = (d | (w + 0x46 * kOnes)) & kHighs;
-    if (stop == 0) {
-      m = m * kPow10Int[8] + EightDigits(d);
-      p += 8;
-      continue;
-    }
-    const int k = std::countr_zero(stop) >> 3;
-    if (k > 0) {
-      d <<= 8 * (8 - k);  // the k digits, after leading zeros
-      m = m * kPow10Int[k] + EightDigits(d);
-      p += k;
-    }
-    return p;
-  }
-}
-
 double AsciiToFloat(std::string_view s) {
   // The form nearly every number of a hand-over file has, "-123.4567", in one tight pass: at
   // most 19 digits (no overflow) making at most 2^53, scaled by at most 10^22, which is one
   // correctly rounded division of two exact doubles. Everything else takes the full rule.
   const char* p = s.data();
   const char* const end = p + s.size();
-  const bool wide = s.size() >= 8;
-  const auto gather = [&](const char* q, uint64_t& v) {
-    return wide ? GatherDigits8(q, end, v) : GatherDigits(q, end, v);
-  };
   const bool neg = p < end && *p == '-';
   if (neg) ++p;
   const char* const first = p;
   uint64_t m = 0;
-  p = gather(p, m);
+  p = GatherDigits(p, end, m);
   std::size_t digits = static_cast<std::size_t>(p - first);
   std::size_t fraction = 0;
   if (p < end && *p == '.') {
     const char* const dot = ++p;
-    p = gather(p, m);
+    p = GatherDigits(p, end, m);
     fraction = static_cast<std::size_t>(p - dot);
     digits += fraction;
   }
