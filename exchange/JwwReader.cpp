@@ -6,6 +6,7 @@
 // are parsed straight from them.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -132,6 +133,29 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
   t['\r'] = t['\n'] = kLineEnd;
   return t;
 }();
+
+// Where the run of kPlain bytes from `from` ends, eight bytes at a time: a byte is no part of
+// a word when it is below 0x21 or is a double quote or an equals sign. In each test a borrow
+// only runs from a byte that is marked into the bytes after it, so the first mark is exact.
+std::size_t PlainRunEnd(const unsigned char* s, std::size_t from, std::size_t len) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+  std::size_t j = from;
+  while (j + 8 <= len) {
+    uint64_t w = 0;
+    std::memcpy(&w, s + j, sizeof w);
+    const uint64_t quote = w ^ (0x22 * kOnes);
+    const uint64_t equals = w ^ (0x3D * kOnes);
+    const uint64_t stop = (((w - 0x21 * kOnes) & ~w) | ((quote - kOnes) & ~quote) |
+                           ((equals - kOnes) & ~equals)) &
+                          kHighs;
+    if (stop != 0) return j + static_cast<std::size_t>(std::countr_zero(stop) >> 3);
+    j += 8;
+  }
+  while (j < len && kByteClass[s[j]] == kPlain) ++j;
+  return j;
+}
 
 using Corner = jww::Point;
 
@@ -276,8 +300,7 @@ std::size_t TJGdata::SplitWords(BView line) {
   while (i < len) {
     const ByteClass c = kByteClass[s[i]];
     if (c == kPlain) {
-      std::size_t j = i + 1;
-      while (j < len && kByteClass[s[j]] == kPlain) ++j;
+      const std::size_t j = PlainRunEnd(s, i + 1, len);
       AppendWord(wi, piece(i, j));
       i = j;
     } else if (c == kBlank) {
@@ -330,12 +353,14 @@ void TJGdata::ParseTempLine(BView line) {
     if (n == 4) ReadLine();
     return;
   }
-  // The first word decides what the line is; it is decoded, so that its tests see characters.
-  WordText(0, w0_);
+  // The first word decides what the line is; it is decoded, so that its tests see characters
+  // (an entity keyword is two ASCII letters, which need no decoding).
   if (IsEntityKeyword(b0)) {
-    ReadEntityRecord(w0_, n);
+    const char16_t key[2] = {static_cast<char16_t>(b0[0]), static_cast<char16_t>(b0[1])};
+    ReadEntityRecord(View(key, 2), n);
     return;
   }
+  WordText(0, w0_);
   const std::u16string& w0s = w0_;
   const View w0 = w0s;
 

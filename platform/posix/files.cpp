@@ -123,11 +123,16 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
     close(fd);
     return false;
   }
-  bytes.clear();
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  // Read straight into a buffer of the file's size; a file that grew since is read to its end
+  // through a small buffer.
+  bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  char more[4096];
   for (;;) {
-    const ssize_t got = read(fd, buf, sizeof buf);
+    const bool inside = done < bytes.size();
+    char* const to = inside ? bytes.data() + done : more;
+    const std::size_t room = inside ? bytes.size() - done : sizeof more;
+    const ssize_t got = read(fd, to, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       error = std::strerror(errno);
@@ -135,8 +140,10 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
       return false;
     }
     if (got == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(got));
+    if (!inside) bytes.append(more, static_cast<std::size_t>(got));
+    done += static_cast<std::size_t>(got);
   }
+  bytes.resize(done);
   close(fd);
   return true;
 }
