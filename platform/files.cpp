@@ -30,6 +30,32 @@ std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
   return i;
 }
 
+// The code point of the UTF-8 sequence of more than one byte at p (n bytes left, n > 0) and
+// its length; 0 for a byte sequence that is not one character: a bad lead or trail byte, a cut
+// sequence, an overlong form, a surrogate or a value above U+10FFFF.
+std::size_t Utf8Sequence(const unsigned char* p, std::size_t n, uint32_t& cp) {
+  const unsigned c = p[0];
+  std::size_t need = 0;
+  uint32_t min = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1, cp = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2, cp = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (n <= need) return 0;
+  for (std::size_t k = 1; k <= need; ++k) {
+    const unsigned t = p[k];
+    if ((t & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return need + 1;
+}
+
 // The system's converter, asked once per character and its answer kept: a hand-over file has
 // millions of characters but only a few hundred different ones, and one call per character
 // costs far more than the rest of its reading and writing. Only used where the code page maps
@@ -123,17 +149,9 @@ bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(p);
   std::size_t i = 0;
   while (i < n) {
-    const unsigned c = s[i];
-    if (c < 0x80) {
+    if (s[i] < 0x80) {
       // Hand-over files are mostly ASCII: copy the whole run at once.
-      std::size_t j = i + 1;
-      while (j + 8 <= n) {
-        uint64_t word = 0;
-        std::memcpy(&word, s + j, sizeof word);
-        if ((word & 0x8080808080808080ull) != 0) break;
-        j += 8;
-      }
-      while (j < n && s[j] < 0x80) ++j;
+      const std::size_t j = i + AsciiRun(s + i, n - i);
       const std::size_t base = out.size();
       out.resize(base + (j - i));
       char16_t* o = out.data() + base;
@@ -141,25 +159,9 @@ bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out) {
       i = j;
       continue;
     }
-    unsigned need = 0;
     uint32_t cp = 0;
-    uint32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1, cp = c & 0x1F, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2, cp = c & 0x0F, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3, cp = c & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i <= need) return false;
-    for (unsigned k = 1; k <= need; ++k) {
-      const unsigned t = s[i + k];
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    const std::size_t len = Utf8Sequence(s + i, n - i, cp);
+    if (len == 0) return false;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -167,7 +169,7 @@ bool DecodeUtf8(const char* p, std::size_t n, std::u16string& out) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i += need + 1;
+    i += len;
   }
   return true;
 }
@@ -316,27 +318,10 @@ bool IsUtf8(const char* text, std::size_t n) {
   while (i < n) {
     i += AsciiRun(s + i, n - i);
     if (i >= n) break;
-    const unsigned c = s[i];
-    unsigned need = 0;
     uint32_t cp = 0;
-    uint32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1, cp = c & 0x1F, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2, cp = c & 0x0F, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3, cp = c & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i <= need) return false;
-    for (unsigned k = 1; k <= need; ++k) {
-      const unsigned t = s[i + k];
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += need + 1;
+    const std::size_t len = Utf8Sequence(s + i, n - i, cp);
+    if (len == 0) return false;
+    i += len;
   }
   return true;
 }
