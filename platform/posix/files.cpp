@@ -13,21 +13,13 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/posix/paths.h"
 
 namespace platform {
 namespace {
 
-std::string ToUtf8Path(const std::u16string& path) {
-  std::string s;
-  detail::EncodeUtf8(path, s);
-  return s;
-}
-
-std::u16string FromUtf8(const std::string& s) {
-  std::u16string r;
-  if (!detail::DecodeUtf8(s.data(), s.size(), r)) r.assign(s.begin(), s.end());
-  return r;
-}
+using posix::FromUtf8Path;
+using posix::ToUtf8Path;
 
 // iconv with the code page's own names; the descriptor is made once per direction.
 class Converter {
@@ -153,7 +145,7 @@ std::u16string SystemProgramPath() {
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
   if (n <= 0) return {};
   buf.resize(static_cast<std::size_t>(n));
-  return FromUtf8(buf);
+  return FromUtf8Path(buf);
 }
 
 // Headless: no keyboard, so the key is up unless a test says otherwise.

@@ -13,22 +13,14 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/posix/paths.h"
 #include "platform/replace.h"
 
 namespace platform {
 namespace {
 
-std::string Utf8(const std::u16string& s) {
-  std::string r;
-  detail::EncodeUtf8(s, r);
-  return r;
-}
-
-std::u16string Utf16(const std::string& s) {
-  std::u16string r;
-  if (!detail::DecodeUtf8(s.data(), s.size(), r)) r.assign(s.begin(), s.end());
-  return r;
-}
+using posix::FromUtf8Path;
+using posix::ToUtf8Path;
 
 // Writes everything to fd at its current offset; errno tells why when it fails.
 class FdSink final : public detail::FileSink {
@@ -67,7 +59,7 @@ void RemoveLeftovers(const std::string& dir, const std::u16string& name) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
   while (const dirent* e = readdir(d)) {
-    if (!detail::IsTempFileName(Utf16(e->d_name), name)) continue;
+    if (!detail::IsTempFileName(FromUtf8Path(e->d_name), name)) continue;
     const std::string p = dir + "/" + e->d_name;
     const int fd = open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
@@ -91,7 +83,7 @@ int CreateTemp(const std::u16string& target, std::string& tmp, int mode, int& er
     return -1;
   }
   for (unsigned attempt = 0; attempt < 64; ++attempt) {
-    tmp = Utf8(detail::TempFileName(target, attempt));
+    tmp = ToUtf8Path(detail::TempFileName(target, attempt));
     const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(mode));
     if (fd < 0) {
@@ -137,7 +129,7 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
 unsigned long detail::CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
 
 bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce) {
-  std::string target = Utf8(path);
+  std::string target = ToUtf8Path(path);
   if (target.empty()) return false;
 
   // Through a symbolic link to the file it names, as a plain write goes; a link that names
@@ -163,12 +155,13 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
 
   const std::size_t sep = target.find_last_of('/');
   const std::string dir = sep == std::string::npos ? "." : (sep == 0 ? "/" : target.substr(0, sep));
-  const std::u16string name = Utf16(sep == std::string::npos ? target : target.substr(sep + 1));
+  const std::u16string name =
+      FromUtf8Path(sep == std::string::npos ? target : target.substr(sep + 1));
   RemoveLeftovers(dir, name);
 
   std::string tmp;
   int err = 0;
-  const int fd = CreateTemp(Utf16(target), tmp, mode, err);
+  const int fd = CreateTemp(FromUtf8Path(target), tmp, mode, err);
   if (fd < 0) return exists && RefusesNewFile(err) && WriteInPlace(target, produce);
 
   // The replaced file keeps its permissions and, where we may, its owner (where we may not,
