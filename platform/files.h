@@ -130,6 +130,10 @@ void EncodeUtf8(std::u16string_view s, std::string& out);
 void EncodeUtf16(std::u16string_view s, bool bigEndian, std::string& out);
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsi(std::u16string_view s, std::string& out);
+// The bytes WriteTextFile writes for these lines, handed to put in pieces of at most 256 KB
+// (a longer line goes whole); stops with false as soon as put returns false.
+bool EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
+                 const std::function<bool(std::string_view)>& put);
 
 // Strict checks without decoding: UTF-8, and ANSI text whose every character the converter's
 // kept answers cover (false also where the code page does not map characters one by one).

@@ -139,6 +139,68 @@ TEST(WriteTextFile, ExactBytesInEachEncoding) {
             std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00\0\r\0\n\xFF\xFD\0\r\0\n", 18));
 }
 
+TEST(WriteTextFile, EveryPlaceInALineAndEveryPieceComesOutWhole) {
+  // A character that is not ASCII at each place of a line (the writer copies ASCII in blocks
+  // of units), lines enough for many pieces, and one line longer than a piece.
+  struct Char {
+    std::u16string unit;
+    std::string utf8, ansi;
+  };
+  const std::vector<Char> chars = {
+      {u"\u00E9", "\xC3\xA9", "?"},                     // a character CP932 lacks
+      {u"\u56F3", "\xE5\x9B\xB3", "\x90\x7D"},           // 図
+      {u"\U0001F600", "\xF0\x9F\x98\x80", "??"},          // outside the BMP
+      {u"\u007F", "\x7F", "\x7F"},                        // the last ASCII unit
+      {u"\u0080", "\xC2\x80", ""},                       // the first unit that is not
+  };
+  for (const Encoding enc : {Encoding::Utf8, Encoding::Ansi}) {
+    std::vector<std::u16string> lines;
+    std::string want = enc == Encoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    const auto ascii = [](std::size_t from, std::size_t n) {
+      std::string r;
+      for (std::size_t k = 0; k < n; ++k) r.push_back(static_cast<char>('!' + (from + k) % 90));
+      return r;
+    };
+    for (int round = 0; round < 300; ++round) {
+      for (const Char& c : chars) {
+        if (enc == Encoding::Ansi && c.ansi.empty()) continue;
+        for (std::size_t at = 0; at <= 40; ++at) {
+          const std::string before = ascii(at, at), after = ascii(at + 1, 40 - at);
+          lines.push_back(U16(before) + c.unit + U16(after));
+          want += before + (enc == Encoding::Utf8 ? c.utf8 : c.ansi) + after + "\r\n";
+        }
+      }
+    }
+    const std::string longLine = ascii(7, 300000);
+    lines.push_back(U16(longLine) + u"\u56F3");
+    want += longLine + (enc == Encoding::Utf8 ? "\xE5\x9B\xB3" : "\x90\x7D") + "\r\n";
+    lines.push_back(u"end");
+    want += "end\r\n";
+
+    std::string got;
+    std::size_t pieces = 0, longer = 0;
+    ASSERT_TRUE(platform::detail::EncodeLines(lines.data(), lines.size(), enc,
+                                              [&](std::string_view piece) {
+                                                ++pieces;
+                                                if (piece.size() > (1u << 18)) ++longer;
+                                                got += piece;
+                                                return true;
+                                              }));
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "encoding " << static_cast<int>(enc) << " differs at byte "
+                             << std::mismatch(got.begin(), got.end(), want.begin()).first -
+                                    got.begin();
+    EXPECT_GT(pieces, 10u);
+    EXPECT_EQ(longer, 1u);  // only the long line, whole
+
+    // A refusing receiver stops the encoding at once.
+    std::size_t calls = 0;
+    EXPECT_FALSE(platform::detail::EncodeLines(lines.data(), lines.size(), enc,
+                                               [&](std::string_view) { return ++calls == 0; }));
+    EXPECT_EQ(calls, 1u);
+  }
+}
+
 TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
   TempDir dir;
   const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
