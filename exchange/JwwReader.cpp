@@ -108,7 +108,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
   // only texts are decoded; the bytes are freed before anything is written.
-  std::string storage;
+  platform::TextBytes storage;
   std::string_view text;
   platform::ByteForm form = platform::ByteForm::Utf8;
   const platform::ReadResult r = platform::ReadTextBytes(fn, storage, text, form);

@@ -1,10 +1,12 @@
 // The part of the OS services that is the same on every system: the Unicode encodings, the
 // reading and writing of whole text files around the system's byte access, and the hooks
 // through which tests replace the program path and the Escape key.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #ifdef __SSE2__
@@ -425,57 +427,138 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
   return r;
 }
 
-ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form) {
+namespace {
+
+// The check of CheckTextBytes on n bytes at data. When ok, either text views the bytes to split
+// (within data) or, with converted set, decoded holds the characters, which the caller puts
+// back as UTF-8.
+ReadResult CheckBytes(const char* data, std::size_t n, std::string_view& text, ByteForm& form,
+                      bool& converted, std::u16string& decoded) {
   ReadResult r;
   text = {};
   form = ByteForm::Utf8;
-  const std::size_t n = storage.size();
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(storage[k]); };
-  std::u16string decoded;
+  converted = false;
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(data[k]); };
   bool ok = false;
   if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     r.encoding = Encoding::Utf8;
-    if (detail::IsUtf8(storage.data() + 3, n - 3)) {
+    if (detail::IsUtf8(data + 3, n - 3)) {
       r.ok = true;
-      text = std::string_view(storage).substr(3);
+      text = std::string_view(data + 3, n - 3);
       return r;
     }
   } else if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
     r.encoding = at(0) == 0xFF ? Encoding::Utf16LE : Encoding::Utf16BE;
-    ok = detail::DecodeUtf16(storage.data() + 2, n - 2, r.encoding == Encoding::Utf16BE, decoded);
+    ok = detail::DecodeUtf16(data + 2, n - 2, r.encoding == Encoding::Utf16BE, decoded);
   } else {
     r.encoding = Encoding::Ansi;
-    if (detail::IsSplittableAnsi(storage.data(), n)) {
+    if (detail::IsSplittableAnsi(data, n)) {
       r.ok = true;
       form = ByteForm::Ansi;
-      text = storage;
+      text = std::string_view(data, n);
       return r;
     }
     // What the tables cannot vouch for, the converter decides on the whole text.
-    ok = detail::DecodeAnsiText(storage.data(), n, decoded);
+    ok = detail::DecodeAnsiText(data, n, decoded);
   }
   if (!ok) {
-    storage.clear();
     r.error = "the file is not valid in its encoding";
     return r;
   }
   // UTF-16, and ANSI text the tables do not cover, are split as the UTF-8 of their characters.
-  std::string().swap(storage);
-  detail::EncodeUtf8(decoded, storage);
   r.ok = true;
-  text = storage;
+  converted = true;
   return r;
 }
 
-ReadResult ReadTextBytes(const std::u16string& path, std::string& storage, std::string_view& text,
+}  // namespace
+
+ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form) {
+  bool converted = false;
+  std::u16string decoded;
+  ReadResult r = CheckBytes(storage.data(), storage.size(), text, form, converted, decoded);
+  if (!r.ok) {
+    storage.clear();
+  } else if (converted) {
+    std::string().swap(storage);
+    detail::EncodeUtf8(decoded, storage);
+    text = storage;
+  }
+  return r;
+}
+
+char* TextBytes::Room(std::size_t n) {
+  FreeRoom();
+  room_.reset(new char[n == 0 ? 1 : n]);
+  size_ = n;
+  return room_.get();
+}
+
+void TextBytes::FreeRoom() {
+  room_.reset();
+  size_ = 0;
+}
+
+void TextBytes::Clear() {
+  FreeRoom();
+  std::string().swap(converted_);
+}
+
+ReadResult ReadTextBytes(const std::u16string& path, TextBytes& storage, std::string_view& text,
                          ByteForm& form) {
-  storage.clear();
+  storage.Clear();
   text = {};
   form = ByteForm::Utf8;
   ReadResult r;
   if (!detail::ReadAllBytes(path, storage, r.error)) return r;
-  return CheckTextBytes(storage, text, form);
+  bool converted = false;
+  std::u16string decoded;
+  r = CheckBytes(storage.Data(), storage.Size(), text, form, converted, decoded);
+  if (!r.ok) {
+    storage.Clear();
+  } else if (converted) {
+    storage.FreeRoom();
+    detail::EncodeUtf8(decoded, storage.Converted());
+    text = storage.Converted();
+  }
+  return r;
 }
+
+namespace detail {
+
+bool ReadPieces(char* to, std::size_t size,
+                const std::function<long long(std::size_t, char*, std::size_t)>& readAt) {
+  // Below a few megabytes threads would start later than one read ends.
+  constexpr std::size_t kPiecesFrom = std::size_t{4} << 20;
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t pieces = size < kPiecesFrom || cores < 2 ? 1 : std::min(cores, 4u);
+  const auto readPiece = [&](std::size_t k) {
+    std::size_t from = size / pieces * k;
+    const std::size_t end = k + 1 == pieces ? size : size / pieces * (k + 1);
+    while (from < end) {
+      const long long got = readAt(from, to + from, end - from);
+      if (got <= 0) return false;
+      from += static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  std::vector<std::thread> threads;
+  std::vector<char> whole(pieces, 0);  // piece k read whole (one byte each, unlike vector<bool>)
+  try {
+    for (std::size_t k = 1; k < pieces; ++k)
+      threads.emplace_back([&whole, &readPiece, k] { whole[k] = readPiece(k) ? 1 : 0; });
+  } catch (...) {
+    // Fewer threads than pieces: this thread reads the rest.
+  }
+  const std::size_t started = threads.size() + 1;
+  bool ok = readPiece(0);
+  for (std::size_t k = started; k < pieces; ++k) ok = readPiece(k) && ok;
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 1; k < started; ++k) ok = ok && whole[k] != 0;
+  return ok;
+}
+
+}  // namespace detail
 
 void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out) {
   if (form == ByteForm::Utf8) {

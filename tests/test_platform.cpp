@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -310,6 +312,77 @@ TEST(CheckTextBytes, AgreesWithDecoding) {
       "ch 1 2 1 0 \"\x95\x5C\x8E\xA6 \x83\x5C\x83\x74\x83\x67",     // trail bytes 0x5C, 0x74
   };
   for (const std::string& c : cases) ExpectBytesAgree(c, Hex(c));
+}
+
+// Reading a file gives what checking its bytes gives, also for files read in pieces.
+TEST(ReadTextBytes, ReadsWhatCheckingTheBytesGives) {
+  TempDir dir;
+  std::string large;
+  while (large.size() < (std::size_t{5} << 20))
+    large += "ci 1234.5678 -2345.25 10\r\nch 0 0 1 0 \"" + std::string(kCp932) + "\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t k = 0; utf16.size() < (std::size_t{5} << 20); ++k)
+    utf16 += std::string("a\0\x3D\xD8\x00\xDE\r\0\n\0", 10);
+  const std::string cases[] = {"", kCp932, "\xEF\xBB\xBF" "ci 1 2 3\r\n", "\xEF\xBB\xBF" "ok\xFFno",
+                               std::string("\xFF\xFE" "a\0b", 5), large, utf16,
+                               "\xEF\xBB\xBF" + large.substr(0, large.size() - 1) + "\xFF"};
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(Hex(c.substr(0, 16)) + " size " + std::to_string(c.size()));
+    const std::u16string path = dir.Path(u"t.txt");
+    testutil::WriteBytes(path, c);
+    std::string storage = c;
+    std::string_view want;
+    platform::ByteForm wantForm = platform::ByteForm::Utf8;
+    const platform::ReadResult w = platform::CheckTextBytes(storage, want, wantForm);
+    platform::TextBytes bytes;
+    std::string_view got;
+    platform::ByteForm form = platform::ByteForm::Ansi;
+    const platform::ReadResult r = platform::ReadTextBytes(path, bytes, got, form);
+    ASSERT_EQ(r.ok, w.ok);
+    if (!w.ok) continue;
+    EXPECT_EQ(r.encoding, w.encoding);
+    EXPECT_EQ(form, wantForm);
+    EXPECT_TRUE(got == want);
+  }
+}
+
+TEST(ReadTextBytes, PiecesMakeTheWholeOrFail) {
+  std::string source(std::size_t{6} << 20, '\0');
+  for (std::size_t k = 0; k < source.size(); ++k) source[k] = static_cast<char>(k * 7 + k / 4096);
+  const auto copy = [&source](std::size_t at, char* to, std::size_t n, std::size_t most) {
+    const std::size_t len = std::min({n, most, source.size() - at});
+    std::memcpy(to, source.data() + at, len);
+    return static_cast<long long>(len);
+  };
+  const struct {
+    const char* name;
+    std::function<long long(std::size_t, char*, std::size_t)> readAt;
+    bool whole;
+  } cases[] = {
+      {"all at once", [&](std::size_t at, char* to, std::size_t n) { return copy(at, to, n, n); },
+       true},
+      {"short reads",
+       [&](std::size_t at, char* to, std::size_t n) { return copy(at, to, n, 777); }, true},
+      {"shrunk under the reader",
+       [&](std::size_t at, char* to, std::size_t n) {
+         return at >= (std::size_t{5} << 20) ? 0 : copy(at, to, n, (std::size_t{5} << 20) - at);
+       },
+       false},
+      {"a failed read",
+       [&](std::size_t at, char* to, std::size_t n) {
+         return at >= (std::size_t{1} << 20) && at < (std::size_t{2} << 20) ? -1
+                                                                            : copy(at, to, n, 4096);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string to(source.size(), '\0');
+    EXPECT_EQ(platform::detail::ReadPieces(to.data(), to.size(), c.readAt), c.whole);
+    if (c.whole) {
+      EXPECT_TRUE(to == source);
+    }
+  }
 }
 
 TEST(CheckTextBytes, EveryCp932CharacterAgreesWithTheConverter) {
