@@ -395,6 +395,8 @@ class TJGdata {
   void ParseTempBytes(std::string_view text, platform::ByteForm form);
   void ReserveForText(std::string_view text);
   void ParseTempLine(std::string_view line);
+  // The line whose n words are in words_.
+  void ParseWords(std::size_t n);
   void ReadEntityRecord(std::u16string_view w0, std::size_t n);
   platform::ByteForm form_ = platform::ByteForm::Utf8;
   jww::LineWords words_;     // the words of the line split last, reused from line to line
@@ -413,7 +415,9 @@ class TJGdata {
   std::size_t aheadFrom_ = std::size_t{2} << 20;
   std::size_t aheadBlock_ = std::size_t{256} << 10;
   unsigned aheadWorkers_ = 0;  // 0: one fewer than the machine's cores, at most three
-  void FileAheadLine(const jww::AheadLine& line, std::string_view block);
+  unsigned AheadWorkers() const;  // 0 where no thread would help
+  void FileAheadLine(const jww::AheadLine& line, std::string_view block,
+                     const std::vector<std::string_view>& words);
   double WordNum(std::size_t k) const;
   int32_t WordInt(std::size_t k) const;
   void WordText(std::size_t k, std::u16string& out) const;  // decoded

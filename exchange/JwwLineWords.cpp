@@ -74,6 +74,14 @@ bool IsEntityKeyword(std::string_view w) {
   return false;
 }
 
+void LineWords::Adopt(const std::string_view* words, std::size_t n) {
+  if (words_.size() != kMaxWords) words_.resize(kMaxWords);
+  for (std::size_t k = 0; k < n_; ++k) words_[k] = std::string_view();
+  n_ = std::min(n, kMaxWords);
+  for (std::size_t k = 0; k < n_; ++k) words_[k] = words[k];
+  joined_ = false;
+}
+
 void LineWords::Release() {
   std::vector<std::string_view>().swap(words_);
   std::vector<std::string>().swap(buf_);
@@ -91,6 +99,7 @@ void LineWords::Append(std::size_t wi, std::string_view piece) {
   } else {
     // A control character was dropped inside the word: its pieces are joined in a buffer.
     if (buf_.size() != kMaxWords) buf_.resize(kMaxWords);
+    joined_ = true;
     std::string& b = buf_[wi];
     if (w.data() != b.data()) b.assign(w);
     b.append(piece);
@@ -101,6 +110,7 @@ void LineWords::Append(std::size_t wi, std::string_view piece) {
 std::size_t LineWords::Split(std::string_view line) {
   if (words_.size() != kMaxWords) words_.resize(kMaxWords);
   for (std::size_t k = 0; k < n_; ++k) words_[k] = std::string_view();
+  joined_ = false;
 
   // wi == kMaxWords once the table is full: what follows is dropped. The line ends at the
   // first CR or LF (a text handed over whole is split as it goes).
@@ -147,39 +157,46 @@ std::size_t LineWords::Split(std::string_view line) {
   return n_;
 }
 
-void ReadAhead(std::string_view block, LineWords& words, std::vector<AheadLine>& lines) {
-  lines.clear();
+void ReadAhead(std::string_view block, LineWords& words, AheadBlock& read) {
+  read.lines.clear();
+  read.words.clear();
   std::size_t start = 0;
   while (start < block.size()) {
     const std::size_t n = words.Split(block.substr(start));
     AheadLine l{};
     l.offset = start;
-    l.kind = AheadLine::kOther;
+    l.firstWord = AheadLine::kNoWords;
     l.words = static_cast<uint32_t>(n);
     const std::string_view w0 = words.Word(0);
-    bool numbers = false;
     if (n == 1 && w0.empty()) {
       l.kind = AheadLine::kNothing;
+    } else if (words.Joined()) {
+      l.kind = AheadLine::kSplitAgain;
     } else if (IsNumberWord(w0)) {
       l.kind = n == 4 ? AheadLine::kNumbers : AheadLine::kNothing;
-      numbers = n == 4;
-    } else if (w0.size() == 2 &&
-               (w0 == "ci" || w0 == "pt" || w0 == "sl" || w0 == "sc" || w0 == "se" ||
-                w0 == "so" || w0 == "sg")) {
-      l.kind = AheadLine::kEntity;
-      l.key[0] = w0[0];
-      l.key[1] = w0[1];
-      numbers = true;
+    } else {
+      l.kind = IsEntityKeyword(w0) ? AheadLine::kEntity : AheadLine::kOther;
+      // Entities of numbers alone are filed from the numbers; texts and blocks also need
+      // their words.
+      const bool numbersAlone = w0 == "ci" || w0 == "pt" || w0 == "sl" || w0 == "sc" ||
+                                w0 == "se" || w0 == "so" || w0 == "sg";
+      if (l.kind == AheadLine::kOther || !numbersAlone) {
+        l.firstWord = static_cast<uint32_t>(read.words.size());
+        for (std::size_t k = 0; k < n; ++k) read.words.push_back(words.Word(k));
+      }
     }
-    if (numbers) {
+    if (l.kind == AheadLine::kNumbers || l.kind == AheadLine::kEntity) {
       // Word 0 of an entity is its keyword, which reads as the number 0.
       const std::size_t first = l.kind == AheadLine::kEntity ? 1 : 0;
-      for (std::size_t k = 0; k < 9; ++k)
-        l.num[k] = k >= first && k < n ? AsciiToFloat(words.Word(k)) : 0.0;
+      if (first == 1) {
+        l.key[0] = w0[0];
+        l.key[1] = w0[1];
+      }
+      for (std::size_t k = first; k < 9 && k < n; ++k) l.num[k] = AsciiToFloat(words.Word(k));
       l.int5 = n > 5 ? AsciiToInt(words.Word(5)) : 0;
       l.int8 = n > 8 ? AsciiToInt(words.Word(8)) : 0;
     }
-    lines.push_back(l);
+    read.lines.push_back(l);
     start = NextLineStart(block, start, words.LineLength());
   }
 }

@@ -34,6 +34,11 @@ class LineWords {
   }
   // Bytes of the line split last, up to its CR or LF.
   std::size_t LineLength() const { return lineLen_; }
+  // Whether a word of the line split last was joined from pieces (it then lives in the table,
+  // not in the line, until the next split).
+  bool Joined() const { return joined_; }
+  // Takes n words split before (views into their line) as the words of a line.
+  void Adopt(const std::string_view* words, std::size_t n);
   // Gives the table's memory back.
   void Release();
 
@@ -43,6 +48,7 @@ class LineWords {
   std::vector<std::string> buf_;         // a word whose pieces a control character parted
   std::size_t n_ = 0;
   std::size_t lineLen_ = 0;
+  bool joined_ = false;
 };
 
 // Where the line after the one of `length` bytes at `start` begins: past its CR LF, CR or LF.
@@ -55,15 +61,20 @@ inline std::size_t NextLineStart(std::string_view text, std::size_t start, std::
 // A line of a block read ahead.
 struct AheadLine {
   enum Kind : uint8_t {
-    kOther,    // anything else: the reader takes the line as it stands
-    kNothing,  // a line without words, or of numbers that is no line (not four words)
-    kNumbers,  // four numbers: a line
-    kEntity,   // an entity keyword whose record is made of numbers (ci pt sl sc se so sg)
+    kOther,       // any other record: filed from its words
+    kNothing,     // a line without words, or of numbers that is no line (not four words)
+    kNumbers,     // four numbers: a line
+    kEntity,      // an entity keyword: filed from its words and the numbers read ahead
+    kSplitAgain,  // a word was joined from pieces: the reader splits the line itself
   };
   std::size_t offset;  // of the line in the block
   Kind kind;
-  char key[2];      // kEntity: the keyword
-  uint32_t words;   // kNumbers, kEntity: the word count
+  char key[2];         // kEntity: the keyword
+  uint32_t words;      // the word count
+  // Where the line's words begin in the block's words: for kOther, and kEntity but those of
+  // numbers alone.
+  uint32_t firstWord;
+  static constexpr uint32_t kNoWords = UINT32_MAX;
   // kNumbers, kEntity: words 0..8 read as numbers the way the reader reads them (0 for a word
   // past the count, and for the keyword itself); word 5 and word 8 also as integers.
   double num[9];
@@ -71,9 +82,15 @@ struct AheadLine {
   int32_t int8;
 };
 
+// The lines of a block read ahead, and the words of those filed from their words.
+struct AheadBlock {
+  std::vector<AheadLine> lines;
+  std::vector<std::string_view> words;
+};
+
 // Splits every line of block (whole lines, from a line's start to just past a line end or
-// to the end of the text) into lines; uses words as its table.
-void ReadAhead(std::string_view block, LineWords& words, std::vector<AheadLine>& lines);
+// to the end of the text) into read; uses words as its table.
+void ReadAhead(std::string_view block, LineWords& words, AheadBlock& read);
 
 // The keywords of entity records, which no other record begins with.
 bool IsEntityKeyword(std::string_view w);

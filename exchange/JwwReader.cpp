@@ -124,13 +124,23 @@ void TJGdata::ParseTempText(std::u16string_view text) {
   ParseTempBytes(bytes, platform::ByteForm::Utf8);
 }
 
-void TJGdata::ReserveForText(std::string_view text) {
-  // How many lines could be entities of each kind, by their first word: enough to give every
-  // array its room at once instead of moving it to one twice the size, with both
-  // held, a dozen times over. Room that is never written costs no memory, and the arrays'
-  // lengths follow their blocks of 1000 as ever.
+namespace {
+
+// Lines by their first word: those that could be entities of each kind.
+struct FirstWords {
   std::size_t numbers = 0, ci = 0, pt = 0, sl = 0, text2 = 0, cs = 0, blk = 0;
   std::size_t sc = 0, se = 0, so = 0, sg = 0;
+  FirstWords& operator+=(const FirstWords& o) {
+    numbers += o.numbers, ci += o.ci, pt += o.pt, sl += o.sl, text2 += o.text2, cs += o.cs;
+    blk += o.blk, sc += o.sc, se += o.se, so += o.so, sg += o.sg;
+    return *this;
+  }
+};
+
+// Counts the lines of text, which begins at a line's start; lines are counted by their LF
+// alone (an estimate is all that is needed).
+FirstWords CountFirstWords(BView text) {
+  FirstWords c;
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t start = 0;
@@ -140,27 +150,71 @@ void TJGdata::ReserveForText(std::string_view text) {
     const char a = i < n ? p[i] : '\0';
     const char b = i + 1 < n ? p[i + 1] : '\0';
     if ((a >= '0' && a <= '9') || a == '-' || a == '.' || a == '+') {
-      ++numbers;
+      ++c.numbers;
     } else if (a == 'c') {
-      ci += b == 'i';
-      cs += b == 's';
-      text2 += b != 'i' && b != 'n' && b != 'c';
+      c.ci += b == 'i';
+      c.cs += b == 's';
+      c.text2 += b != 'i' && b != 'n' && b != 'c';
     } else if (a == 'p') {
-      pt += b == 't';
+      c.pt += b == 't';
     } else if (a == 's') {
-      sl += b == 'l';
-      sc += b == 'c';
-      se += b == 'e';
-      so += b == 'o';
-      sg += b == 'g';
+      c.sl += b == 'l';
+      c.sc += b == 'c';
+      c.se += b == 'e';
+      c.so += b == 'o';
+      c.sg += b == 'g';
     } else if (a == 'B') {
-      blk += b == 'L';
+      c.blk += b == 'L';
     }
-    // An estimate is all that is needed: lines are counted by their LF alone.
     const void* lf = i < n ? std::memchr(p + i, '\n', n - i) : nullptr;
     if (lf == nullptr) break;
     start = static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1;
   }
+  return c;
+}
+
+// The same, a large text in parts side by side, each part from the line after a LF.
+FirstWords CountFirstWords(BView text, unsigned parts) {
+  std::vector<std::size_t> from{0};
+  for (unsigned k = 1; k < parts; ++k) {
+    const std::size_t at = std::max(from.back(), text.size() / parts * k);
+    const void* lf = at < text.size() ? std::memchr(text.data() + at, '\n', text.size() - at)
+                                      : nullptr;
+    if (lf == nullptr) break;
+    from.push_back(static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1);
+  }
+  from.push_back(text.size());
+  std::vector<FirstWords> counts(from.size() - 1);
+  std::vector<std::thread> threads;
+  std::size_t k = 1;
+  try {
+    for (; k < counts.size(); ++k) {
+      threads.emplace_back([&counts, &from, text, k] {
+        counts[k] = CountFirstWords(text.substr(from[k], from[k + 1] - from[k]));
+      });
+    }
+  } catch (...) {
+    // The parts that got no thread are counted here.
+  }
+  counts[0] = CountFirstWords(text.substr(0, from[1]));
+  for (std::size_t j = threads.size() + 1; j < counts.size(); ++j)
+    counts[j] = CountFirstWords(text.substr(from[j], from[j + 1] - from[j]));
+  for (std::thread& t : threads) t.join();
+  FirstWords all;
+  for (const FirstWords& c : counts) all += c;
+  return all;
+}
+
+}  // namespace
+
+void TJGdata::ReserveForText(std::string_view text) {
+  // How many lines could be entities of each kind, by their first word: enough to give every
+  // array its room at once instead of moving it to one twice the size, with both
+  // held, a dozen times over. Room that is never written costs no memory, and the arrays'
+  // lengths follow their blocks of 1000 as ever.
+  const FirstWords c = CountFirstWords(text, text.size() >= aheadFrom_ ? AheadWorkers() + 1 : 1);
+  const std::size_t numbers = c.numbers, ci = c.ci, pt = c.pt, sl = c.sl, text2 = c.text2;
+  const std::size_t cs = c.cs, blk = c.blk, sc = c.sc, se = c.se, so = c.so, sg = c.sg;
   const auto room = [](auto& a, int32_t count, std::size_t more) {
     const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
     if (a.capacity() < want) a.reserve(want);
@@ -250,11 +304,11 @@ class AheadPool {
 
   // The lines of block b once read; nullptr when they could not be (no memory), and the
   // caller reads the block itself.
-  const std::vector<jww::AheadLine>* Wait(std::size_t b) {
+  const jww::AheadBlock* Wait(std::size_t b) {
     Slot& s = slots_[b % slots_.size()];
     std::unique_lock<std::mutex> lock(mutex_);
     cv_.wait(lock, [&] { return s.block == b; });
-    return s.failed ? nullptr : &s.lines;
+    return s.failed ? nullptr : &s.read;
   }
   // Block b is filed: its slot may take the next block.
   void Done(std::size_t b) {
@@ -269,7 +323,7 @@ class AheadPool {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   struct Slot {
-    std::vector<jww::AheadLine> lines;
+    jww::AheadBlock read;
     std::size_t block = kNone;  // the block whose lines are ready here
     bool failed = false;
   };
@@ -287,7 +341,7 @@ class AheadPool {
       lock.unlock();
       bool failed = false;
       try {
-        jww::ReadAhead(blocks_[b], words, s.lines);
+        jww::ReadAhead(blocks_[b], words, s.read);
       } catch (...) {
         failed = true;
       }
@@ -310,40 +364,49 @@ class AheadPool {
 
 }  // namespace
 
-bool TJGdata::ParseAhead(std::string_view text) {
+unsigned TJGdata::AheadWorkers() const {
   // One core reads and files, up to three read ahead; a single core would only take turns.
-  unsigned workers = aheadWorkers_;
-  if (workers == 0) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2) return false;
-    workers = std::min(cores - 1, 3u);
-  }
+  if (aheadWorkers_ != 0) return aheadWorkers_;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores < 2 ? 0 : std::min(cores - 1, 3u);
+}
+
+bool TJGdata::ParseAhead(std::string_view text) {
+  const unsigned workers = AheadWorkers();
+  if (workers == 0) return false;
   const std::vector<BView> blocks = AheadBlocks(text, std::max<std::size_t>(aheadBlock_, 1));
   AheadPool pool(blocks, workers);
   if (!pool.Running()) return false;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const BView block = blocks[b];
-    const std::vector<jww::AheadLine>* lines = pool.Wait(b);
+    const jww::AheadBlock* lines = pool.Wait(b);
     if (lines == nullptr) {
       ParseLines(block, 0, block.size());
     } else {
-      for (const jww::AheadLine& line : *lines) FileAheadLine(line, block);
+      for (const jww::AheadLine& line : lines->lines) FileAheadLine(line, block, lines->words);
     }
     pool.Done(b);
   }
   return true;
 }
 
-void TJGdata::FileAheadLine(const jww::AheadLine& line, std::string_view block) {
-  // What ParseTempLine does with these lines, the numbers taken as read ahead.
+void TJGdata::FileAheadLine(const jww::AheadLine& line, std::string_view block,
+                            const std::vector<std::string_view>& words) {
+  // What ParseTempLine does with the line, its words as split ahead and the numbers of an
+  // entity as read ahead.
   switch (line.kind) {
     case jww::AheadLine::kNothing:
+      return;
+    case jww::AheadLine::kSplitAgain:
+      ParseTempLine(block.substr(line.offset));
       return;
     case jww::AheadLine::kNumbers:
       ahead_ = &line;
       ReadLine();
       break;
     case jww::AheadLine::kEntity: {
+      if (line.firstWord != jww::AheadLine::kNoWords)
+        words_.Adopt(words.data() + line.firstWord, line.words);
       const char16_t key[2] = {static_cast<char16_t>(line.key[0]),
                                static_cast<char16_t>(line.key[1])};
       ahead_ = &line;
@@ -351,7 +414,8 @@ void TJGdata::FileAheadLine(const jww::AheadLine& line, std::string_view block) 
       break;
     }
     case jww::AheadLine::kOther:
-      ParseTempLine(block.substr(line.offset));
+      words_.Adopt(words.data() + line.firstWord, line.words);
+      ParseWords(line.words);
       return;
   }
   ahead_ = nullptr;
@@ -374,8 +438,9 @@ void TJGdata::WordText(std::size_t k, std::u16string& out) const {
   if (k < words_.Count()) platform::DecodeBytes(form_, words_.Word(k), out);
 }
 
-void TJGdata::ParseTempLine(BView line) {
-  const std::size_t n = SplitWords(line);
+void TJGdata::ParseTempLine(BView line) { ParseWords(SplitWords(line)); }
+
+void TJGdata::ParseWords(std::size_t n) {
   if (n == 1 && words_.Word(0).empty()) return;
   // Most lines of a drawing are entities: a line of four numbers, or a circle, a text, a point
   // or a solid. Neither a number nor such a keyword is, or begins like, a settings, attribute

@@ -634,7 +634,8 @@ std::string MixedText(uint32_t seed, bool utf8, int lines) {
       "cn2", "cn0 3 4 0.5 2", "cn$ＭＳ 明朝", "cc3", "pn4", "hp1ci 5 6", "hhp2ln",
       "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "hcw 1 2 3 4 5 6 7 8 9 10", "bz",
       "lgn 図 面", "lyn 壁", "file=C:\\図面\\a.jww", "hrgb 1 2 3 4 5 6 7 8", "", "   ",
-      "\"quoted 1 2 3", "12\"34 5 6 7", "unknown 1 2 3 4"};
+      "\"quoted 1 2 3", "12\"34 5 6 7", "unknown 1 2 3 4", "c\x01i 1 2 3",
+      "ch 0 0 1 0 \"a\x02" "b\x03" "c", "l\x04" "c3", "BL 1 2 a\x05" "b", "lyn \x06x\x07y"};
   static const char* const kEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\n"};
   std::mt19937 rng(seed);
   const auto pick = [&rng](std::size_t n) {
