@@ -90,7 +90,7 @@ void BM_ReadCp932(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);
 }
 
-// The encoding of a result's lines, as the writer does before each piece goes to the file.
+// The encoding of a result's lines, as the writer does it, without the file.
 void EncodeLines(benchmark::State& state, bool ansi) {
   const auto& in = DrawingFile(100000, 8);
   TJGdata d;
@@ -98,23 +98,21 @@ void EncodeLines(benchmark::State& state, bool ansi) {
   d.S_Init();
   d.SendMem(u"hd");
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  std::string bytes;
   int64_t units = 0;
+  for (int32_t i = 0; i < d.t_MemN; ++i)
+    units += static_cast<int64_t>(d.t_Mem[static_cast<std::size_t>(i)].size());
   for (auto _ : state) {
-    bytes.clear();
-    for (int32_t i = 0; i < d.t_MemN; ++i) {
-      const std::u16string& line = d.t_Mem[static_cast<std::size_t>(i)];
-      if (ansi) {
-        platform::detail::EncodeAnsi(line, bytes);
-      } else {
-        platform::detail::EncodeUtf8(line, bytes);
-      }
-      bytes += "\r\n";
-      units += static_cast<int64_t>(line.size());
-    }
-    benchmark::DoNotOptimize(bytes.data());
+    std::size_t bytes = 0;
+    platform::detail::EncodeLines(
+        d.t_Mem.data(), static_cast<std::size_t>(d.t_MemN),
+        ansi ? platform::Encoding::Ansi : platform::Encoding::Utf8, [&](std::string_view piece) {
+          bytes += piece.size();
+          benchmark::DoNotOptimize(piece.data());
+          return true;
+        });
+    benchmark::DoNotOptimize(bytes);
   }
-  state.SetBytesProcessed(units * 2);
+  state.SetBytesProcessed(state.iterations() * units * 2);
 }
 
 void BM_EncodeAnsi(benchmark::State& state) { EncodeLines(state, true); }

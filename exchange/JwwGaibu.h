@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/JwwLineWords.h"
 #include "platform/files.h"
 
 struct TJwwIndPoint {
@@ -394,17 +395,29 @@ class TJGdata {
   void ParseTempBytes(std::string_view text, platform::ByteForm form);
   void ReserveForText(std::string_view text);
   void ParseTempLine(std::string_view line);
+  // The line whose n words are in words_.
+  void ParseWords(std::size_t n);
   void ReadEntityRecord(std::u16string_view w0, std::size_t n);
   platform::ByteForm form_ = platform::ByteForm::Utf8;
-  std::vector<std::string_view> words_;  // the word table, reused from line to line: views
-                                         // into the line, or into wordBuf_
-  std::vector<std::string> wordBuf_;     // a word whose pieces a control character parted
-  std::size_t wordN_ = 0;                // words of the line in words_ (its word count)
-  std::size_t lineLen_ = 0;              // bytes of the line split last, up to its CR or LF
-  std::u16string w0_;                    // the first word, decoded
-  // Splits a line into words_ and returns its word count.
-  std::size_t SplitWords(std::string_view line);
-  void AppendWord(std::size_t wi, std::string_view piece);
+  jww::LineWords words_;     // the words of the line split last, reused from line to line
+  std::u16string w0_;        // the first word, decoded
+  // Set while a line read ahead is filed: its numbers stand for the words (see WordNum).
+  const jww::AheadLine* ahead_ = nullptr;
+  // Splits the line at the start of text and returns its word count.
+  std::size_t SplitWords(std::string_view text) { return words_.Split(text); }
+  // Lines from `start` on, one after another, as far as `end`.
+  void ParseLines(std::string_view text, std::size_t start, std::size_t end);
+  // The lines of a large text, a block at a time, read ahead on other threads; false when no
+  // thread could be had (nothing has been parsed then).
+  bool ParseAhead(std::string_view text);
+  // From this many bytes on a text is read ahead, in blocks of about aheadBlock_ bytes (a
+  // smaller one is done before threads would have started).
+  std::size_t aheadFrom_ = std::size_t{2} << 20;
+  std::size_t aheadBlock_ = std::size_t{256} << 10;
+  unsigned aheadWorkers_ = 0;  // 0: one fewer than the machine's cores, at most three
+  unsigned AheadWorkers() const;  // 0 where no thread would help
+  void FileAheadLine(const jww::AheadLine& line, std::string_view block,
+                     const std::vector<std::string_view>& words);
   double WordNum(std::size_t k) const;
   int32_t WordInt(std::size_t k) const;
   void WordText(std::size_t k, std::u16string& out) const;  // decoded

@@ -10,7 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
@@ -24,8 +28,6 @@ using View = std::u16string_view;
 using BView = std::string_view;
 using namespace std::string_view_literals;
 
-// The word table holds 400 words; whatever a line has after its 400th word is dropped.
-constexpr std::size_t kMaxWords = 400;
 // A text of this many bytes gets its arrays' room at once (ReserveForText).
 constexpr std::size_t kReserveFrom = std::size_t{1} << 20;
 // RGB has slots 1..356; further "hrgb" values have nowhere to go.
@@ -94,69 +96,6 @@ void Increment(int32_t& v) {
   if (v < INT32_MAX) ++v;
 }
 
-// A word made only of what a number is made of (digits, signs, points, exponent letters).
-bool IsNumberWord(BView w) {
-  for (const char c : w) {
-    const bool part = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+' || c == 'e' ||
-                      c == 'E';
-    if (!part) return false;
-  }
-  return !w.empty();
-}
-
-// The keywords of entity records (ReadEntityRecord), which no other record begins with.
-bool IsEntityKeyword(BView w) {
-  if (w.size() != 2) return false;
-  static constexpr std::string_view kKeys[] = {"ci", "pt", "sl", "ch", "cv", "cs", "cr", "co",
-                                               "cp", "ct", "ck", "cz", "c2", "BL", "sc", "se",
-                                               "so", "sg"};
-  for (const std::string_view k : kKeys)
-    if (w == k) return true;
-  return false;
-}
-
-// What a byte does to the splitting of a line into words.
-enum ByteClass : unsigned char {
-  kPlain,    // part of a word
-  kBlank,    // a blank or a tab ends a word
-  kControl,  // another control character is dropped
-  kQuote,    // the rest of the line is one word
-  kEquals,   // the same, the equals sign kept
-  kLineEnd,  // CR or LF ends the line
-};
-constexpr std::array<ByteClass, 256> kByteClass = [] {
-  std::array<ByteClass, 256> t{};
-  for (std::size_t b = 0; b < 0x20; ++b) t[b] = kControl;
-  t[' '] = t['\t'] = kBlank;
-  t['"'] = kQuote;
-  t['='] = kEquals;
-  t['\r'] = t['\n'] = kLineEnd;
-  return t;
-}();
-
-// Where the run of kPlain bytes from `from` ends, eight bytes at a time: a byte is no part of
-// a word when it is below 0x21 or is a double quote or an equals sign. In each test a borrow
-// only runs from a byte that is marked into the bytes after it, so the first mark is exact.
-std::size_t PlainRunEnd(const unsigned char* s, std::size_t from, std::size_t len) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
-  std::size_t j = from;
-  while (j + 8 <= len) {
-    uint64_t w = 0;
-    std::memcpy(&w, s + j, sizeof w);
-    const uint64_t quote = w ^ (0x22 * kOnes);
-    const uint64_t equals = w ^ (0x3D * kOnes);
-    const uint64_t stop = (((w - 0x21 * kOnes) & ~w) | ((quote - kOnes) & ~quote) |
-                           ((equals - kOnes) & ~equals)) &
-                          kHighs;
-    if (stop != 0) return j + static_cast<std::size_t>(std::countr_zero(stop) >> 3);
-    j += 8;
-  }
-  while (j < len && kByteClass[s[j]] == kPlain) ++j;
-  return j;
-}
-
 using Corner = jww::Point;
 
 bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
@@ -169,7 +108,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
   // only texts are decoded; the bytes are freed before anything is written.
-  std::string storage;
+  platform::TextBytes storage;
   std::string_view text;
   platform::ByteForm form = platform::ByteForm::Utf8;
   const platform::ReadResult r = platform::ReadTextBytes(fn, storage, text, form);
@@ -185,13 +124,23 @@ void TJGdata::ParseTempText(std::u16string_view text) {
   ParseTempBytes(bytes, platform::ByteForm::Utf8);
 }
 
-void TJGdata::ReserveForText(std::string_view text) {
-  // How many lines could be entities of each kind, by their first word: enough to give every
-  // array its room at once instead of moving it to one twice the size, with both
-  // held, a dozen times over. Room that is never written costs no memory, and the arrays'
-  // lengths follow their blocks of 1000 as ever.
+namespace {
+
+// Lines by their first word: those that could be entities of each kind.
+struct FirstWords {
   std::size_t numbers = 0, ci = 0, pt = 0, sl = 0, text2 = 0, cs = 0, blk = 0;
   std::size_t sc = 0, se = 0, so = 0, sg = 0;
+  FirstWords& operator+=(const FirstWords& o) {
+    numbers += o.numbers, ci += o.ci, pt += o.pt, sl += o.sl, text2 += o.text2, cs += o.cs;
+    blk += o.blk, sc += o.sc, se += o.se, so += o.so, sg += o.sg;
+    return *this;
+  }
+};
+
+// Counts the lines of text, which begins at a line's start; lines are counted by their LF
+// alone (an estimate is all that is needed).
+FirstWords CountFirstWords(BView text) {
+  FirstWords c;
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t start = 0;
@@ -201,27 +150,71 @@ void TJGdata::ReserveForText(std::string_view text) {
     const char a = i < n ? p[i] : '\0';
     const char b = i + 1 < n ? p[i + 1] : '\0';
     if ((a >= '0' && a <= '9') || a == '-' || a == '.' || a == '+') {
-      ++numbers;
+      ++c.numbers;
     } else if (a == 'c') {
-      ci += b == 'i';
-      cs += b == 's';
-      text2 += b != 'i' && b != 'n' && b != 'c';
+      c.ci += b == 'i';
+      c.cs += b == 's';
+      c.text2 += b != 'i' && b != 'n' && b != 'c';
     } else if (a == 'p') {
-      pt += b == 't';
+      c.pt += b == 't';
     } else if (a == 's') {
-      sl += b == 'l';
-      sc += b == 'c';
-      se += b == 'e';
-      so += b == 'o';
-      sg += b == 'g';
+      c.sl += b == 'l';
+      c.sc += b == 'c';
+      c.se += b == 'e';
+      c.so += b == 'o';
+      c.sg += b == 'g';
     } else if (a == 'B') {
-      blk += b == 'L';
+      c.blk += b == 'L';
     }
-    // An estimate is all that is needed: lines are counted by their LF alone.
     const void* lf = i < n ? std::memchr(p + i, '\n', n - i) : nullptr;
     if (lf == nullptr) break;
     start = static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1;
   }
+  return c;
+}
+
+// The same, a large text in parts side by side, each part from the line after a LF.
+FirstWords CountFirstWords(BView text, unsigned parts) {
+  std::vector<std::size_t> from{0};
+  for (unsigned k = 1; k < parts; ++k) {
+    const std::size_t at = std::max(from.back(), text.size() / parts * k);
+    const void* lf = at < text.size() ? std::memchr(text.data() + at, '\n', text.size() - at)
+                                      : nullptr;
+    if (lf == nullptr) break;
+    from.push_back(static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1);
+  }
+  from.push_back(text.size());
+  std::vector<FirstWords> counts(from.size() - 1);
+  std::vector<std::thread> threads;
+  std::size_t k = 1;
+  try {
+    for (; k < counts.size(); ++k) {
+      threads.emplace_back([&counts, &from, text, k] {
+        counts[k] = CountFirstWords(text.substr(from[k], from[k + 1] - from[k]));
+      });
+    }
+  } catch (...) {
+    // The parts that got no thread are counted here.
+  }
+  counts[0] = CountFirstWords(text.substr(0, from[1]));
+  for (std::size_t j = threads.size() + 1; j < counts.size(); ++j)
+    counts[j] = CountFirstWords(text.substr(from[j], from[j + 1] - from[j]));
+  for (std::thread& t : threads) t.join();
+  FirstWords all;
+  for (const FirstWords& c : counts) all += c;
+  return all;
+}
+
+}  // namespace
+
+void TJGdata::ReserveForText(std::string_view text) {
+  // How many lines could be entities of each kind, by their first word: enough to give every
+  // array its room at once instead of moving it to one twice the size, with both
+  // held, a dozen times over. Room that is never written costs no memory, and the arrays'
+  // lengths follow their blocks of 1000 as ever.
+  const FirstWords c = CountFirstWords(text, text.size() >= aheadFrom_ ? AheadWorkers() + 1 : 1);
+  const std::size_t numbers = c.numbers, ci = c.ci, pt = c.pt, sl = c.sl, text2 = c.text2;
+  const std::size_t cs = c.cs, blk = c.blk, sc = c.sc, se = c.se, so = c.so, sg = c.sg;
   const auto room = [](auto& a, int32_t count, std::size_t more) {
     const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
     if (a.capacity() < want) a.reserve(want);
@@ -244,118 +237,222 @@ void TJGdata::ReserveForText(std::string_view text) {
   room(EntSldG, EntSldGN, sg);
 }
 
+void TJGdata::ParseLines(std::string_view text, std::size_t start, std::size_t end) {
+  // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
+  // byte is ever part of a longer character.
+  while (start < end) {
+    ParseTempLine(text.substr(start));
+    start = jww::NextLineStart(text, start, words_.LineLength());
+  }
+}
+
 void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
   form_ = form;
   if (text.size() >= kReserveFrom) ReserveForText(text);
-  // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
-  // byte is ever part of a longer character.
-  // Each line is split as it is found: its end is where the splitting stopped.
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t start = 0;
-  while (start < n) {
-    ParseTempLine(text.substr(start));
-    const std::size_t end = start + lineLen_;
-    if (end >= n) break;
-    start = end + ((p[end] == '\r' && end + 1 < n && p[end + 1] == '\n') ? 2u : 1u);
-  }
+  if (text.size() < aheadFrom_ || !ParseAhead(text)) ParseLines(text, 0, text.size());
   // The word table is only needed while reading.
-  std::vector<BView>().swap(words_);
-  std::vector<std::string>().swap(wordBuf_);
+  words_.Release();
   std::u16string().swap(w0_);
-  wordN_ = 0;
 }
 
-void TJGdata::AppendWord(std::size_t wi, BView piece) {
-  if (wi >= kMaxWords) return;
-  BView& w = words_[wi];
-  if (w.empty()) {
-    w = piece;
-  } else if (w.data() + w.size() == piece.data()) {
-    w = BView(w.data(), w.size() + piece.size());
-  } else {
-    // A control character was dropped inside the word: its pieces are joined in a buffer.
-    if (wordBuf_.size() != kMaxWords) wordBuf_.resize(kMaxWords);
-    std::string& buf = wordBuf_[wi];
-    if (w.data() != buf.data()) buf.assign(w);
-    buf.append(piece);
-    w = buf;
+namespace {
+
+// Blocks of whole lines, each ending just past a LF (or at the end of the text): the line
+// after a LF always begins there, whatever came before it.
+std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
+  std::vector<BView> blocks;
+  blocks.reserve(text.size() / bytes + 1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.size();
+    if (text.size() - start > bytes) {
+      const void* lf = std::memchr(text.data() + start + bytes, '\n',
+                                   text.size() - start - bytes);
+      if (lf != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+    }
+    blocks.push_back(text.substr(start, end - start));
+    start = end;
   }
+  return blocks;
 }
 
-std::size_t TJGdata::SplitWords(BView line) {
-  if (words_.size() != kMaxWords) words_.resize(kMaxWords);
-  for (std::size_t k = 0; k < wordN_; ++k) words_[k] = BView();
-
-  // wi == kMaxWords once the table is full: what follows is dropped. Every byte that splits
-  // is below 0x40, which in both forms only stands for itself, so a character is never cut.
-  // The line ends at the first CR or LF (a text handed over whole is split as it goes).
-  std::size_t wi = 0;
-  const auto* s = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t len = line.size();
-  const auto piece = [&line](std::size_t from, std::size_t to) {
-    return line.substr(from, to - from);
-  };
-  std::size_t i = 0;
-  while (i < len) {
-    const ByteClass c = kByteClass[s[i]];
-    if (c == kPlain) {
-      const std::size_t j = PlainRunEnd(s, i + 1, len);
-      AppendWord(wi, piece(i, j));
-      i = j;
-    } else if (c == kBlank) {
-      if (wi < kMaxWords && !words_[wi].empty()) ++wi;
-      ++i;
-    } else if (c == kControl) {
-      ++i;
-    } else if (c == kLineEnd) {
-      break;
-    } else {
-      // A double quote, or an equals sign (which stays in the word): everything after it but
-      // control characters belongs to the last word.
-      if (c == kEquals) AppendWord(wi, piece(i, i + 1));
-      ++i;
-      while (i < len) {
-        std::size_t j = i;
-        while (j < len && s[j] >= 0x20) ++j;
-        if (j > i) AppendWord(wi, piece(i, j));
-        if (j < len && (s[j] == '\r' || s[j] == '\n')) {
-          i = j;
-          break;
-        }
-        i = j + 1;  // past the dropped control character, if any
-      }
-      break;
+// Workers that read blocks ahead, each block into slot (block mod slots); a worker takes a
+// block only once the block before it in that slot has been filed, so memory stays a few
+// blocks whatever the size of the text.
+class AheadPool {
+ public:
+  AheadPool(const std::vector<BView>& blocks, unsigned workers)
+      : blocks_(blocks), slots_(workers + 2) {
+    try {
+      for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { Run(); });
+    } catch (...) {
+      // Fewer workers than asked for, or none (the caller then reads on its own).
     }
   }
-  lineLen_ = i < len ? i : len;
-  wordN_ = wi < kMaxWords ? wi + 1 : kMaxWords;
-  return wordN_;
+  ~AheadPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  AheadPool(const AheadPool&) = delete;
+  AheadPool& operator=(const AheadPool&) = delete;
+
+  bool Running() const { return !threads_.empty(); }
+
+  // The lines of block b once read; nullptr when they could not be (no memory), and the
+  // caller reads the block itself.
+  const jww::AheadBlock* Wait(std::size_t b) {
+    Slot& s = slots_[b % slots_.size()];
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return s.block == b; });
+    return s.failed ? nullptr : &s.read;
+  }
+  // Block b is filed: its slot may take the next block.
+  void Done(std::size_t b) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slots_[b % slots_.size()].block = kNone;
+      filed_ = b + 1;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Slot {
+    jww::AheadBlock read;
+    std::size_t block = kNone;  // the block whose lines are ready here
+    bool failed = false;
+  };
+
+  void Run() {
+    jww::LineWords words;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [this] {
+        return stop_ || next_ >= blocks_.size() || next_ < filed_ + slots_.size();
+      });
+      if (stop_ || next_ >= blocks_.size()) return;
+      const std::size_t b = next_++;
+      Slot& s = slots_[b % slots_.size()];
+      lock.unlock();
+      bool failed = false;
+      try {
+        jww::ReadAhead(blocks_[b], words, s.read);
+      } catch (...) {
+        failed = true;
+      }
+      lock.lock();
+      s.failed = failed;
+      s.block = b;
+      cv_.notify_all();
+    }
+  }
+
+  const std::vector<BView>& blocks_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::size_t next_ = 0;   // the next block to read
+  std::size_t filed_ = 0;  // blocks filed so far
+  bool stop_ = false;
+};
+
+}  // namespace
+
+unsigned TJGdata::AheadWorkers() const {
+  // One core reads and files, up to three read ahead; a single core would only take turns.
+  if (aheadWorkers_ != 0) return aheadWorkers_;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores < 2 ? 0 : std::min(cores - 1, 3u);
 }
 
-double TJGdata::WordNum(std::size_t k) const { return k < wordN_ ? AsciiToFloat(words_[k]) : 0.0; }
+bool TJGdata::ParseAhead(std::string_view text) {
+  const unsigned workers = AheadWorkers();
+  if (workers == 0) return false;
+  const std::vector<BView> blocks = AheadBlocks(text, std::max<std::size_t>(aheadBlock_, 1));
+  AheadPool pool(blocks, workers);
+  if (!pool.Running()) return false;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const BView block = blocks[b];
+    const jww::AheadBlock* lines = pool.Wait(b);
+    if (lines == nullptr) {
+      ParseLines(block, 0, block.size());
+    } else {
+      for (const jww::AheadLine& line : lines->lines) FileAheadLine(line, block, lines->words);
+    }
+    pool.Done(b);
+  }
+  return true;
+}
 
-int32_t TJGdata::WordInt(std::size_t k) const { return k < wordN_ ? AsciiToInt(words_[k]) : 0; }
+void TJGdata::FileAheadLine(const jww::AheadLine& line, std::string_view block,
+                            const std::vector<std::string_view>& words) {
+  // What ParseTempLine does with the line, its words as split ahead and the numbers of an
+  // entity as read ahead.
+  switch (line.kind) {
+    case jww::AheadLine::kNothing:
+      return;
+    case jww::AheadLine::kSplitAgain:
+      ParseTempLine(block.substr(line.offset));
+      return;
+    case jww::AheadLine::kNumbers:
+      ahead_ = &line;
+      ReadLine();
+      break;
+    case jww::AheadLine::kEntity: {
+      if (line.firstWord != jww::AheadLine::kNoWords)
+        words_.Adopt(words.data() + line.firstWord, line.words);
+      const char16_t key[2] = {static_cast<char16_t>(line.key[0]),
+                               static_cast<char16_t>(line.key[1])};
+      ahead_ = &line;
+      ReadEntityRecord(View(key, 2), line.words);
+      break;
+    }
+    case jww::AheadLine::kOther:
+      words_.Adopt(words.data() + line.firstWord, line.words);
+      ParseWords(line.words);
+      return;
+  }
+  ahead_ = nullptr;
+}
+
+double TJGdata::WordNum(std::size_t k) const {
+  if (ahead_ != nullptr) return k < 9 ? ahead_->num[k] : 0.0;
+  return k < words_.Count() ? AsciiToFloat(words_.Word(k)) : 0.0;
+}
+
+int32_t TJGdata::WordInt(std::size_t k) const {
+  // Of a line read ahead only words 5 and 8 are ever read as integers (a mark's code, the
+  // flag of an arc solid).
+  if (ahead_ != nullptr) return k == 5 ? ahead_->int5 : k == 8 ? ahead_->int8 : 0;
+  return k < words_.Count() ? AsciiToInt(words_.Word(k)) : 0;
+}
 
 void TJGdata::WordText(std::size_t k, std::u16string& out) const {
   out.clear();
-  if (k < wordN_) platform::DecodeBytes(form_, words_[k], out);
+  if (k < words_.Count()) platform::DecodeBytes(form_, words_.Word(k), out);
 }
 
-void TJGdata::ParseTempLine(BView line) {
-  const std::size_t n = SplitWords(line);
-  if (n == 1 && words_[0].empty()) return;
+void TJGdata::ParseTempLine(BView line) { ParseWords(SplitWords(line)); }
+
+void TJGdata::ParseWords(std::size_t n) {
+  if (n == 1 && words_.Word(0).empty()) return;
   // Most lines of a drawing are entities: a line of four numbers, or a circle, a text, a point
   // or a solid. Neither a number nor such a keyword is, or begins like, a settings, attribute
   // or structure record, so these go straight to the entity records.
-  const BView b0 = words_[0];
-  if (IsNumberWord(b0)) {
+  const BView b0 = words_.Word(0);
+  if (jww::IsNumberWord(b0)) {
     if (n == 4) ReadLine();
     return;
   }
   // The first word decides what the line is; it is decoded, so that its tests see characters
   // (an entity keyword is two ASCII letters, which need no decoding).
-  if (IsEntityKeyword(b0)) {
+  if (jww::IsEntityKeyword(b0)) {
     const char16_t key[2] = {static_cast<char16_t>(b0[0]), static_cast<char16_t>(b0[1])};
     ReadEntityRecord(View(key, 2), n);
     return;
@@ -670,9 +767,9 @@ void TJGdata::ReadLayerName(const std::u16string& w0) {
   // The words are joined again with one blank each, a trailing empty word giving a trailing
   // blank.
   dst->assign(Tail(w0, 3));
-  for (std::size_t i = 1; i < wordN_; ++i) {
+  for (std::size_t i = 1; i < words_.Count(); ++i) {
     dst->push_back(u' ');
-    platform::DecodeBytes(form_, words_[i], *dst);
+    platform::DecodeBytes(form_, words_.Word(i), *dst);
   }
 }
 

@@ -1,11 +1,17 @@
 // The part of the OS services that is the same on every system: the Unicode encodings, the
 // reading and writing of whole text files around the system's byte access, and the hooks
 // through which tests replace the program path and the Escape key.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/replace.h"
@@ -28,6 +34,69 @@ std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
   }
   while (i < n && p[i] < 0x80) ++i;
   return i;
+}
+
+// Copies the run of ASCII units at the start of s[0, n) to o as bytes, eight at a time, and
+// returns its length.
+std::size_t NarrowAscii(const char16_t* s, std::size_t n, char* o) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (i + 16 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    const __m128i over = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(a, b));
+    i += 16;
+  }
+#endif
+  while (i + 8 <= n) {
+    unsigned any = 0;
+    for (std::size_t k = 0; k < 8; ++k) any |= s[i + k];
+    if (any >= 0x80) break;
+    for (std::size_t k = 0; k < 8; ++k) o[i + k] = static_cast<char>(s[i + k]);
+    i += 8;
+  }
+  while (i < n && s[i] < 0x80) {
+    o[i] = static_cast<char>(s[i]);
+    ++i;
+  }
+  return i;
+}
+
+// Puts the UTF-8 of s at o, which has room for three bytes per unit; returns the end. A lone
+// surrogate has no UTF-8 form and becomes U+FFFD.
+char* PutUtf8(std::u16string_view s, char* o) {
+  const char16_t* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t run = NarrowAscii(p + i, n - i, o);
+    o += run;
+    i += run;
+    if (i >= n) break;
+    uint32_t cp = p[i++];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(p[i++]) - 0xDC00);
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xF0 | (cp >> 18));
+      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return o;
 }
 
 // The code point of the UTF-8 sequence of more than one byte at p (n bytes left, n > 0) and
@@ -110,6 +179,26 @@ uint32_t UnitBytes(char16_t unit) {
     slot.store(e, std::memory_order_relaxed);
   }
   return e;
+}
+
+// Puts the ANSI bytes of s at o, which has room for two bytes per unit, through the kept
+// answers alone; returns the end, or nullptr where a unit has no kept answer (the caller then
+// asks the converter). Only where the code page maps characters one by one.
+char* PutAnsiByUnits(std::u16string_view s, char* o) {
+  const char16_t* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t run = NarrowAscii(p + i, n - i, o);
+    o += run;
+    i += run;
+    if (i >= n) break;
+    const uint32_t e = UnitBytes(p[i++]);
+    if (e == kNone) return nullptr;
+    *o++ = static_cast<char>(e & 0xFF);
+    if (((e >> 16) & 0xFF) == 2) *o++ = static_cast<char>((e >> 8) & 0xFF);
+  }
+  return o;
 }
 
 // Walks ANSI bytes character by character through the tables; f(unit) for each character.
@@ -198,47 +287,9 @@ bool DecodeUtf16(const char* p, std::size_t n, bool bigEndian, std::u16string& o
 }
 
 void EncodeUtf8(std::u16string_view s, std::string& out) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    uint32_t cp = s[i];
-    if (cp < 0x80) {
-      std::size_t j = i + 1;
-      while (j + 4 <= s.size()) {  // four units at a time
-        uint64_t word = 0;
-        std::memcpy(&word, s.data() + j, sizeof word);
-        if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
-        j += 4;
-      }
-      while (j < s.size() && s[j] < 0x80) ++j;
-      const std::size_t base = out.size();
-      out.resize(base + (j - i));
-      char* o = out.data() + base;
-      for (std::size_t k = i; k < j; ++k) *o++ = static_cast<char>(s[k]);
-      i = j - 1;
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;  // a lone surrogate has no UTF-8 form
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  const std::size_t base = out.size();
+  out.resize(base + 3 * s.size());
+  out.resize(static_cast<std::size_t>(PutUtf8(s, out.data() + base) - out.data()));
 }
 
 void EncodeUtf16(std::u16string_view s, bool bigEndian, std::string& out) {
@@ -278,29 +329,29 @@ bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
 void EncodeAnsi(std::u16string_view s, std::string& out) {
   // Every ANSI code page agrees with ASCII, so runs of it are copied at once, and only the
   // other characters go through the converter's kept answers (or the converter itself).
+  const std::size_t base = out.size();
+  if (AnsiByUnits()) {
+    out.resize(base + 2 * s.size());
+    if (char* end = PutAnsiByUnits(s, out.data() + base)) {
+      out.resize(static_cast<std::size_t>(end - out.data()));
+      return;
+    }
+    out.resize(base);
+  }
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n) {
-    std::size_t j = i;
-    while (j + 4 <= n) {  // four units at a time
-      uint64_t word = 0;
-      std::memcpy(&word, s.data() + j, sizeof word);
-      if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
-      j += 4;
-    }
-    while (j < n && s[j] < 0x80) ++j;
-    if (j > i) {
-      const std::size_t base = out.size();
-      out.resize(base + (j - i));
-      char* o = out.data() + base;
-      for (std::size_t k = i; k < j; ++k) *o++ = static_cast<char>(s[k]);
-    }
-    if (j >= n) break;
+    const std::size_t at = out.size();
+    out.resize(at + (n - i));
+    const std::size_t run = NarrowAscii(s.data() + i, n - i, out.data() + at);
+    out.resize(at + run);
+    i += run;
+    if (i >= n) break;
     if (!AnsiByUnits()) {
-      EncodeAnsiText(s.substr(j), out);
+      EncodeAnsiText(s.substr(i), out);
       return;
     }
-    const char16_t c = s[j];
+    const char16_t c = s[i++];
     const uint32_t e = UnitBytes(c);
     if (e == kNone) {
       EncodeAnsiText(std::u16string_view(&c, 1), out);
@@ -308,7 +359,6 @@ void EncodeAnsi(std::u16string_view s, std::string& out) {
       out.push_back(static_cast<char>(e & 0xFF));
       if (((e >> 16) & 0xFF) == 2) out.push_back(static_cast<char>((e >> 8) & 0xFF));
     }
-    i = j + 1;
   }
 }
 
@@ -377,57 +427,138 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
   return r;
 }
 
-ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form) {
+namespace {
+
+// The check of CheckTextBytes on n bytes at data. When ok, either text views the bytes to split
+// (within data) or, with converted set, decoded holds the characters, which the caller puts
+// back as UTF-8.
+ReadResult CheckBytes(const char* data, std::size_t n, std::string_view& text, ByteForm& form,
+                      bool& converted, std::u16string& decoded) {
   ReadResult r;
   text = {};
   form = ByteForm::Utf8;
-  const std::size_t n = storage.size();
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(storage[k]); };
-  std::u16string decoded;
+  converted = false;
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(data[k]); };
   bool ok = false;
   if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     r.encoding = Encoding::Utf8;
-    if (detail::IsUtf8(storage.data() + 3, n - 3)) {
+    if (detail::IsUtf8(data + 3, n - 3)) {
       r.ok = true;
-      text = std::string_view(storage).substr(3);
+      text = std::string_view(data + 3, n - 3);
       return r;
     }
   } else if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
     r.encoding = at(0) == 0xFF ? Encoding::Utf16LE : Encoding::Utf16BE;
-    ok = detail::DecodeUtf16(storage.data() + 2, n - 2, r.encoding == Encoding::Utf16BE, decoded);
+    ok = detail::DecodeUtf16(data + 2, n - 2, r.encoding == Encoding::Utf16BE, decoded);
   } else {
     r.encoding = Encoding::Ansi;
-    if (detail::IsSplittableAnsi(storage.data(), n)) {
+    if (detail::IsSplittableAnsi(data, n)) {
       r.ok = true;
       form = ByteForm::Ansi;
-      text = storage;
+      text = std::string_view(data, n);
       return r;
     }
     // What the tables cannot vouch for, the converter decides on the whole text.
-    ok = detail::DecodeAnsiText(storage.data(), n, decoded);
+    ok = detail::DecodeAnsiText(data, n, decoded);
   }
   if (!ok) {
-    storage.clear();
     r.error = "the file is not valid in its encoding";
     return r;
   }
   // UTF-16, and ANSI text the tables do not cover, are split as the UTF-8 of their characters.
-  std::string().swap(storage);
-  detail::EncodeUtf8(decoded, storage);
   r.ok = true;
-  text = storage;
+  converted = true;
   return r;
 }
 
-ReadResult ReadTextBytes(const std::u16string& path, std::string& storage, std::string_view& text,
+}  // namespace
+
+ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form) {
+  bool converted = false;
+  std::u16string decoded;
+  ReadResult r = CheckBytes(storage.data(), storage.size(), text, form, converted, decoded);
+  if (!r.ok) {
+    storage.clear();
+  } else if (converted) {
+    std::string().swap(storage);
+    detail::EncodeUtf8(decoded, storage);
+    text = storage;
+  }
+  return r;
+}
+
+char* TextBytes::Room(std::size_t n) {
+  FreeRoom();
+  room_.reset(new char[n == 0 ? 1 : n]);
+  size_ = n;
+  return room_.get();
+}
+
+void TextBytes::FreeRoom() {
+  room_.reset();
+  size_ = 0;
+}
+
+void TextBytes::Clear() {
+  FreeRoom();
+  std::string().swap(converted_);
+}
+
+ReadResult ReadTextBytes(const std::u16string& path, TextBytes& storage, std::string_view& text,
                          ByteForm& form) {
-  storage.clear();
+  storage.Clear();
   text = {};
   form = ByteForm::Utf8;
   ReadResult r;
   if (!detail::ReadAllBytes(path, storage, r.error)) return r;
-  return CheckTextBytes(storage, text, form);
+  bool converted = false;
+  std::u16string decoded;
+  r = CheckBytes(storage.Data(), storage.Size(), text, form, converted, decoded);
+  if (!r.ok) {
+    storage.Clear();
+  } else if (converted) {
+    storage.FreeRoom();
+    detail::EncodeUtf8(decoded, storage.Converted());
+    text = storage.Converted();
+  }
+  return r;
 }
+
+namespace detail {
+
+bool ReadPieces(char* to, std::size_t size,
+                const std::function<long long(std::size_t, char*, std::size_t)>& readAt) {
+  // Below a few megabytes threads would start later than one read ends.
+  constexpr std::size_t kPiecesFrom = std::size_t{4} << 20;
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t pieces = size < kPiecesFrom || cores < 2 ? 1 : std::min(cores, 4u);
+  const auto readPiece = [&](std::size_t k) {
+    std::size_t from = size / pieces * k;
+    const std::size_t end = k + 1 == pieces ? size : size / pieces * (k + 1);
+    while (from < end) {
+      const long long got = readAt(from, to + from, end - from);
+      if (got <= 0) return false;
+      from += static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  std::vector<std::thread> threads;
+  std::vector<char> whole(pieces, 0);  // piece k read whole (one byte each, unlike vector<bool>)
+  try {
+    for (std::size_t k = 1; k < pieces; ++k)
+      threads.emplace_back([&whole, &readPiece, k] { whole[k] = readPiece(k) ? 1 : 0; });
+  } catch (...) {
+    // Fewer threads than pieces: this thread reads the rest.
+  }
+  const std::size_t started = threads.size() + 1;
+  bool ok = readPiece(0);
+  for (std::size_t k = started; k < pieces; ++k) ok = readPiece(k) && ok;
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 1; k < started; ++k) ok = ok && whole[k] != 0;
+  return ok;
+}
+
+}  // namespace detail
 
 void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out) {
   if (form == ByteForm::Utf8) {
@@ -437,43 +568,78 @@ void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out) {
   }
 }
 
+bool detail::EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
+                       const std::function<bool(std::string_view)>& put) {
+  // Encoded straight into a piece of fixed size, which is handed on whenever the next line
+  // might not fit: a result of millions of lines never needs its bytes all at once.
+  constexpr std::size_t kPiece = 1u << 18;
+  static const std::u16string kLineEnd = u"\r\n";
+  std::string piece(kPiece, '\0');
+  std::size_t used = 0;
+  const auto flush = [&] {
+    const bool ok = used == 0 || put(std::string_view(piece.data(), used));
+    used = 0;
+    return ok;
+  };
+  const auto append = [&](std::string_view b) {
+    if (used + b.size() > kPiece && !flush()) return false;
+    if (b.size() > kPiece) return put(b);
+    std::memcpy(piece.data() + used, b.data(), b.size());
+    used += b.size();
+    return true;
+  };
+  switch (encoding) {
+    case Encoding::Ansi: break;
+    case Encoding::Utf8: append("\xEF\xBB\xBF"); break;
+    case Encoding::Utf16LE: append("\xFF\xFE"); break;
+    case Encoding::Utf16BE: append("\xFE\xFF"); break;
+  }
+  // At most this many bytes per unit, where the line is put in place.
+  std::size_t perUnit = 0;
+  if (encoding == Encoding::Utf8) perUnit = 3;
+  if (encoding == Encoding::Ansi && detail::AnsiByUnits()) perUnit = 2;
+  std::string other;  // a line that is not put in place
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::u16string& line = lines[i];
+    const std::size_t most = perUnit * line.size() + 2;
+    if (perUnit != 0 && most <= kPiece) {
+      if (used + most > kPiece && !flush()) return false;
+      char* const at = piece.data() + used;
+      char* end = encoding == Encoding::Utf8 ? PutUtf8(line, at) : PutAnsiByUnits(line, at);
+      if (end != nullptr) {
+        *end++ = '\r';
+        *end++ = '\n';
+        used = static_cast<std::size_t>(end - piece.data());
+        continue;
+      }
+    }
+    other.clear();
+    switch (encoding) {
+      case Encoding::Ansi:
+        detail::EncodeAnsi(line, other);
+        other += "\r\n";
+        break;
+      case Encoding::Utf8:
+        detail::EncodeUtf8(line, other);
+        other += "\r\n";
+        break;
+      case Encoding::Utf16LE:
+      case Encoding::Utf16BE:
+        detail::EncodeUtf16(line, encoding == Encoding::Utf16BE, other);
+        detail::EncodeUtf16(kLineEnd, encoding == Encoding::Utf16BE, other);
+        break;
+    }
+    if (!append(other)) return false;
+  }
+  return flush();
+}
+
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    Encoding encoding) {
-  // Encoded a piece at a time, so that a result of millions of lines never needs its bytes
-  // all at once.
   return ReplaceFileContent(path, [&](ByteSink& sink) {
-    constexpr std::size_t kPiece = 1u << 18;
-    static const std::u16string kLineEnd = u"\r\n";
-    std::string bytes;
-    bytes.reserve(kPiece + kPiece / 2);
-    switch (encoding) {
-      case Encoding::Ansi: break;
-      case Encoding::Utf8: bytes += "\xEF\xBB\xBF"; break;
-      case Encoding::Utf16LE: bytes += "\xFF\xFE"; break;
-      case Encoding::Utf16BE: bytes += "\xFE\xFF"; break;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      switch (encoding) {
-        case Encoding::Ansi:
-          detail::EncodeAnsi(lines[i], bytes);
-          bytes += "\r\n";
-          break;
-        case Encoding::Utf8:
-          detail::EncodeUtf8(lines[i], bytes);
-          bytes += "\r\n";
-          break;
-        case Encoding::Utf16LE:
-        case Encoding::Utf16BE:
-          detail::EncodeUtf16(lines[i], encoding == Encoding::Utf16BE, bytes);
-          detail::EncodeUtf16(kLineEnd, encoding == Encoding::Utf16BE, bytes);
-          break;
-      }
-      if (bytes.size() >= kPiece) {
-        if (!sink.Put(bytes.data(), bytes.size())) return false;
-        bytes.clear();
-      }
-    }
-    return bytes.empty() || sink.Put(bytes.data(), bytes.size());
+    return detail::EncodeLines(lines, count, encoding, [&sink](std::string_view piece) {
+      return sink.Put(piece.data(), piece.size());
+    });
   });
 }
 

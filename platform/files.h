@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,27 @@ enum class ByteForm { Utf8, Ansi };
 // and an ANSI one with a character the quick check does not know, are decoded by the system and
 // put back into storage as UTF-8. On failure storage is emptied and ok is false.
 ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form);
-// Reads a whole file into storage and checks it as CheckTextBytes does.
-ReadResult ReadTextBytes(const std::u16string& path, std::string& storage, std::string_view& text,
+// The bytes of a text file as read for splitting: the file's own bytes, read into room that is
+// not filled first (a large file in pieces by several threads at once), or, where they had to
+// be converted, the UTF-8 of the file's characters.
+class TextBytes {
+ public:
+  // Room for n bytes, its contents undefined; the earlier contents are gone.
+  char* Room(std::size_t n);
+  const char* Data() const { return room_.get(); }
+  std::size_t Size() const { return size_; }
+  void FreeRoom();
+  std::string& Converted() { return converted_; }
+  void Clear();
+
+ private:
+  std::unique_ptr<char[]> room_;
+  std::size_t size_ = 0;
+  std::string converted_;
+};
+
+// Reads a whole file into storage and checks it as CheckTextBytes does; text views storage.
+ReadResult ReadTextBytes(const std::u16string& path, TextBytes& storage, std::string_view& text,
                          ByteForm& form);
 // Appends the UTF-16 of checked bytes (a run of whole characters of a text that was checked).
 void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out);
@@ -110,6 +130,10 @@ void EncodeUtf8(std::u16string_view s, std::string& out);
 void EncodeUtf16(std::u16string_view s, bool bigEndian, std::string& out);
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsi(std::u16string_view s, std::string& out);
+// The bytes WriteTextFile writes for these lines, handed to put in pieces of at most 256 KB
+// (a longer line goes whole); stops with false as soon as put returns false.
+bool EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
+                 const std::function<bool(std::string_view)>& put);
 
 // Strict checks without decoding: UTF-8, and ANSI text whose every character the converter's
 // kept answers cover (false also where the code page does not map characters one by one).
@@ -126,6 +150,13 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsiText(std::u16string_view s, std::string& out);
 // Raw bytes of a file.
 bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error);
+// The same into storage's room; a file of some megabytes is read in pieces at once, each by a
+// thread of its own, so that the copying and the first touch of the memory go side by side.
+bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& error);
+// Reads [0, size) with readAt(offset, to, length) -> bytes read (0 at the end, -1 on an error),
+// in pieces on several threads where size is large. False unless every piece was read whole.
+bool ReadPieces(char* to, std::size_t size,
+                const std::function<long long(std::size_t, char*, std::size_t)>& readAt);
 // The system's answers where tests have not replaced them.
 std::u16string SystemProgramPath();
 bool SystemEscapeDown();

@@ -1,7 +1,10 @@
 // Text files in every encoding, strict decoding, line splitting and the atomic write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +139,68 @@ TEST(WriteTextFile, ExactBytesInEachEncoding) {
             std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00\0\r\0\n\xFF\xFD\0\r\0\n", 18));
 }
 
+TEST(WriteTextFile, EveryPlaceInALineAndEveryPieceComesOutWhole) {
+  // A character that is not ASCII at each place of a line (the writer copies ASCII in blocks
+  // of units), lines enough for many pieces, and one line longer than a piece.
+  struct Char {
+    std::u16string unit;
+    std::string utf8, ansi;
+  };
+  const std::vector<Char> chars = {
+      {u"\u00E9", "\xC3\xA9", "?"},                     // a character CP932 lacks
+      {u"\u56F3", "\xE5\x9B\xB3", "\x90\x7D"},           // 図
+      {u"\U0001F600", "\xF0\x9F\x98\x80", "??"},          // outside the BMP
+      {u"\u007F", "\x7F", "\x7F"},                        // the last ASCII unit
+      {u"\u0080", "\xC2\x80", ""},                       // the first unit that is not
+  };
+  for (const Encoding enc : {Encoding::Utf8, Encoding::Ansi}) {
+    std::vector<std::u16string> lines;
+    std::string want = enc == Encoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    const auto ascii = [](std::size_t from, std::size_t n) {
+      std::string r;
+      for (std::size_t k = 0; k < n; ++k) r.push_back(static_cast<char>('!' + (from + k) % 90));
+      return r;
+    };
+    for (int round = 0; round < 300; ++round) {
+      for (const Char& c : chars) {
+        if (enc == Encoding::Ansi && c.ansi.empty()) continue;
+        for (std::size_t at = 0; at <= 40; ++at) {
+          const std::string before = ascii(at, at), after = ascii(at + 1, 40 - at);
+          lines.push_back(U16(before) + c.unit + U16(after));
+          want += before + (enc == Encoding::Utf8 ? c.utf8 : c.ansi) + after + "\r\n";
+        }
+      }
+    }
+    const std::string longLine = ascii(7, 300000);
+    lines.push_back(U16(longLine) + u"\u56F3");
+    want += longLine + (enc == Encoding::Utf8 ? "\xE5\x9B\xB3" : "\x90\x7D") + "\r\n";
+    lines.push_back(u"end");
+    want += "end\r\n";
+
+    std::string got;
+    std::size_t pieces = 0, longer = 0;
+    ASSERT_TRUE(platform::detail::EncodeLines(lines.data(), lines.size(), enc,
+                                              [&](std::string_view piece) {
+                                                ++pieces;
+                                                if (piece.size() > (1u << 18)) ++longer;
+                                                got += piece;
+                                                return true;
+                                              }));
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "encoding " << static_cast<int>(enc) << " differs at byte "
+                             << std::mismatch(got.begin(), got.end(), want.begin()).first -
+                                    got.begin();
+    EXPECT_GT(pieces, 10u);
+    EXPECT_EQ(longer, 1u);  // only the long line, whole
+
+    // A refusing receiver stops the encoding at once.
+    std::size_t calls = 0;
+    EXPECT_FALSE(platform::detail::EncodeLines(lines.data(), lines.size(), enc,
+                                               [&](std::string_view) { return ++calls == 0; }));
+    EXPECT_EQ(calls, 1u);
+  }
+}
+
 TEST(WriteTextFile, ReplacesWholeFileAndRoundTrips) {
   TempDir dir;
   const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
@@ -247,6 +312,77 @@ TEST(CheckTextBytes, AgreesWithDecoding) {
       "ch 1 2 1 0 \"\x95\x5C\x8E\xA6 \x83\x5C\x83\x74\x83\x67",     // trail bytes 0x5C, 0x74
   };
   for (const std::string& c : cases) ExpectBytesAgree(c, Hex(c));
+}
+
+// Reading a file gives what checking its bytes gives, also for files read in pieces.
+TEST(ReadTextBytes, ReadsWhatCheckingTheBytesGives) {
+  TempDir dir;
+  std::string large;
+  while (large.size() < (std::size_t{5} << 20))
+    large += "ci 1234.5678 -2345.25 10\r\nch 0 0 1 0 \"" + std::string(kCp932) + "\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t k = 0; utf16.size() < (std::size_t{5} << 20); ++k)
+    utf16 += std::string("a\0\x3D\xD8\x00\xDE\r\0\n\0", 10);
+  const std::string cases[] = {"", kCp932, "\xEF\xBB\xBF" "ci 1 2 3\r\n", "\xEF\xBB\xBF" "ok\xFFno",
+                               std::string("\xFF\xFE" "a\0b", 5), large, utf16,
+                               "\xEF\xBB\xBF" + large.substr(0, large.size() - 1) + "\xFF"};
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(Hex(c.substr(0, 16)) + " size " + std::to_string(c.size()));
+    const std::u16string path = dir.Path(u"t.txt");
+    testutil::WriteBytes(path, c);
+    std::string storage = c;
+    std::string_view want;
+    platform::ByteForm wantForm = platform::ByteForm::Utf8;
+    const platform::ReadResult w = platform::CheckTextBytes(storage, want, wantForm);
+    platform::TextBytes bytes;
+    std::string_view got;
+    platform::ByteForm form = platform::ByteForm::Ansi;
+    const platform::ReadResult r = platform::ReadTextBytes(path, bytes, got, form);
+    ASSERT_EQ(r.ok, w.ok);
+    if (!w.ok) continue;
+    EXPECT_EQ(r.encoding, w.encoding);
+    EXPECT_EQ(form, wantForm);
+    EXPECT_TRUE(got == want);
+  }
+}
+
+TEST(ReadTextBytes, PiecesMakeTheWholeOrFail) {
+  std::string source(std::size_t{6} << 20, '\0');
+  for (std::size_t k = 0; k < source.size(); ++k) source[k] = static_cast<char>(k * 7 + k / 4096);
+  const auto copy = [&source](std::size_t at, char* to, std::size_t n, std::size_t most) {
+    const std::size_t len = std::min({n, most, source.size() - at});
+    std::memcpy(to, source.data() + at, len);
+    return static_cast<long long>(len);
+  };
+  const struct {
+    const char* name;
+    std::function<long long(std::size_t, char*, std::size_t)> readAt;
+    bool whole;
+  } cases[] = {
+      {"all at once", [&](std::size_t at, char* to, std::size_t n) { return copy(at, to, n, n); },
+       true},
+      {"short reads",
+       [&](std::size_t at, char* to, std::size_t n) { return copy(at, to, n, 777); }, true},
+      {"shrunk under the reader",
+       [&](std::size_t at, char* to, std::size_t n) {
+         return at >= (std::size_t{5} << 20) ? 0 : copy(at, to, n, (std::size_t{5} << 20) - at);
+       },
+       false},
+      {"a failed read",
+       [&](std::size_t at, char* to, std::size_t n) {
+         return at >= (std::size_t{1} << 20) && at < (std::size_t{2} << 20) ? -1
+                                                                            : copy(at, to, n, 4096);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string to(source.size(), '\0');
+    EXPECT_EQ(platform::detail::ReadPieces(to.data(), to.size(), c.readAt), c.whole);
+    if (c.whole) {
+      EXPECT_TRUE(to == source);
+    }
+  }
 }
 
 TEST(CheckTextBytes, EveryCp932CharacterAgreesWithTheConverter) {

@@ -1,6 +1,9 @@
 // Reading the hand-over file: encodings, refused files, the words of a line, and the settings,
 // name, attribute, structure and indicated-point records.
 #include <functional>
+#include <iterator>
+#include <random>
+#include <string>
 
 #include "platform/files.h"
 #include "tests/test_reader_support.h"
@@ -611,3 +614,72 @@ TEST(ReaderRecords, LayerIndicesOutsideTheTablesAreIgnored) {
 }
 
 }  // namespace
+
+// ---- large texts read ahead on other threads
+
+namespace {
+
+// A text of every kind of line a reader meets, in a random order: entities of numbers (also
+// with the wrong word count, odd spellings, blanks, tabs and control characters), texts and
+// blocks, attribute, structure and settings records, and line ends of each form.
+std::string MixedText(uint32_t seed, bool utf8, int lines) {
+  static const char* const kLines[] = {
+      "1 2 3 4", "-1.5 2e3 .5 +4", "1 2 3", "1 2 3 4 5", "  7 8\t9 10", "1\x01" "2 3 4 5",
+      "ci 10 20 5", "ci 0 0 10 0.5 1.5 1 0", "ci 1 2 3 4 5", "ci 1 2", " ci\t3 4 5",
+      "pt 1 2", "pt 1 2 3 4 7.5", "pt 1 2 3 4 5 6 7", "pt 1 2 3", "sl 1 2 3 4", "sl 1 2 3",
+      "sl 0 0 1 0 1 1", "sl 0 0 0 0 1 1 2 2", "sl 0 0 1 0 1 1 0 1", "sc 1 2 3 1 0 0 6.28 x",
+      "se 1 2 3 0.5 0 0 3 1", "so 1 2 3 1 0 0 6 0.5", "sg 1 2 3 1 0 0 6 0.25 9", "sc 1 2",
+      "ch 0 0 1 0 \"文字 \"の\" 列", "cs 1 1 2 2 \"12.5", "cv 0 0 1 1 \"x=y", "BL 1 2 部品",
+      "msg", "pl", "#", "z1", "z3", "lg2", "ly5 1", "lgA 2", "lc3", "lc10 255", "lt2", "lw3",
+      "cn2", "cn0 3 4 0.5 2", "cn$ＭＳ 明朝", "cc3", "pn4", "hp1ci 5 6", "hhp2ln",
+      "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "hcw 1 2 3 4 5 6 7 8 9 10", "bz",
+      "lgn 図 面", "lyn 壁", "file=C:\\図面\\a.jww", "hrgb 1 2 3 4 5 6 7 8", "", "   ",
+      "\"quoted 1 2 3", "12\"34 5 6 7", "unknown 1 2 3 4", "c\x01i 1 2 3",
+      "ch 0 0 1 0 \"a\x02" "b\x03" "c", "l\x04" "c3", "BL 1 2 a\x05" "b", "lyn \x06x\x07y"};
+  static const char* const kEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\n"};
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  std::string text = utf8 ? "\xEF\xBB\xBF" : "";
+  std::string bytes;
+  for (int i = 0; i < lines; ++i) {
+    bytes.clear();
+    const std::u16string line = U16(kLines[pick(std::size(kLines))]);
+    if (utf8) {
+      platform::detail::EncodeUtf8(line, bytes);
+    } else {
+      platform::detail::EncodeAnsi(line, bytes);
+    }
+    text += bytes;
+    if (i + 1 < lines || pick(2) == 0) text += kEnds[pick(std::size(kEnds))];
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(ReaderFile, ReadAheadReadsWhatOneThreadReads) {
+  testutil::TempDir dir;
+  const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
+  const struct {
+    std::size_t block;
+    unsigned workers;
+  } ways[] = {{1, 1}, {7, 3}, {64, 2}, {1000, 3}, {100000, 1}};
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const bool utf8 = seed % 2 == 0;
+    testutil::WriteBytes(path, MixedText(seed, utf8, 3000));
+    TJGdata one;
+    Acc::ReadAhead(one, static_cast<std::size_t>(-1), 0, 0);
+    ASSERT_TRUE(one.OpenTempFile(path));
+    ASSERT_GT(one.EntN, 500);
+    const std::string want = Dump(one);
+    for (const auto& w : ways) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " block " + std::to_string(w.block));
+      TJGdata ahead;
+      Acc::ReadAhead(ahead, 0, w.block, w.workers);
+      ASSERT_TRUE(ahead.OpenTempFile(path));
+      EXPECT_EQ(Dump(ahead), want);
+    }
+  }
+}

@@ -43,12 +43,18 @@ struct TJGdataTestAccess {
   // The whole table, decoded; the same vector, brought up to date by every Split.
   static const std::vector<std::u16string>& Words(const TJGdata& d) {
     static std::vector<std::u16string> words;
-    words.assign(d.words_.size(), std::u16string());
-    for (std::size_t k = 0; k < d.words_.size(); ++k)
-      platform::DecodeBytes(platform::ByteForm::Utf8, d.words_[k], words[k]);
+    words.assign(jww::LineWords::kMaxWords, std::u16string());
+    for (std::size_t k = 0; k < words.size(); ++k)
+      platform::DecodeBytes(platform::ByteForm::Utf8, d.words_.Word(k), words[k]);
     return words;
   }
   static inline std::string line_;
+  // Texts from `from` bytes on are read ahead by `workers` threads in blocks of `block` bytes.
+  static void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers) {
+    d.aheadFrom_ = from;
+    d.aheadBlock_ = block;
+    d.aheadWorkers_ = workers;
+  }
 
   static ReaderState State(const TJGdata& d) {
     return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,

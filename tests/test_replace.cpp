@@ -185,6 +185,36 @@ TEST_F(Replace, FaultsDuringTheWrite) {
   }
 }
 
+// Content of many megabytes, which the disk gets piece by piece while the rest is made: it
+// arrives whole, and a fault late in it still leaves nothing of ours behind.
+TEST_F(Replace, LargeContentUnderFaults) {
+  const std::vector<std::u16string> lines(400000, u"ci 1234.5678 -98.765 30 0 6.2831853 1 0");
+  std::string want;
+  for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
+  ASSERT_GT(want.size(), 15u << 20);
+  struct Case {
+    const char* name;
+    WriteFault fault;
+    bool ok;
+    const char* after;  // the target's bytes afterwards; nullptr: the new content
+  };
+  const Case cases[] = {
+      {"no fault", {}, true, nullptr},
+      {"i/o error late", {WriteFault::kIoErrorAfter, 13u << 20, false}, false, "old\r\n"},
+      {"disk full late, everywhere", {WriteFault::kDiskFullAfter, 13u << 20, true}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(target_, "old\r\n");
+    platform::SetWriteFaultForTests(c.fault);
+    EXPECT_EQ(platform::WriteTextFile(target_, lines, platform::Encoding::Ansi), c.ok);
+    platform::SetWriteFaultForTests(WriteFault{});
+    const std::string got = testutil::ReadBytes(target_);
+    EXPECT_TRUE(got == (c.after ? std::string(c.after) : want)) << got.size() << " bytes";
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+  }
+}
+
 // A folder that refuses new files and no target: there is nothing to write in place.
 TEST_F(Replace, FolderRefusesNewFilesAndNoTarget) {
   platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});

@@ -140,6 +140,43 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
   return true;
 }
 
+bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& error) {
+  const std::string p = ToUtf8Path(path);
+  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    close(fd);
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  const auto readAt = [fd](std::size_t offset, char* to, std::size_t n) -> long long {
+    for (;;) {
+      const ssize_t got = pread(fd, to, n, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      return got;
+    }
+  };
+  char past = 0;
+  bool ok = ReadPieces(storage.Room(size), size, readAt) && readAt(size, &past, 1) == 0;
+  close(fd);
+  if (!ok) {
+    // An error, or a file that changed its size while it was read: read again from the start
+    // in one go, which reads a grown file to its end and reports an error as it is.
+    std::string bytes;
+    if (!ReadAllBytes(path, bytes, error)) {
+      storage.Clear();
+      return false;
+    }
+    std::memcpy(storage.Room(bytes.size()), bytes.data(), bytes.size());
+  }
+  return true;
+}
+
 std::u16string SystemProgramPath() {
   std::string buf(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());

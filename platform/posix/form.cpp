@@ -4,6 +4,10 @@
 // as the Windows dialog manager walks it.
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/form.h"
 
 namespace platform {
@@ -105,7 +109,15 @@ void Form::PressEscape() {
   if (Button* b = KeyButton(true)) b->Click();
 }
 
-void Application::Initialize() {}
+void Application::Initialize() {
+#ifdef __GLIBC__
+  // The end of a run frees the million small blocks of a large drawing's lines. glibc's fast
+  // bins would keep them unmerged until the next larger request (saving the settings), which
+  // then merges them all at once: some 50 ms for a program that is about to end. Without fast
+  // bins each block is merged as it is freed, at no cost anywhere else that we could measure.
+  mallopt(M_MXFAST, 0);
+#endif
+}
 
 void Application::Run(Form& mainForm) {
   mainForm.isMain_ = true;

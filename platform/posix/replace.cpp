@@ -10,7 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/posix/paths.h"
@@ -22,14 +25,81 @@ namespace {
 using posix::FromUtf8Path;
 using posix::ToUtf8Path;
 
+// Lets the disk work while the rest of the content is still being made. Each piece is handed
+// to the disk as soon as it is written, and once the file is large, a second thread flushes
+// what has been written so far every few megabytes; so the flush before the rename, which
+// alone decides, finds only the last few megabytes left. Small files get no thread.
+class EarlyFlush {
+ public:
+  explicit EarlyFlush(int fd) : fd_(fd) {}
+  EarlyFlush(const EarlyFlush&) = delete;
+  EarlyFlush& operator=(const EarlyFlush&) = delete;
+  ~EarlyFlush() { Stop(); }
+
+  // n bytes were written at offset at.
+  void Wrote(off_t at, off_t n) {
+#ifdef __linux__
+    sync_file_range(fd_, at, n, SYNC_FILE_RANGE_WRITE);
+#endif
+    const off_t end = at + n;
+    if (!thread_.joinable()) {
+      if (end < kStep || stopped_) return;
+      thread_ = std::thread([this] { Run(); });
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      written_ = end;
+    }
+    wake_.notify_one();
+  }
+
+  // Waits for a flush under way; none starts after. Must come before the file is closed.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static constexpr off_t kStep = off_t{8} << 20;
+
+  void Run() {
+    off_t flushed = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopped_ || written_ - flushed >= kStep; });
+      if (stopped_) return;
+      const off_t upTo = written_;
+      lock.unlock();
+      fdatasync(fd_);
+      lock.lock();
+      flushed = upTo;
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  off_t written_ = 0;
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
 // Writes everything to fd at its current offset; errno tells why when it fails.
 class FdSink final : public detail::FileSink {
  public:
-  FdSink(int fd, bool inPlace) : FileSink(inPlace), fd_(fd) {}
+  FdSink(int fd, bool inPlace) : FileSink(inPlace), fd_(fd), early_(fd) {}
   int error() const { return error_; }
+  // The content is complete (or given up): no flush of our own runs after this.
+  void Done() { early_.Stop(); }
 
  private:
   bool WriteAll(const char* p, std::size_t n) override {
+    const auto at = static_cast<off_t>(written());
+    const auto len = static_cast<off_t>(n);
     while (n > 0) {
       const ssize_t put = write(fd_, p, n);
       if (put < 0) {
@@ -40,12 +110,14 @@ class FdSink final : public detail::FileSink {
       p += put;
       n -= static_cast<std::size_t>(put);
     }
+    early_.Wrote(at, len);
     return true;
   }
   void FailAs(bool diskFull) override { error_ = errno = diskFull ? ENOSPC : EIO; }
 
   int fd_;
   int error_ = 0;
+  EarlyFlush early_;
 };
 
 // Failures that mean "no new file here" rather than "this cannot be written at all".
@@ -116,7 +188,9 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
     return false;
   }
   FdSink sink(fd, true);
-  bool ok = produce(sink) && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 &&
+  bool ok = produce(sink);
+  sink.Done();
+  ok = ok && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 &&
             fsync(fd) == 0;
   // Half old and half new content would be carried out as if it were a result.
   if (!ok && ftruncate(fd, 0) == 0) fsync(fd);
@@ -172,6 +246,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   }
   FdSink sink(fd, false);
   bool ok = produce(sink);
+  sink.Done();
   int why = ok ? 0 : sink.error();
   if (ok && fsync(fd) != 0) ok = false, why = errno;
   if (close(fd) != 0 && ok) ok = false, why = errno;
