@@ -413,7 +413,7 @@ class TJGdata {
   // From this many bytes on a text is read ahead, in blocks of about aheadBlock_ bytes (a
   // smaller one is done before threads would have started).
   std::size_t aheadFrom_ = std::size_t{2} << 20;
-  std::size_t aheadBlock_ = std::size_t{256} << 10;
+  std::size_t aheadBlock_ = std::size_t{64} << 10;
   unsigned aheadWorkers_ = 0;  // 0: one fewer than the machine's cores, at most three
   unsigned AheadWorkers() const;  // 0 where no thread would help
   void FileAheadLine(const jww::AheadLine& line, std::string_view block,

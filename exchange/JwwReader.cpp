@@ -281,8 +281,14 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
 // blocks whatever the size of the text.
 class AheadPool {
  public:
-  AheadPool(const std::vector<BView>& blocks, unsigned workers)
+  AheadPool(const std::vector<BView>& blocks, std::size_t blockBytes, unsigned workers)
       : blocks_(blocks), slots_(workers + 2) {
+    // The slots get their room here, from the heap this thread allocates from, where it is
+    // used again once the reading is over: a line of a drawing has some 40 bytes.
+    for (Slot& s : slots_) {
+      s.read.lines.reserve(blockBytes / 16 + 16);
+      s.read.words.reserve(blockBytes / 8 + 16);
+    }
     try {
       for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { Run(); });
     } catch (...) {
@@ -374,8 +380,9 @@ unsigned TJGdata::AheadWorkers() const {
 bool TJGdata::ParseAhead(std::string_view text) {
   const unsigned workers = AheadWorkers();
   if (workers == 0) return false;
-  const std::vector<BView> blocks = AheadBlocks(text, std::max<std::size_t>(aheadBlock_, 1));
-  AheadPool pool(blocks, workers);
+  const std::size_t blockBytes = std::max<std::size_t>(aheadBlock_, 1);
+  const std::vector<BView> blocks = AheadBlocks(text, blockBytes);
+  AheadPool pool(blocks, blockBytes, workers);
   if (!pool.Running()) return false;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const BView block = blocks[b];
