@@ -45,7 +45,12 @@ class EarlyFlush {
     const off_t end = at + n;
     if (!thread_.joinable()) {
       if (end < kStep || stopped_) return;
-      thread_ = std::thread([this] { Run(); });
+      try {
+        thread_ = std::thread([this] { Run(); });
+      } catch (const std::system_error&) {
+        stopped_ = true;  // no thread to be had: the final flush does it all
+        return;
+      }
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -225,8 +230,7 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
   FdSink sink(fd, true);
   bool ok = produce(sink);
   sink.Done();
-  ok = ok && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 &&
-            fsync(fd) == 0;
+  ok = ok && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 && fsync(fd) == 0;
   // Half old and half new content would be carried out as if it were a result.
   if (!ok && ftruncate(fd, 0) == 0) fsync(fd);
   if (close(fd) != 0) ok = false;
