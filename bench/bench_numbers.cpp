@@ -33,8 +33,25 @@ void Format(benchmark::State& state, bool computed) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
 }
 
+// The writer alone, into a buffer of its own.
+void Write(benchmark::State& state, bool computed) {
+  const std::vector<double> v = Values(computed);
+  char16_t buf[kFloatTextMax];
+  for (auto _ : state) {
+    std::size_t n = 0;
+    for (const double x : v) {
+      n += WriteFloatText(buf, x);
+      benchmark::DoNotOptimize(buf);
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
+}
+
 void BM_FormatGridCoordinate(benchmark::State& state) { Format(state, false); }
 void BM_FormatComputedValue(benchmark::State& state) { Format(state, true); }
+void BM_WriteGridCoordinate(benchmark::State& state) { Write(state, false); }
+void BM_WriteComputedValue(benchmark::State& state) { Write(state, true); }
 
 std::vector<std::string> Texts(bool computed) {
   std::vector<std::string> t;
@@ -68,6 +85,8 @@ void BM_ParseText(benchmark::State& state) {
 
 BENCHMARK(BM_FormatGridCoordinate);
 BENCHMARK(BM_FormatComputedValue);
+BENCHMARK(BM_WriteGridCoordinate);
+BENCHMARK(BM_WriteComputedValue);
 BENCHMARK(BM_ParseBytes)->Arg(0)->Arg(1);
 BENCHMARK(BM_ParseText)->Arg(0)->Arg(1);
 

@@ -274,19 +274,22 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
                        int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   ReserveForEntities();
-  // A large drawing has its lines of numbers formatted by a second thread while the walk goes
-  // on. Without one (a small drawing, or no thread to be had) the same lines are written here.
+  // A large drawing has its lines of numbers formatted by worker threads while the walk goes
+  // on. Without them (a small drawing, or no thread to be had) the same lines are written here.
   std::optional<jww::NumberLines> lines;
-  struct Detach {  // the worker is never left behind set, whatever ends the walk
+  struct Detach {  // the workers are never left behind set, whatever ends the walk
     TJGdata& d;
+    explicit Detach(TJGdata& data) : d(data) {}
+    Detach(const Detach&) = delete;
+    Detach& operator=(const Detach&) = delete;
     ~Detach() { d.numberLines_ = nullptr; }
   };
   std::optional<Detach> detach;
   if (EntN >= workerFrom_ && numberLines_ == nullptr) {
     try {
-      lines.emplace(t_Mem);
+      lines.emplace(t_Mem, workers_ > 0 ? workers_ : jww::NumberLines::DefaultWorkers());
       numberLines_ = &*lines;
-      detach.emplace(Detach{*this});
+      detach.emplace(*this);
     } catch (const std::exception&) {
       lines.reset();
     }

@@ -439,9 +439,11 @@ class TJGdata {
   // ---- output internals
   // Set during a large re-emission: lines of numbers then go to it (see JwwNumberLines.h).
   jww::NumberLines* numberLines_ = nullptr;
-  // From this many entities on, S_EntAll formats its lines of numbers on a second thread (a
-  // small drawing is done before a thread would have started).
+  // From this many entities on, S_EntAll formats its lines of numbers on worker threads (a
+  // small drawing is done before a thread would have started); workers_ of them, or as many as
+  // the machine suits when 0.
   int32_t workerFrom_ = 20000;
+  int32_t workers_ = 0;
   // A line of numbers (and a closing integer where hasTail), written now or handed over.
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                    bool hasTail = false, int32_t tail = 0);

@@ -1,5 +1,7 @@
 #include "exchange/JwwNumberLines.h"
 
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "util/MyFunc.h"
@@ -9,91 +11,150 @@ namespace jww {
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
                       std::size_t count, bool hasTail, int32_t tail, std::size_t start) {
   line += keyword;
+  // The numbers are written into one buffer and appended at once.
+  constexpr std::size_t kRoom = NumberLines::kMaxNumbers * (kFloatTextMax + 1);
+  char16_t buf[kRoom];
+  std::size_t n = 0;
+  bool blank = line.size() > start;
   for (std::size_t k = 0; k < count; ++k) {
-    if (line.size() > start) line.push_back(u' ');
-    AppendFloatText(line, values[k]);
+    if (n + kFloatTextMax + 1 > kRoom) {  // only for more numbers than a command has
+      line.append(buf, n);
+      n = 0;
+    }
+    if (blank) buf[n++] = u' ';
+    blank = true;
+    n += WriteFloatText(buf + n, values[k]);
   }
+  line.append(buf, n);
   if (hasTail) {
     line.push_back(u' ');
     AppendIntText(line, tail);
   }
 }
 
-NumberLines::NumberLines(std::vector<std::u16string>& mem) : mem_(mem) {
-  filling_.reserve(kBlock);
-  working_.reserve(kBlock);
-  ends_.reserve(kBlock);
-  worker_ = std::thread([this] { Run(); });
+int NumberLines::DefaultWorkers() {
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int n = hw > 1 ? static_cast<int>(std::min(hw, 64u)) - 1 : 1;
+  return std::clamp(n, 1, 3);
+}
+
+NumberLines::NumberLines(std::vector<std::u16string>& mem, int workers) : mem_(mem) {
+  const int n = std::clamp(workers, 1, 8);
+  // A block for each worker, one done and waiting to be collected, and the one being filled.
+  ring_.resize(static_cast<std::size_t>(n) + 2);
+  for (auto& b : ring_) {
+    b = std::make_unique<Block>();
+    b->ends.reserve(kBlock);
+  }
+  filling_ = ring_[0].get();
+  for (int k = 0; k < n; ++k) {
+    try {
+      workers_.emplace_back([this] { Run(); });
+    } catch (const std::exception&) {
+      if (workers_.empty()) throw;
+      break;  // fewer workers than asked for do the same work
+    }
+  }
 }
 
 NumberLines::~NumberLines() {
-  Drain();
+  // After Drain nothing is left to do. When the walk ended by an exception, what was handed
+  // over still goes to its place as far as memory allows: nothing here may throw.
+  try {
+    Drain();
+  } catch (const std::exception&) {
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  cv_.notify_all();
-  worker_.join();
-}
-
-void NumberLines::Add(int32_t slot, const char16_t* keyword, std::initializer_list<double> values,
-                      bool hasTail, int32_t tail) {
-  Job job{slot, tail, keyword, static_cast<uint8_t>(values.size()), hasTail, {}};
-  std::size_t k = 0;
-  for (const double v : values) job.values[k++] = v;
-  filling_.push_back(job);
-  if (filling_.size() >= kBlock) Handoff();
+  work_.notify_all();
+  for (std::thread& t : workers_) t.join();
 }
 
 void NumberLines::Handoff() {
   std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait(lock, [this] { return !busy_; });
+  filling_->count = filled_;
+  filling_->state = State::kQueued;
+  ++inFlight_;
+  fill_ = (fill_ + 1) % ring_.size();
   lock.unlock();
-  Collect();
-  working_.swap(filling_);
+  work_.notify_one();
   lock.lock();
-  busy_ = true;
-  lock.unlock();
-  cv_.notify_all();
+  // What is finished goes to its place now, oldest first; the next block to fill may have to
+  // wait for its lines to be collected first.
+  while (inFlight_ > 0 && ring_[oldest_]->state == State::kDone) CollectOldest(lock);
+  while (ring_[fill_]->state != State::kFree) CollectOldest(lock);
+  filling_ = ring_[fill_].get();
+  filled_ = 0;
 }
 
-void NumberLines::Collect() {
-  std::size_t from = 0;
-  for (std::size_t k = 0; k < working_.size(); ++k) {
-    // Exactly the line's length, as SendLine makes it.
-    mem_[static_cast<std::size_t>(working_[k].slot)].assign(text_, from, ends_[k] - from);
-    from = ends_[k];
+void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
+  Block& b = *ring_[oldest_];
+  done_.wait(lock, [&b] { return b.state == State::kDone; });
+  lock.unlock();
+  Collect(b);
+  lock.lock();
+  b.state = State::kFree;
+  oldest_ = (oldest_ + 1) % ring_.size();
+  --inFlight_;
+}
+
+void NumberLines::Collect(Block& b) {
+  if (b.ends.size() != b.count) {
+    // The worker could not finish the block (no memory for its text): the lines are written
+    // here, as without a worker.
+    std::u16string line;
+    for (std::size_t k = 0; k < b.count; ++k) {
+      const Job& job = b.jobs[k];
+      line.clear();
+      FormatNumberLine(line, job.keyword, job.values, job.count, job.hasTail, job.tail);
+      mem_[static_cast<std::size_t>(job.slot)] = std::u16string(line);
+    }
+    return;
   }
-  working_.clear();
+  const char16_t* text = b.text.data();
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < b.count; ++k) {
+    // A text of exactly the line's length, as SendLine makes it.
+    const std::size_t to = b.ends[k];
+    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = std::u16string(text + from, to - from);
+    from = to;
+  }
 }
 
 void NumberLines::Drain() {
-  if (!filling_.empty()) Handoff();
+  if (filled_ > 0) Handoff();
   std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait(lock, [this] { return !busy_; });
-  lock.unlock();
-  Collect();
+  while (inFlight_ > 0) CollectOldest(lock);
 }
 
 void NumberLines::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [this] { return busy_ || stop_; });
-    if (!busy_) return;  // stopped with nothing left
+    work_.wait(lock, [this] { return stop_ || ring_[next_]->state == State::kQueued; });
+    if (stop_) return;
+    Block& b = *ring_[next_];
+    b.state = State::kWorking;
+    next_ = (next_ + 1) % ring_.size();
     lock.unlock();
     // The block's lines go into one text that keeps its room from block to block, so the
     // worker allocates next to nothing.
-    text_.clear();
-    ends_.clear();
-    for (const Job& job : working_) {
-      FormatNumberLine(text_, job.keyword, job.values, job.count, job.hasTail, job.tail,
-                       text_.size());
-      ends_.push_back(text_.size());
+    b.text.clear();
+    b.ends.clear();
+    try {
+      for (std::size_t k = 0; k < b.count; ++k) {
+        const Job& job = b.jobs[k];
+        FormatNumberLine(b.text, job.keyword, job.values, job.count, job.hasTail, job.tail,
+                         b.text.size());
+        b.ends.push_back(b.text.size());
+      }
+    } catch (const std::exception&) {
+      b.ends.clear();  // left to the walk's thread
     }
     lock.lock();
-    busy_ = false;
-    lock.unlock();
-    cv_.notify_all();
+    b.state = State::kDone;
+    done_.notify_one();
   }
 }
 

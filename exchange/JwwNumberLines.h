@@ -1,17 +1,19 @@
-// Lines of numbers written by a second thread while the re-emission walks on.
+// Lines of numbers written by worker threads while the re-emission walks on.
 //
 // Most of the time of writing a large drawing goes into turning numbers into text, and each
 // geometry line depends only on its own numbers. During the walk the entity commands hand such
 // a line over as a job (its keyword, numbers and closing integer) and leave an empty line in
-// its place in the command buffer; a worker formats the jobs, a block at a time, into one text
-// of its own, and the walk's thread puts each finished line in its place. Only the walk's
-// thread touches the buffer or allocates its lines: heaps that serialise their callers (Wine's)
-// would otherwise make the two threads slower than one.
+// its place in the command buffer. The jobs go in blocks to the workers; each formats a whole
+// block into one text of its own, and the walk's thread puts each finished line in its place,
+// the blocks in the order they were handed over. Only the walk's thread touches the buffer or
+// allocates its lines: heaps that serialise their callers (Wine's) would otherwise make the
+// threads slower than one. A few blocks are in flight at most, so the memory stays small.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,15 +31,28 @@ class NumberLines {
  public:
   static constexpr std::size_t kMaxNumbers = 8;
 
-  // Starts the worker; throws what std::thread throws when no thread can be had.
-  explicit NumberLines(std::vector<std::u16string>& mem);
+  // Workers for this machine: one fewer than its hardware threads, at least 1 and at most 3.
+  static int DefaultWorkers();
+
+  // Starts the workers (at least one); throws what std::thread throws when not even one thread
+  // can be had, and then none is left running.
+  NumberLines(std::vector<std::u16string>& mem, int workers);
   ~NumberLines();
   NumberLines(const NumberLines&) = delete;
   NumberLines& operator=(const NumberLines&) = delete;
 
   // The line at mem[slot] is to be this one.
   void Add(int32_t slot, const char16_t* keyword, std::initializer_list<double> values,
-           bool hasTail, int32_t tail);
+           bool hasTail, int32_t tail) {
+    Job& job = filling_->jobs[filled_++];
+    job.slot = slot;
+    job.tail = tail;
+    job.keyword = keyword;
+    job.count = static_cast<uint8_t>(values.size() < kMaxNumbers ? values.size() : kMaxNumbers);
+    job.hasTail = hasTail;
+    for (std::size_t k = 0; k < job.count; ++k) job.values[k] = values.begin()[k];
+    if (filled_ == kBlock) Handoff();
+  }
   // Returns once every line handed over is in its place: before the buffer is emptied, and at
   // the end of the walk.
   void Drain();
@@ -53,20 +68,35 @@ class NumberLines {
   };
   static constexpr std::size_t kBlock = 2048;
 
-  void Handoff();
-  void Collect();  // the finished block's lines into their places
+  enum class State { kFree, kQueued, kWorking, kDone };
+  struct Block {
+    std::vector<Job> jobs = std::vector<Job>(kBlock);
+    std::size_t count = 0;
+    std::u16string text;             // the finished lines, one after another
+    std::vector<std::size_t> ends;   // where each of them ends in text
+    State state = State::kFree;
+  };
+
+  void Handoff();                      // the filling block to the workers
+  void CollectOldest(std::unique_lock<std::mutex>& lock);  // waits for it, then its lines
+  void Collect(Block& b);              // the block's lines into their places
   void Run();
 
   std::vector<std::u16string>& mem_;
-  std::vector<Job> filling_;  // the walk's
-  std::vector<Job> working_;  // the worker's while busy_, then finished until collected
-  std::u16string text_;       // the finished block's lines, one after another
-  std::vector<std::size_t> ends_;  // where each of them ends in text_
+  // A ring of blocks: the walk fills ring_[fill_], the workers take the queued ones in order,
+  // the walk collects from ring_[oldest_] on. inFlight_ blocks are queued, working or done.
+  std::vector<std::unique_ptr<Block>> ring_;
+  std::size_t fill_ = 0;
+  std::size_t oldest_ = 0;
+  std::size_t next_ = 0;  // the next queued block a worker takes
+  std::size_t inFlight_ = 0;
+  Block* filling_ = nullptr;  // ring_[fill_], the walk's
+  std::size_t filled_ = 0;
   std::mutex mutex_;
-  std::condition_variable cv_;
-  bool busy_ = false;
+  std::condition_variable work_;   // a block is queued, or the workers are to stop
+  std::condition_variable done_;   // a block is done
   bool stop_ = false;
-  std::thread worker_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace jww

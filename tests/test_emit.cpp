@@ -16,6 +16,8 @@
 struct TJGdataTestAccess {
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
   static void WorkerFrom(TJGdata& d, int32_t n) { d.workerFrom_ = n; }
+  static void Workers(TJGdata& d, int32_t n) { d.workers_ = n; }
+  static bool HandsOver(const TJGdata& d) { return d.numberLines_ != nullptr; }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
   // index, and for every line of it a search for the next one. Quadratic, kept only to check
@@ -648,31 +650,46 @@ std::u16string ManyEntities(int n) {
 
 }  // namespace
 
-TEST(EntAll, SecondThreadWritesTheSameLines) {
-  // The same drawing written with its lines of numbers formatted on the walk's thread and on
-  // the worker: line for line the same buffer.
+TEST(EntAll, WorkersWriteTheSameLines) {
+  // The same drawing written with its lines of numbers formatted on the walk's thread and by
+  // one, two and three workers: line for line the same buffer. The Escape probe, polled during
+  // the walk, sees whether the lines really went to the workers.
   TJGdata d;
   d.ParseTempText(ManyEntities(12000));
   ASSERT_GT(d.EntN, 10000);
-  const auto walk = [&d](int32_t workerFrom) {
+  bool handedOver = false;
+  platform::SetEscapeProbeForTests([&] {
+    handedOver = handedOver || Acc::HandsOver(d);
+    return false;
+  });
+  const auto walk = [&](int32_t workerFrom, int32_t workers) {
     Acc::WorkerFrom(d, workerFrom);
+    Acc::Workers(d, workers);
+    handedOver = false;
     d.StopJwwGaibu();
     d.S_Init();
     d.SendMem(u"hd");
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_FALSE(Acc::HandsOver(d));  // detached again after the walk
     return Lines(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
   };
-  const Lines alone = walk(INT32_MAX);
-  const Lines worker = walk(1);
-  ASSERT_EQ(worker.size(), alone.size());
-  EXPECT_EQ(worker, alone);
+  const Lines alone = walk(INT32_MAX, 0);
+  EXPECT_FALSE(handedOver);
   EXPECT_GT(alone.size(), 12000u);
+  for (const int32_t workers : {1, 2, 3}) {
+    const Lines lines = walk(1, workers);
+    EXPECT_TRUE(handedOver) << workers << " workers";
+    ASSERT_EQ(lines.size(), alone.size()) << workers << " workers";
+    EXPECT_EQ(lines, alone) << workers << " workers";
+  }
+  platform::SetEscapeProbeForTests(nullptr);
 }
 
 TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
   TJGdata d;
   d.ParseTempText(ManyEntities(12000));
   Acc::WorkerFrom(d, 1);
+  Acc::Workers(d, 3);
   int polls = 0;
   platform::SetEscapeProbeForTests([&polls] { return ++polls > 50; });  // at entity 5000
   d.S_Init();
@@ -682,4 +699,10 @@ TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
   // Only the closing layer group and layer lines, as without the worker.
   EXPECT_LE(d.t_MemN, 2);
   for (int32_t i = 0; i < d.t_MemN; ++i) EXPECT_NE(d.t_Mem[static_cast<std::size_t>(i)], u"");
+  // Nothing of the stopped walk is left behind: the next one writes every line.
+  d.StopJwwGaibu();
+  d.S_Init();
+  d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_GT(d.t_MemN, 12000);
+  for (int32_t i = 0; i < d.t_MemN; ++i) ASSERT_NE(d.t_Mem[static_cast<std::size_t>(i)], u"") << i;
 }

@@ -205,6 +205,88 @@ TEST(FloatToText, ExactForShortDecimals) {
   }
 }
 
+// Every magnitude of the fixed form, 1e-4 up to 1e15, where nearly all numbers of a drawing lie:
+// short decimals at every scale, computed values (every bit of the mantissa), the values just
+// beside a midpoint of the 15th digit, and each with its neighbouring doubles.
+TEST(FloatToText, ExactAcrossTheFixedRange) {
+  std::mt19937_64 rng(2026);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto check = [](double v) {
+    for (int step = -2; step <= 2; ++step) {
+      double w = v;
+      for (int k = 0; k < std::abs(step); ++k) w = std::nextafter(w, step < 0 ? 0.0 : 1e300);
+      ASSERT_EQ(F(w), Reference(w)) << std::hexfloat << w;
+      ASSERT_EQ(F(-w), Reference(-w)) << std::hexfloat << w;
+    }
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int e10 = static_cast<int>(rng() % 20) - 5;  // 1e-5 … 1e14
+    const double scale = std::pow(10.0, e10);
+    // A computed value: any mantissa in the decade.
+    check(scale * (1.0 + 9.0 * unit(rng)));
+    // A decimal of 1 to 15 digits.
+    const int digits = 1 + static_cast<int>(rng() % 15);
+    uint64_t m = 100000000000000ull + rng() % 900000000000000ull;
+    for (int k = digits; k < 15; ++k) m /= 10;
+    check(TextToFloat(U16(std::to_string(m) + "E" + std::to_string(e10 - digits + 1))));
+    // Beside a midpoint: 15 digits and a fraction of the 16th near one half (the 18-digit step
+    // decides there), and a drawing's coordinate, grid and computed, times 1.5.
+    static constexpr const char* kTails[] = {"4", "44", "49", "499", "4994", "4995", "49951",
+                                             "5", "50049", "5005", "501", "51", "56", "57"};
+    const std::string d15 = std::to_string(100000000000000ull + rng() % 900000000000000ull);
+    check(TextToFloat(U16(d15 + kTails[rng() % 14] + "E" + std::to_string(e10 - 15))));
+    const double grid = std::round((unit(rng) - 0.5) * 1e8) / 1e4;
+    check(grid);
+    check(grid * 1.5);
+  }
+}
+
+TEST(FloatToText, FixedRangeBorderlines) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {
+      {1e-4, "0.0001"},
+      {0.00009999999999999999, "0.0001"},       // rounds up into the fixed form
+      {0.000099999999999999, "9.9999999999999E-5"},
+      {0.00012345678901234567, "0.000123456789012346"},
+      {0.1, "0.1"},
+      {0.999999999999999, "0.999999999999999"},
+      {0.9999999999999995, "0.999999999999999"},  // 0.99999999999999944…
+      {0.99999999999999956, "1"},                 // 0.99999999999999955…
+      {1.0, "1"},
+      {1.000000000000005, "1.00000000000001"},  // nearest double above the midpoint
+      {1.0000000000000049, "1"},
+      {10.0, "10"},
+      {123456789012345.5, "123456789012346"},   // a tie exactly: up
+      {123456789012344.5, "123456789012345"},
+      {99999999999999.95, "100000000000000"},
+      {999999999999999.0, "999999999999999"},
+      {999999999999999.4, "999999999999999"},
+      {999999999999999.5, "1E15"},
+      {-869.8826, "-869.8826"},
+      {-869.8826 * 1.5, "-1304.8239"},
+      {4766.3547 * 1.5, "7149.53205"},
+      {40.6878862429455 * 1.5, "61.0318293644183"},
+      {2.25, "2.25"},
+      {0.5, "0.5"},
+      {-0.0001, "-0.0001"},
+      {0.001, "0.001"},
+      {0.01, "0.01"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(F(c.v), c.text) << std::hexfloat << c.v;
+    EXPECT_EQ(F(c.v), Reference(c.v)) << std::hexfloat << c.v;
+  }
+  // Every power of ten of the range and its neighbours.
+  for (int e = -5; e <= 16; ++e) {
+    const double p = std::pow(10.0, e);
+    for (const double w : {std::nextafter(p, 0.0), p, std::nextafter(p, 1e300)}) {
+      EXPECT_EQ(F(w), Reference(w)) << std::hexfloat << w;
+    }
+  }
+}
+
 TEST(FloatToText, RoundTripIsStable) {
   // Writing what was read gives back the same text, for doubles of every exponent.
   std::mt19937_64 rng(42);

@@ -1,12 +1,17 @@
 #include "util/MyFunc.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/files.h"
 
@@ -80,24 +85,6 @@ bool Round15(double mag, uint64_t& r15, int& exp10) {
   return true;
 }
 
-constexpr std::array<char, 200> kTwoDigits = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
-// Eight decimal digits of v < 10^8, with leading zeros.
-void Put8Digits(char* p, uint32_t v) {
-  for (int i = 3; i >= 0; --i) {
-    const uint32_t q = v / 100;
-    std::memcpy(p + 2 * i, kTwoDigits.data() + 2 * (v - q * 100), 2);
-    v = q;
-  }
-}
-
 // The general rule for any other magnitude: 18 significant digits correctly rounded by the
 // standard library, then rounded to 15 by the 16th.
 void GeneralRound15(double mag, uint64_t& r15, int& exp10) {
@@ -121,7 +108,10 @@ void GeneralRound15(double mag, uint64_t& r15, int& exp10) {
 }
 
 void AppendAscii(std::u16string& out, const char* first, const char* last) {
-  for (const char* p = first; p != last; ++p) out.push_back(static_cast<char16_t>(*p));
+  char16_t wide[32];
+  std::size_t n = 0;
+  for (const char* p = first; p != last && n < 32; ++p) wide[n++] = static_cast<char16_t>(*p);
+  out.append(wide, n);
 }
 
 }  // namespace
@@ -327,74 +317,162 @@ double AsciiToFloat(std::string_view s) {
   return ParseFloat(s);
 }
 
-void AppendFloatText(std::u16string& out, double v) {
+namespace {
+
+// The nearest doubles to 10^-4 … 10^15: kDecades[k + 4] for 10^k.
+constexpr double kDecades[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                               1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The 15 significant digits of the magnitudes the fixed form shows, 1e-4 up to 1e15, in one
+// multiplication. e10 = floor(log10 mag) comes from the binary exponent and one comparison with
+// a power of ten; that comparison is exact for every double even below 1, where the powers are
+// only approximated: each lies above the true power by less than half a unit, so no double
+// falls between the two. Then the exact product p = mag × 10^(14 - e10) lies in [10^14, 10^15)
+// and 10^(14 - e10) is an exact double, so x, the product as computed, is p rounded once:
+// |x - p| <= u/2, u the unit in the last place of x (1/64 … 1/8 there). x is a multiple of u,
+// so a fraction of x other than one half is at least u from it, and p is then more than u/2
+// (>= 1/128) from the midpoint: on the side of the integer r nearest x, and too far from the
+// midpoint for the rule (18 digits, p to three decimals, then rounded by the 16th digit) to
+// give anything but r. A fraction of exactly one half, and r reaching 10^15, are left to the
+// exact rule: false.
+bool FastRound15(double mag, uint64_t& r15, int& exp10) {
+  if (!(mag >= 1e-4 && mag < 1e15)) return false;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &mag, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // 2^e2 <= mag < 2^(e2+1)
+  int e10 = (e2 * 78913) >> 18;  // floor(e2 × log10 2): floor(log10 mag) is e10 or e10 + 1
+  if (mag >= kDecades[e10 + 5]) ++e10;
+  const double x = mag * kPow10[14 - e10];
+  const uint64_t t = static_cast<uint64_t>(x);
+  // x against the midpoint, exact (t < 2^50); compared, not subtracted, so that no fused
+  // multiply-add can stand in for the rounded product.
+  const double half = static_cast<double>(t) + 0.5;
+  if (x == half) return false;
+  const uint64_t r = t + (x > half ? 1 : 0);
+  if (r >= 1000000000000000ull) return false;
+  r15 = r;
+  exp10 = e10;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The eight decimal digits of v < 10^8 as the bytes of a word, the first digit in the lowest
+// byte, each as its value 0…9: two four-digit halves, each split into two pairs, each pair into
+// two digits, all lanes at once (the divisions by 100 and 10 are multiplications that are exact
+// for these ranges).
+uint64_t EightDigits(uint32_t v) {
+  const uint64_t merged = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
+  const uint64_t hundreds = ((merged * 10486) >> 20) & ((uint64_t{0x7F} << 32) | 0x7F);
+  const uint64_t pairs = (hundreds | ((merged - 100 * hundreds) << 16));
+  uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  tens |= (pairs - 10 * tens) << 8;
+  return tens;
+}
+
+// The 16 bytes of lo and hi (the lowest byte of lo first) as 16 UTF-16 units at out.
+void Widen16(char16_t* out, uint64_t lo, uint64_t hi) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+#else
+  for (int k = 0; k < 8; ++k) {
+    out[k] = static_cast<char16_t>((lo >> (8 * k)) & 0xFF);
+    out[8 + k] = static_cast<char16_t>((hi >> (8 * k)) & 0xFF);
+  }
+#endif
+}
+
+int BytesUsed(uint64_t w) { return static_cast<int>((std::bit_width(w) + 7) / 8); }
+
+}  // namespace
+
+std::size_t WriteFloatText(char16_t* out, double v) {
   if (std::isnan(v)) {
-    out += u"NAN";
-    return;
+    std::memcpy(out, u"NAN", 3 * sizeof(char16_t));
+    return 3;
   }
   if (std::isinf(v)) {
-    out += v < 0 ? u"-INF" : u"INF";
-    return;
+    if (v < 0) {
+      std::memcpy(out, u"-INF", 4 * sizeof(char16_t));
+      return 4;
+    }
+    std::memcpy(out, u"INF", 3 * sizeof(char16_t));
+    return 3;
   }
   if (v == 0.0) {
-    out.push_back(u'0');
-    return;
+    out[0] = u'0';
+    return 1;
   }
 
-  // This runs for every number of a result that can hold millions of them: the text is built
-  // in a small buffer and appended at once.
+  // This runs for every number of a result that can hold millions of them: the digits stay in
+  // registers, are written in full and the text is cut to its length, with no loop or branch
+  // that depends on them.
   const bool neg = v < 0;
   const double mag = std::fabs(v);
   uint64_t r15 = 0;
-  int exp10 = 0;  // mag = d1.d2…dn × 10^exp10
-  if (!Round15(mag, r15, exp10)) GeneralRound15(mag, r15, exp10);
-  // r15 has 15 digits: tmp[0] is a leading zero; trailing zeros are not significant.
-  char tmp[16];
-  Put8Digits(tmp, static_cast<uint32_t>(r15 / 100000000u));
-  Put8Digits(tmp + 8, static_cast<uint32_t>(r15 % 100000000u));
-  int n = 15;
-  while (tmp[n] == '0') --n;
-  const char* dig = tmp + 1;
-
-  char16_t res[40];
-  std::size_t rn = 0;
-  if (neg) res[rn++] = u'-';
-  const auto digit = [&](int k) { return static_cast<char16_t>(dig[k]); };
-  const int E = exp10 + 1;  // mag = 0.d1…dn × 10^E
-  if (E >= -3 && E <= 15) {
-    if (E <= 0) {
-      res[rn++] = u'0';
-      res[rn++] = u'.';
-      for (int k = 0; k < -E; ++k) res[rn++] = u'0';
-      for (int k = 0; k < n; ++k) res[rn++] = digit(k);
-    } else {
-      for (int k = 0; k < E; ++k) res[rn++] = k < n ? digit(k) : u'0';
-      if (n > E) {
-        res[rn++] = u'.';
-        for (int k = E; k < n; ++k) res[rn++] = digit(k);
-      }
-    }
-  } else {
-    res[rn++] = digit(0);
-    if (n > 1) {
-      res[rn++] = u'.';
-      for (int k = 1; k < n; ++k) res[rn++] = digit(k);
-    }
-    res[rn++] = u'E';
-    int x = E - 1;
-    if (x < 0) {
-      res[rn++] = u'-';
-      x = -x;
-    }
-    char16_t ex[4];
-    int en = 0;
-    do {
-      ex[en++] = static_cast<char16_t>(u'0' + x % 10);
-      x /= 10;
-    } while (x != 0);
-    while (en > 0) res[rn++] = ex[--en];
+  int exp10 = 0;  // mag = d1.d2…d15 × 10^exp10
+  if (!FastRound15(mag, r15, exp10) && !Round15(mag, r15, exp10)) {
+    GeneralRound15(mag, r15, exp10);
   }
-  out.append(res, rn);
+  // Byte k of the 128-bit digits is d(k+1); byte 15 is zero.
+  const Uint128 digits =
+      (static_cast<Uint128>(EightDigits(static_cast<uint32_t>(r15 % 100000000u))) << 56) |
+      (EightDigits(static_cast<uint32_t>(r15 / 100000000u)) >> 8);
+  const uint64_t dhi = static_cast<uint64_t>(digits >> 64);
+  // The significant digits, trailing zeros not counted.
+  const int n = dhi != 0 ? 8 + BytesUsed(dhi) : BytesUsed(static_cast<uint64_t>(digits));
+  constexpr uint64_t kZeros = 0x3030303030303030ull;
+  const Uint128 text = digits | (static_cast<Uint128>(kZeros) << 64) | kZeros;  // as '0'…'9'
+
+  char16_t* p = out;
+  if (neg) *p++ = u'-';
+  const int E = exp10 + 1;  // mag = 0.d1…d15 × 10^E
+  if (E >= 1 && E <= 15) {
+    // All digits, then from the point on the digits after the first E once more; cut after the
+    // last significant digit, or before the point when there is no fraction.
+    Widen16(p, static_cast<uint64_t>(text), static_cast<uint64_t>(text >> 64));
+    const Uint128 rest = text >> (8 * E);
+    Widen16(p + E + 1, static_cast<uint64_t>(rest), static_cast<uint64_t>(rest >> 64));
+    p[E] = u'.';
+    return static_cast<std::size_t>(p - out) + static_cast<std::size_t>(n > E ? n + 1 : E);
+  }
+  if (E >= -3 && E <= 0) {
+    constexpr uint64_t kPointZeros = 0x303030303030'2E30ull;  // "0.000000"
+    Widen16(p, kPointZeros, kZeros);
+    char16_t* d = p + 2 - E;
+    Widen16(d, static_cast<uint64_t>(text), static_cast<uint64_t>(text >> 64));
+    return static_cast<std::size_t>(d - out) + static_cast<std::size_t>(n);
+  }
+  const auto digit = [&](int k) { return static_cast<char16_t>((text >> (8 * k)) & 0xFF); };
+  *p++ = digit(0);
+  if (n > 1) {
+    *p++ = u'.';
+    for (int k = 1; k < n; ++k) *p++ = digit(k);
+  }
+  *p++ = u'E';
+  int x = E - 1;
+  if (x < 0) {
+    *p++ = u'-';
+    x = -x;
+  }
+  char16_t ex[4];
+  int en = 0;
+  do {
+    ex[en++] = static_cast<char16_t>(u'0' + x % 10);
+    x /= 10;
+  } while (x != 0);
+  while (en > 0) *p++ = ex[--en];
+  return static_cast<std::size_t>(p - out);
+}
+
+void AppendFloatText(std::u16string& out, double v) {
+  char16_t buf[kFloatTextMax];
+  out.append(buf, WriteFloatText(buf, v));
 }
 
 std::u16string FloatToText(double v) {

@@ -4,6 +4,7 @@
 // the program reads or writes. Texts are UTF-16; positions and lengths count code units.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ double AsciiToFloat(std::string_view s);
 // Appending forms for writers that build a whole line in one buffer.
 void AppendIntText(std::u16string& out, int32_t v);
 void AppendFloatText(std::u16string& out, double v);
+// The text of FloatToText written at out, which has room for kFloatTextMax units; returns its
+// length.
+inline constexpr std::size_t kFloatTextMax = 40;
+std::size_t WriteFloatText(char16_t* out, double v);
 
 double PointDist(double x1, double y1, double x2, double y2);
 
