@@ -526,8 +526,49 @@ ReadResult ReadTextBytes(const std::u16string& path, TextBytes& storage, std::st
 
 namespace detail {
 
-bool ReadPieces(char* to, std::size_t size,
-                const std::function<long long(std::size_t, char*, std::size_t)>& readAt) {
+bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error) {
+  return WithFile(path, error, [&bytes](std::size_t size, const ReadAt& readAt) {
+    // Read straight into a buffer of the file's size; a file that grew since is read to its
+    // end through a small buffer.
+    bytes.assign(size, '\0');
+    std::size_t done = 0;
+    char more[4096];
+    for (;;) {
+      const bool inside = done < bytes.size();
+      char* const to = inside ? bytes.data() + done : more;
+      const std::size_t room = inside ? bytes.size() - done : sizeof more;
+      const long long got = readAt(done, to, room);
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (!inside) bytes.append(more, static_cast<std::size_t>(got));
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
+  });
+}
+
+bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& error) {
+  bool whole = false;
+  const bool opened = WithFile(path, error, [&](std::size_t size, const ReadAt& readAt) {
+    char past = 0;
+    whole = ReadPieces(storage.Room(size), size, readAt) && readAt(size, &past, 1) == 0;
+    return true;
+  });
+  if (!opened) return false;
+  if (whole) return true;
+  // An error, or a file that changed its size while it was read: read again from the start in
+  // one go, which reads a grown file to its end and reports an error as it is.
+  std::string bytes;
+  if (!ReadAllBytes(path, bytes, error)) {
+    storage.Clear();
+    return false;
+  }
+  std::memcpy(storage.Room(bytes.size()), bytes.data(), bytes.size());
+  return true;
+}
+
+bool ReadPieces(char* to, std::size_t size, const ReadAt& readAt) {
   // Below a few megabytes threads would start later than one read ends.
   constexpr std::size_t kPiecesFrom = std::size_t{4} << 20;
   const unsigned cores = std::thread::hardware_concurrency();
