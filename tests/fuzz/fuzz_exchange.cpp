@@ -39,6 +39,12 @@ struct TJGdataTestAccess {
     d.StopJwwGaibu();
     return kinds;
   }
+  // Reads any text ahead on two threads, in blocks of a few lines.
+  static void ReadAheadAlways(TJGdata& d) {
+    d.aheadFrom_ = 0;
+    d.aheadBlock_ = 61;
+    d.aheadWorkers_ = 2;
+  }
 };
 
 namespace {
@@ -79,6 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.S_Init();
   d.SendMem(u"hd");
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+
+  // Read ahead on other threads, the same file gives the same model, so the same lines out.
+  TJGdata ahead;
+  TJGdataTestAccess::ReadAheadAlways(ahead);
+  ahead.OpenTempFile(in);
+  ahead.S_Init();
+  ahead.SendMem(u"hd");
+  ahead.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  bool same = ahead.EntN == d.EntN && ahead.t_MemN == d.t_MemN && ahead.MojiCode == d.MojiCode &&
+              ahead.ZumenFile == d.ZumenFile && ahead.CurLGrp == d.CurLGrp &&
+              ahead.CurLay == d.CurLay && ahead.IPointN == d.IPointN;
+  for (int32_t i = 0; same && i < d.t_MemN; ++i)
+    same = ahead.t_Mem[static_cast<std::size_t>(i)] == d.t_Mem[static_cast<std::size_t>(i)];
+  if (!same) {
+    std::fprintf(stderr, "read ahead, the file gives another model\n");
+    std::abort();
+  }
+
   if (!d.SaveTempFile(out)) {
     std::fprintf(stderr, "the result could not be written\n");
     std::abort();
