@@ -9,7 +9,7 @@
 namespace jww {
 
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
-                      std::size_t count, bool hasTail, int32_t tail, std::size_t start) {
+                      std::size_t count, const LineEnd& end, std::size_t start) {
   line += keyword;
   // The numbers are written into one buffer and appended at once.
   constexpr std::size_t kRoom = NumberLines::kMaxNumbers * (kFloatTextMax + 1);
@@ -25,11 +25,32 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
     blank = true;
     n += WriteFloatText(buf + n, values[k]);
   }
-  line.append(buf, n);
-  if (hasTail) {
-    line.push_back(u' ');
-    AppendIntText(line, tail);
+  switch (end.kind) {
+    case LineEnd::Kind::kNone:
+      break;
+    case LineEnd::Kind::kInteger:
+      line.append(buf, n);
+      n = 0;
+      line.push_back(u' ');
+      AppendIntText(line, end.integer);
+      break;
+    case LineEnd::Kind::kText:
+      line.append(buf, n);
+      n = 0;
+      line += u" \"";
+      if (end.text != nullptr) line += *end.text;
+      break;
+    case LineEnd::Kind::kNumber:
+      if (n + kFloatTextMax + 2 > kRoom) {
+        line.append(buf, n);
+        n = 0;
+      }
+      buf[n++] = u' ';
+      buf[n++] = u'"';
+      n += WriteFloatText(buf + n, end.number);
+      break;
   }
+  line.append(buf, n);
 }
 
 int NumberLines::DefaultWorkers() {
@@ -108,7 +129,7 @@ void NumberLines::Collect(Block& b) {
     for (std::size_t k = 0; k < b.count; ++k) {
       const Job& job = b.jobs[k];
       line.clear();
-      FormatNumberLine(line, job.keyword, job.values, job.count, job.hasTail, job.tail);
+      FormatNumberLine(line, job.keyword, job.values, job.count, job.end);
       mem_[static_cast<std::size_t>(job.slot)] = std::u16string(line);
     }
     return;
@@ -145,8 +166,7 @@ void NumberLines::Run() {
     try {
       for (std::size_t k = 0; k < b.count; ++k) {
         const Job& job = b.jobs[k];
-        FormatNumberLine(b.text, job.keyword, job.values, job.count, job.hasTail, job.tail,
-                         b.text.size());
+        FormatNumberLine(b.text, job.keyword, job.values, job.count, job.end, b.text.size());
         b.ends.push_back(b.text.size());
       }
     } catch (const std::exception&) {
