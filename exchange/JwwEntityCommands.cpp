@@ -20,7 +20,8 @@ void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double>
 void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                           const jww::LineEnd& end) {
   if (numberLines_ != nullptr) {
-    SendMem(std::u16string());  // its place, filled by a worker
+    // Its place, which the worker's line fills (whatever the place holds until then).
+    GrowAppend(t_Mem, t_MemN);
     numberLines_->Add(t_MemN - 1, keyword, values, end);
     return;
   }
