@@ -75,14 +75,14 @@ class NumberLines {
     double values[kMaxNumbers];
     LineEnd end;
   };
-  static constexpr std::size_t kBlock = 2048;
+  static constexpr std::size_t kBlock = 512;
 
   enum class State { kFree, kQueued, kWorking, kDone };
   struct Block {
     std::vector<Job> jobs = std::vector<Job>(kBlock);
     std::size_t count = 0;
     std::u16string text;             // the finished lines, one after another
-    std::vector<std::size_t> ends;   // where each of them ends in text
+    std::vector<std::size_t> ends;   // where each of them ends in text (all: finished)
     State state = State::kFree;
   };
 
