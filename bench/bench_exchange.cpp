@@ -1,12 +1,14 @@
 // The whole job of the tool on large selections: read, change radii, re-emit, write.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "bench/drawing_gen.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwLineWords.h"
 #include "platform/files.h"
 
 namespace {
@@ -90,6 +92,34 @@ void BM_ReadCp932(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+// What each thread that reads ahead does with its blocks (the lines split, the numbers of
+// entities read), on one thread for the whole UTF-8 text of 100,000 entities.
+void BM_ReadAhead(benchmark::State& state) {
+  static const std::string text = [] {
+    std::string t;
+    for (const std::u16string& line : bench::MakeDrawing({100000, 8})) {
+      platform::detail::EncodeUtf8(line, t);
+      t += "\r\n";
+    }
+    return t;
+  }();
+  jww::LineWords words;
+  jww::AheadBlock read;
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      // Blocks of 64 KB ending just past a LF, as the reader makes them.
+      std::size_t end = std::min(text.size(), at + (std::size_t{64} << 10));
+      while (end < text.size() && text[end - 1] != '\n') ++end;
+      jww::ReadAhead(std::string_view(text).substr(at, end - at), words, read);
+      lines += read.lines.size();
+      at = end;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 // The encoding of a result's lines, as the writer does it, without the file.
 void EncodeLines(benchmark::State& state, bool ansi) {
   const auto& in = DrawingFile(100000, 8);
@@ -119,6 +149,7 @@ void BM_EncodeAnsi(benchmark::State& state) { EncodeLines(state, true); }
 void BM_EncodeUtf8(benchmark::State& state) { EncodeLines(state, false); }
 
 BENCHMARK(BM_ReadCp932)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAhead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeAnsi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -398,6 +398,8 @@ class TJGdata {
   void ParseTempLine(std::string_view line);
   // The line whose n words are in words_.
   void ParseWords(std::size_t n);
+  // The same for a line that is neither empty, nor numbers, nor an entity record.
+  void ParseRecord(std::size_t n);
   void ReadEntityRecord(std::u16string_view w0, std::size_t n);
   platform::ByteForm form_ = platform::ByteForm::Utf8;
   jww::LineWords words_;     // the words of the line split last, reused from line to line

@@ -421,8 +421,9 @@ void TJGdata::FileAheadLine(const jww::AheadLine& line, std::string_view block,
       break;
     }
     case jww::AheadLine::kOther:
+      // Neither empty, nor numbers, nor an entity: one of the other records.
       words_.Adopt(words.data() + line.firstWord, line.words);
-      ParseWords(line.words);
+      ParseRecord(line.words);
       return;
   }
   ahead_ = nullptr;
@@ -464,7 +465,17 @@ void TJGdata::ParseWords(std::size_t n) {
     ReadEntityRecord(View(key, 2), n);
     return;
   }
-  WordText(0, w0_);
+  ParseRecord(n);
+}
+
+void TJGdata::ParseRecord(std::size_t n) {
+  const BView b0 = words_.Word(0);
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (std::all_of(b0.begin(), b0.end(), ascii)) {
+    w0_.assign(b0.begin(), b0.end());  // ASCII stands for itself in either form
+  } else {
+    WordText(0, w0_);
+  }
   const std::u16string& w0s = w0_;
   const View w0 = w0s;
 

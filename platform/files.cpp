@@ -429,6 +429,37 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
 
 namespace {
 
+// check(p, n) on a large text in parts side by side, each part from the line after a LF: in
+// both forms a LF is never part of a longer character, so the parts check as the whole does.
+bool CheckInParts(const char* data, std::size_t n, bool (*check)(const char*, std::size_t)) {
+  constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (n < kPartsFrom || cores < 2) return check(data, n);
+  const std::size_t parts = std::min(cores, 4u);
+  std::vector<std::size_t> from{0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t at = std::max(from.back(), n / parts * k);
+    const void* lf = at < n ? std::memchr(data + at, '\n', n - at) : nullptr;
+    if (lf == nullptr) break;
+    from.push_back(static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1);
+  }
+  from.push_back(n);
+  std::vector<char> good(from.size() - 1, 0);  // one byte each, unlike vector<bool>
+  const auto part = [&](std::size_t k) {
+    good[k] = check(data + from[k], from[k + 1] - from[k]) ? 1 : 0;
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t k = 1; k < good.size(); ++k) threads.emplace_back(part, k);
+  } catch (...) {
+    // The parts that got no thread are checked here.
+  }
+  part(0);
+  for (std::size_t k = threads.size() + 1; k < good.size(); ++k) part(k);
+  for (std::thread& t : threads) t.join();
+  return std::all_of(good.begin(), good.end(), [](char g) { return g != 0; });
+}
+
 // The check of CheckTextBytes on n bytes at data. When ok, either text views the bytes to split
 // (within data) or, with converted set, decoded holds the characters, which the caller puts
 // back as UTF-8.
@@ -442,7 +473,7 @@ ReadResult CheckBytes(const char* data, std::size_t n, std::string_view& text, B
   bool ok = false;
   if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     r.encoding = Encoding::Utf8;
-    if (detail::IsUtf8(data + 3, n - 3)) {
+    if (CheckInParts(data + 3, n - 3, detail::IsUtf8)) {
       r.ok = true;
       text = std::string_view(data + 3, n - 3);
       return r;
@@ -452,7 +483,7 @@ ReadResult CheckBytes(const char* data, std::size_t n, std::string_view& text, B
     ok = detail::DecodeUtf16(data + 2, n - 2, r.encoding == Encoding::Utf16BE, decoded);
   } else {
     r.encoding = Encoding::Ansi;
-    if (detail::IsSplittableAnsi(data, n)) {
+    if (CheckInParts(data, n, detail::IsSplittableAnsi)) {
       r.ok = true;
       form = ByteForm::Ansi;
       text = std::string_view(data, n);
@@ -526,8 +557,49 @@ ReadResult ReadTextBytes(const std::u16string& path, TextBytes& storage, std::st
 
 namespace detail {
 
-bool ReadPieces(char* to, std::size_t size,
-                const std::function<long long(std::size_t, char*, std::size_t)>& readAt) {
+bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error) {
+  return WithFile(path, error, [&bytes](std::size_t size, const ReadAt& readAt) {
+    // Read straight into a buffer of the file's size; a file that grew since is read to its
+    // end through a small buffer.
+    bytes.assign(size, '\0');
+    std::size_t done = 0;
+    char more[4096];
+    for (;;) {
+      const bool inside = done < bytes.size();
+      char* const to = inside ? bytes.data() + done : more;
+      const std::size_t room = inside ? bytes.size() - done : sizeof more;
+      const long long got = readAt(done, to, room);
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (!inside) bytes.append(more, static_cast<std::size_t>(got));
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
+  });
+}
+
+bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& error) {
+  bool whole = false;
+  const bool opened = WithFile(path, error, [&](std::size_t size, const ReadAt& readAt) {
+    char past = 0;
+    whole = ReadPieces(storage.Room(size), size, readAt) && readAt(size, &past, 1) == 0;
+    return true;
+  });
+  if (!opened) return false;
+  if (whole) return true;
+  // An error, or a file that changed its size while it was read: read again from the start in
+  // one go, which reads a grown file to its end and reports an error as it is.
+  std::string bytes;
+  if (!ReadAllBytes(path, bytes, error)) {
+    storage.Clear();
+    return false;
+  }
+  std::memcpy(storage.Room(bytes.size()), bytes.data(), bytes.size());
+  return true;
+}
+
+bool ReadPieces(char* to, std::size_t size, const ReadAt& readAt) {
   // Below a few megabytes threads would start later than one read ends.
   constexpr std::size_t kPiecesFrom = std::size_t{4} << 20;
   const unsigned cores = std::thread::hardware_concurrency();

@@ -148,15 +148,21 @@ bool AnsiByUnits();
 // rule of WriteTextFile.
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out);
 void EncodeAnsiText(std::u16string_view s, std::string& out);
+// Reads up to n bytes of an open file at offset into to: the bytes read, 0 at its end, -1 on
+// an error (which it describes). Threads may read side by side.
+using ReadAt = std::function<long long(std::size_t offset, char* to, std::size_t n)>;
+using FileUse = std::function<bool(std::size_t size, const ReadAt& readAt)>;
+// Per platform: opens a regular file for reading and calls use with its size and a way to read
+// it; false (and error) when the file cannot be opened, else what use returned.
+bool WithFile(const std::u16string& path, std::string& error, const FileUse& use);
 // Raw bytes of a file.
 bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error);
 // The same into storage's room; a file of some megabytes is read in pieces at once, each by a
 // thread of its own, so that the copying and the first touch of the memory go side by side.
 bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& error);
-// Reads [0, size) with readAt(offset, to, length) -> bytes read (0 at the end, -1 on an error),
-// in pieces on several threads where size is large. False unless every piece was read whole.
-bool ReadPieces(char* to, std::size_t size,
-                const std::function<long long(std::size_t, char*, std::size_t)>& readAt);
+// Reads [0, size) to `to` in pieces, on several threads where size is large. False unless every
+// piece was read whole.
+bool ReadPieces(char* to, std::size_t size, const ReadAt& readAt);
 // The system's answers where tests have not replaced them.
 std::u16string SystemProgramPath();
 bool SystemEscapeDown();

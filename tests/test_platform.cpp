@@ -314,6 +314,45 @@ TEST(CheckTextBytes, AgreesWithDecoding) {
   for (const std::string& c : cases) ExpectBytesAgree(c, Hex(c));
 }
 
+// A large text is checked in parts side by side: a fault in any part, or a character cut
+// where a part would begin, is found as in a small one.
+TEST(CheckTextBytes, LargeTextsAgreeWithDecoding) {
+  std::string ansi;
+  while (ansi.size() < (std::size_t{6} << 20)) ansi += "ci 1 2 3\r\nch 0 0 1 0 \"" + std::string(kCp932) + "\r\n";
+  const std::string utf8 = "\xEF\xBB\xBF" + testutil::U8(U16("ch 0 0 1 0 \"文字列\r\n")) + ansi.substr(0, 1000);
+  std::string bigUtf8 = "\xEF\xBB\xBF";
+  while (bigUtf8.size() < (std::size_t{6} << 20)) bigUtf8 += utf8.substr(3);
+  const auto with = [](std::string text, std::size_t at, const std::string& bad) {
+    const std::size_t lf = text.find('\n', at);
+    return text.replace(lf + 1, 0, bad);
+  };
+  const std::string cases[] = {
+      ansi, with(ansi, ansi.size() * 3 / 4, "\x81\x20"), with(ansi, ansi.size() / 2, "\xA0\n"),
+      with(ansi, ansi.size() - 100, "\x82"), bigUtf8,
+      with(bigUtf8, bigUtf8.size() * 3 / 4, "\xFF"), with(bigUtf8, bigUtf8.size() / 3, "\xE5\x86\n")};
+  for (const std::string& c : cases) ExpectBytesAgree(c, "size " + std::to_string(c.size()));
+
+  // Lines of 16 bytes and a size that four divides: a half and each quarter of the text is a
+  // line's start, and a part begins with the line after it. A fault in that first byte of a
+  // part, whether there are two parts or four.
+  const std::string line = "ci 1 2 3 4 5 6\r\n";
+  const std::size_t lines = std::size_t{400} << 10;  // 6.25 MB
+  std::string plain;
+  for (std::size_t k = 0; k < lines; ++k) plain += line;
+  for (std::size_t quarter = 1; quarter <= 3; ++quarter) {
+    std::string text = plain;
+    text.replace((lines / 4 * quarter + 1) * line.size(), 2, "\x81 ");
+    ExpectBytesAgree(text, "a fault where part " + std::to_string(quarter) + " begins");
+    ExpectBytesAgree("\xEF\xBB\xBF" + text.substr(3), "the same after a mark");
+    // And a character of two bytes there, which a part must not cut.
+    text = plain;
+    text.replace((lines / 4 * quarter + 1) * line.size(), 2, "\x82\xA0");
+    ExpectBytesAgree(text, "a character where part " + std::to_string(quarter) + " begins");
+    text.replace((lines / 4 * quarter + 1) * line.size(), 2, "\xC3\xA9");
+    ExpectBytesAgree("\xEF\xBB\xBF" + text.substr(3), "the same in UTF-8");
+  }
+}
+
 // Reading a file gives what checking its bytes gives, also for files read in pieces.
 TEST(ReadTextBytes, ReadsWhatCheckingTheBytesGives) {
   TempDir dir;

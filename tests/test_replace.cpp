@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
@@ -185,27 +187,47 @@ TEST_F(Replace, FaultsDuringTheWrite) {
   }
 }
 
+#ifdef __linux__
+// Whether a descriptor of this process still holds a file that is gone under the name.
+bool HoldsRemovedFile(const std::string& name) {
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string to = fs::read_symlink(e.path(), ec).string();
+    if (!ec && to.find(name) != std::string::npos && to.find("(deleted)") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+#endif
+
 // Content of many megabytes, which the disk gets piece by piece while the rest is made: it
-// arrives whole, and a fault late in it still leaves nothing of ours behind.
+// arrives whole, and a fault late in it still leaves nothing of ours behind. A large old
+// content's room is given back soon after the move.
 TEST_F(Replace, LargeContentUnderFaults) {
   const std::vector<std::u16string> lines(400000, u"ci 1234.5678 -98.765 30 0 6.2831853 1 0");
   std::string want;
   for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
   ASSERT_GT(want.size(), 15u << 20);
+  const std::string largeOld(12u << 20, 'o');
   struct Case {
     const char* name;
+    const std::string& before;
     WriteFault fault;
     bool ok;
     const char* after;  // the target's bytes afterwards; nullptr: the new content
   };
+  const std::string smallOld = "old\r\n";
   const Case cases[] = {
-      {"no fault", {}, true, nullptr},
-      {"i/o error late", {WriteFault::kIoErrorAfter, 13u << 20, false}, false, "old\r\n"},
-      {"disk full late, everywhere", {WriteFault::kDiskFullAfter, 13u << 20, true}, false, ""},
+      {"no fault", smallOld, {}, true, nullptr},
+      {"no fault, large old content", largeOld, {}, true, nullptr},
+      {"i/o error late", smallOld, {WriteFault::kIoErrorAfter, 13u << 20, false}, false,
+       "old\r\n"},
+      {"disk full late, everywhere", smallOld, {WriteFault::kDiskFullAfter, 13u << 20, true},
+       false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testutil::WriteBytes(target_, "old\r\n");
+    testutil::WriteBytes(target_, c.before);
     platform::SetWriteFaultForTests(c.fault);
     EXPECT_EQ(platform::WriteTextFile(target_, lines, platform::Encoding::Ansi), c.ok);
     platform::SetWriteFaultForTests(WriteFault{});
@@ -213,6 +235,11 @@ TEST_F(Replace, LargeContentUnderFaults) {
     EXPECT_TRUE(got == (c.after ? std::string(c.after) : want)) << got.size() << " bytes";
     EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
   }
+#ifdef __linux__
+  for (int waited = 0; waited < 500 && HoldsRemovedFile("JWC_TEMP.TXT"); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(HoldsRemovedFile("JWC_TEMP.TXT"));
+#endif
 }
 
 // A folder that refuses new files and no target: there is nothing to write in place.

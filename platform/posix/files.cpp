@@ -102,7 +102,7 @@ void EncodeAnsiText(std::u16string_view s, std::string& out) {
   }
 }
 
-bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error) {
+bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
   const std::string p = ToUtf8Path(path);
   const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -115,66 +115,19 @@ bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& e
     close(fd);
     return false;
   }
-  // Read straight into a buffer of the file's size; a file that grew since is read to its end
-  // through a small buffer.
-  bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  char more[4096];
-  for (;;) {
-    const bool inside = done < bytes.size();
-    char* const to = inside ? bytes.data() + done : more;
-    const std::size_t room = inside ? bytes.size() - done : sizeof more;
-    const ssize_t got = read(fd, to, room);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    if (!inside) bytes.append(more, static_cast<std::size_t>(got));
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  close(fd);
-  return true;
-}
-
-bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& error) {
-  const std::string p = ToUtf8Path(path);
-  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    close(fd);
-    return false;
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
-  const auto readAt = [fd](std::size_t offset, char* to, std::size_t n) -> long long {
+  const ReadAt readAt = [fd, &error](std::size_t offset, char* to, std::size_t n) -> long long {
     for (;;) {
       const ssize_t got = pread(fd, to, n, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
-      return got;
+      if (got >= 0) return got;
+      if (errno != EINTR) {
+        error = std::strerror(errno);
+        return -1;
+      }
     }
   };
-  char past = 0;
-  bool ok = ReadPieces(storage.Room(size), size, readAt) && readAt(size, &past, 1) == 0;
+  const bool ok = use(static_cast<std::size_t>(st.st_size), readAt);
   close(fd);
-  if (!ok) {
-    // An error, or a file that changed its size while it was read: read again from the start
-    // in one go, which reads a grown file to its end and reports an error as it is.
-    std::string bytes;
-    if (!ReadAllBytes(path, bytes, error)) {
-      storage.Clear();
-      return false;
-    }
-    std::memcpy(storage.Room(bytes.size()), bytes.data(), bytes.size());
-  }
-  return true;
+  return ok;
 }
 
 std::u16string SystemProgramPath() {

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/files.h"
@@ -44,7 +45,12 @@ class EarlyFlush {
     const off_t end = at + n;
     if (!thread_.joinable()) {
       if (end < kStep || stopped_) return;
-      thread_ = std::thread([this] { Run(); });
+      try {
+        thread_ = std::thread([this] { Run(); });
+      } catch (const std::system_error&) {
+        stopped_ = true;  // no thread to be had: the final flush does it all
+        return;
+      }
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -120,6 +126,40 @@ class FdSink final : public detail::FileSink {
   EarlyFlush early_;
 };
 
+// Drops the last descriptor of a replaced file on a thread of its own. The system frees a
+// file's blocks when its last name and descriptor are gone, which for a large file takes a
+// while (some 25 ms for 50 MB) that the rest of the run need not wait for; the end of the
+// program waits for it.
+class LateClose {
+ public:
+  LateClose() = default;
+  LateClose(const LateClose&) = delete;
+  LateClose& operator=(const LateClose&) = delete;
+  ~LateClose() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Close(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+    try {
+      thread_ = std::thread([fd] { close(fd); });
+    } catch (const std::system_error&) {
+      close(fd);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::thread thread_;
+};
+
+LateClose g_lateClose;
+
+// Only a file this large is worth a thread for its freeing.
+constexpr off_t kLateCloseSize = off_t{8} << 20;
+
 // Failures that mean "no new file here" rather than "this cannot be written at all".
 bool RefusesNewFile(int err) {
   return err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT;
@@ -190,8 +230,7 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
   FdSink sink(fd, true);
   bool ok = produce(sink);
   sink.Done();
-  ok = ok && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 &&
-            fsync(fd) == 0;
+  ok = ok && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 && fsync(fd) == 0;
   // Half old and half new content would be carried out as if it were a result.
   if (!ok && ftruncate(fd, 0) == 0) fsync(fd);
   if (close(fd) != 0) ok = false;
@@ -250,7 +289,15 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   int why = ok ? 0 : sink.error();
   if (ok && fsync(fd) != 0) ok = false, why = errno;
   if (close(fd) != 0 && ok) ok = false, why = errno;
-  if (ok && rename(tmp.c_str(), target.c_str()) == 0) return true;
+  // Held open across the move, a large old file is freed by LateClose instead of inside it.
+  const int old = ok && exists && S_ISREG(st.st_mode) && st.st_size >= kLateCloseSize
+                      ? open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                      : -1;
+  if (ok && rename(tmp.c_str(), target.c_str()) == 0) {
+    if (old >= 0) g_lateClose.Close(old);
+    return true;
+  }
+  if (old >= 0) close(old);
   if (ok) why = errno;
   unlink(tmp.c_str());
   // No room for a second copy, or a folder that lets us create but not replace: the target

@@ -61,38 +61,7 @@ void EncodeAnsiText(std::u16string_view s, std::string& out) {
   WideCharToMultiByte(CP_ACP, flags, w, len, out.data() + base, need, fallback, nullptr);
 }
 
-bool ReadAllBytes(const std::u16string& path, std::string& bytes, std::string& error) {
-  HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = "cannot open the file (error " + std::to_string(GetLastError()) + ")";
-    return false;
-  }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) {
-    error = "cannot size the file";
-    CloseHandle(h);
-    return false;
-  }
-  bytes.assign(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(bytes.size() - done);
-    if (!ReadFile(h, bytes.data() + done, want, &got, nullptr)) {
-      error = "read failed (error " + std::to_string(GetLastError()) + ")";
-      CloseHandle(h);
-      return false;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  bytes.resize(done);
-  CloseHandle(h);
-  return true;
-}
-
-bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& error) {
+bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
   HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -105,31 +74,22 @@ bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& e
     CloseHandle(h);
     return false;
   }
-  const auto n = static_cast<std::size_t>(size.QuadPart);
-  // A read at an offset of its own leaves the other threads' reads alone.
-  const auto readAt = [h](std::size_t offset, char* to, std::size_t len) -> long long {
+  // A read at an offset of its own leaves the reads of other threads alone.
+  const ReadAt readAt = [h, &error](std::size_t offset, char* to, std::size_t n) -> long long {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(len, DWORD{1} << 30));
-    if (!ReadFile(h, to, want, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    return got;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, DWORD{1} << 30));
+    if (ReadFile(h, to, want, &got, &at)) return got;
+    const DWORD e = GetLastError();
+    if (e == ERROR_HANDLE_EOF) return 0;
+    error = "read failed (error " + std::to_string(e) + ")";
+    return -1;
   };
-  char past = 0;
-  bool ok = ReadPieces(storage.Room(n), n, readAt) && readAt(n, &past, 1) == 0;
+  const bool ok = use(static_cast<std::size_t>(size.QuadPart), readAt);
   CloseHandle(h);
-  if (!ok) {
-    // An error, or a file that changed its size while it was read: read again from the start
-    // in one go, which reads to the end and reports an error as it is.
-    std::string bytes;
-    if (!ReadAllBytes(path, bytes, error)) {
-      storage.Clear();
-      return false;
-    }
-    std::memcpy(storage.Room(bytes.size()), bytes.data(), bytes.size());
-  }
-  return true;
+  return ok;
 }
 
 std::u16string SystemProgramPath() {
