@@ -48,15 +48,21 @@ void GroupByCurve(std::vector<HeldLine>& held, int32_t highest) {
 
 // ---- shared steps of the emitters
 
+// Most entities repeat the state in force: each command's own test that nothing changed is
+// made here first, so that case costs no call.
 void TJGdata::EmitLayer(const TJwwEntAttr& att, const Overrides& o) {
-  S_LGrp(LayerOrOwn(o.lgrp, att.LGrp));
-  S_Lay(LayerOrOwn(o.lay, att.Lay));
+  const int32_t lgrp = LayerOrOwn(o.lgrp, att.LGrp);
+  if (w_FlgLGrp || lgrp != w_LGrp) S_LGrp(lgrp);
+  const int32_t lay = LayerOrOwn(o.lay, att.Lay);
+  if (w_FlgLay || lay != w_Lay) S_Lay(lay);
 }
 
 void TJGdata::EmitLineStyle(const TJwwEntAttr& att, const Overrides& o) {
-  S_Col(ValueOrOwn(o.col, att.Col), 0);
-  S_Ltp(ValueOrOwn(o.ltp, att.Ltp), 0);
-  S_Wid(ValueOrOwn(o.wid, att.Wid));
+  const int32_t col = ValueOrOwn(o.col, att.Col);
+  if (w_FlgCol || col != w_Col) S_Col(col, 0);
+  const int32_t ltp = ValueOrOwn(o.ltp, att.Ltp);
+  if (w_FlgLtp || ltp != w_Ltp) S_Ltp(ltp, 0);
+  if (WidF) S_Wid(ValueOrOwn(o.wid, att.Wid));
 }
 
 void TJGdata::EmitTextStyle(const TJwwEntText& t, const Overrides& o) {

@@ -11,39 +11,41 @@
 #include "exchange/JwwNumberLines.h"
 #include "util/MyFunc.h"
 
-namespace {
-
 using jww::Point;
 
-// Appends each number after one blank; the first number of a line without keyword gets none.
-void AppendNumbers(std::u16string& line, std::initializer_list<double> values) {
-  for (const double v : values) {
-    if (!line.empty()) line.push_back(u' ');
-    AppendFloatText(line, v);
-  }
+void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values) {
+  SendNumbers(keyword, values, jww::LineEnd{});
 }
-
-// The free text after a blank and a double quote runs to the end of the line.
-void AppendQuoted(std::u16string& line, std::u16string_view text) {
-  line += u" \"";
-  line.append(text);
-}
-
-}  // namespace
 
 void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
-                          bool hasTail, int32_t tail) {
+                          const jww::LineEnd& end) {
   if (numberLines_ != nullptr) {
-    SendMem(std::u16string());  // its place, filled by the worker
-    numberLines_->Add(t_MemN - 1, keyword, values, hasTail, tail);
+    // Its place, which the worker's line fills (whatever the place holds until then).
+    GrowAppend(t_Mem, t_MemN);
+    numberLines_->Add(t_MemN - 1, keyword, values, end);
     return;
   }
   std::u16string& line = NewLine(u"");
-  jww::FormatNumberLine(line, keyword, values.begin(), values.size(), hasTail, tail);
+  jww::FormatNumberLine(line, keyword, values.begin(), values.size(), end);
   SendLine();
 }
 
 namespace {
+
+jww::LineEnd Closing(int32_t value) {
+  jww::LineEnd end;
+  end.kind = jww::LineEnd::Kind::kInteger;
+  end.integer = value;
+  return end;
+}
+
+// The free text after a blank and a double quote runs to the end of the line.
+jww::LineEnd Quoted(const std::u16string& text) {
+  jww::LineEnd end;
+  end.kind = jww::LineEnd::Kind::kText;
+  end.text = &text;
+  return end;
+}
 
 const char16_t* TextKeyword(int32_t no) {
   static constexpr const char16_t* kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
@@ -99,7 +101,7 @@ void TJGdata::S_Ten(double x, double y) {
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-  SendNumbers(u"pt", {x, y, jww::MarkSize(bai), ang}, true, jww::MarkCode(cod));
+  SendNumbers(u"pt", {x, y, jww::MarkSize(bai), ang}, Closing(jww::MarkCode(cod)));
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
@@ -116,10 +118,8 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   // Without a direction or without anything visible the host could not place the text.
   if (!jww::TextUsable(x2, y2, m)) return;
-  std::u16string& line = NewLine(TextKeyword(no));
-  AppendNumbers(line, {x1, y1, x2, y2});
-  AppendQuoted(line, m);
-  SendLine();
+  // A text handed over is read when its line is written: during a walk m is the model's own.
+  SendNumbers(TextKeyword(no), {x1, y1, x2, y2}, Quoted(m));
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -132,16 +132,13 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   // coincidence test above already decided.
   SendNumbers(u"", {lx1, ly1, lx2, ly2});
 
-  std::u16string& textLine = NewLine(u"cs");
-  AppendNumbers(textLine, {tx1, ty1, tx2, ty2});
-  if (jww::HasVisible(m)) {
-    AppendQuoted(textLine, m);
-  } else {
+  jww::LineEnd end = Quoted(m);
+  if (!jww::HasVisible(m)) {
     // A blank dimension text shows the measured length.
-    textLine += u" \"";
-    AppendFloatText(textLine, jww::DimLength({lx1, ly1}, {lx2, ly2}));
+    end.kind = jww::LineEnd::Kind::kNumber;
+    end.number = jww::DimLength({lx1, ly1}, {lx2, ly2});
   }
-  SendLine();
+  SendNumbers(u"cs", {tx1, ty1, tx2, ty2}, end);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
@@ -167,13 +164,13 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!jww::ArcUsable(r, h) || !jww::ArcSolidCode(cod)) return;
-  SendNumbers(u"sc", {x, y, r, h, ka, sa, da}, true, cod);
+  SendNumbers(u"sc", {x, y, r, h, ka, sa, da}, Closing(cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!jww::ArcUsable(r, h) || !jww::EllipseSolidCode(cod)) return;
-  SendNumbers(u"se", {x, y, r, h, ka, sa, da}, true, cod);
+  SendNumbers(u"se", {x, y, r, h, ka, sa, da}, Closing(cod));
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,

@@ -153,6 +153,7 @@ T& GrowAppend(std::vector<T>& a, int32_t& n) {
 struct TJGdataTestAccess;
 namespace jww {
 class NumberLines;
+struct LineEnd;
 }
 
 class TJGdata {
@@ -444,9 +445,10 @@ class TJGdata {
   // the machine suits when 0.
   int32_t workerFrom_ = 20000;
   int32_t workers_ = 0;
-  // A line of numbers (and a closing integer where hasTail), written now or handed over.
+  // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
+  void SendNumbers(const char16_t* keyword, std::initializer_list<double> values);
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
-                   bool hasTail = false, int32_t tail = 0);
+                   const jww::LineEnd& end);
   int32_t ColNum(int32_t col);
   int32_t LtpNum(int32_t ltp);
   int32_t ColRGB(int32_t col);

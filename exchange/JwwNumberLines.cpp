@@ -9,7 +9,7 @@
 namespace jww {
 
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
-                      std::size_t count, bool hasTail, int32_t tail, std::size_t start) {
+                      std::size_t count, const LineEnd& end, std::size_t start) {
   line += keyword;
   // The numbers are written into one buffer and appended at once.
   constexpr std::size_t kRoom = NumberLines::kMaxNumbers * (kFloatTextMax + 1);
@@ -25,11 +25,32 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
     blank = true;
     n += WriteFloatText(buf + n, values[k]);
   }
-  line.append(buf, n);
-  if (hasTail) {
-    line.push_back(u' ');
-    AppendIntText(line, tail);
+  switch (end.kind) {
+    case LineEnd::Kind::kNone:
+      break;
+    case LineEnd::Kind::kInteger:
+      line.append(buf, n);
+      n = 0;
+      line.push_back(u' ');
+      AppendIntText(line, end.integer);
+      break;
+    case LineEnd::Kind::kText:
+      line.append(buf, n);
+      n = 0;
+      line += u" \"";
+      if (end.text != nullptr) line += *end.text;
+      break;
+    case LineEnd::Kind::kNumber:
+      if (n + kFloatTextMax + 2 > kRoom) {
+        line.append(buf, n);
+        n = 0;
+      }
+      buf[n++] = u' ';
+      buf[n++] = u'"';
+      n += WriteFloatText(buf + n, end.number);
+      break;
   }
+  line.append(buf, n);
 }
 
 int NumberLines::DefaultWorkers() {
@@ -40,11 +61,14 @@ int NumberLines::DefaultWorkers() {
 
 NumberLines::NumberLines(std::vector<std::u16string>& mem, int workers) : mem_(mem) {
   const int n = std::clamp(workers, 1, 8);
-  // A block for each worker, one done and waiting to be collected, and the one being filled.
-  ring_.resize(static_cast<std::size_t>(n) + 2);
+  // A block for each worker and the one being filled: what is in flight stays within a few
+  // hundred kilobytes. Their room is taken here, on the walk's thread, so that the workers
+  // allocate nothing as long as a block's lines average at most 56 units.
+  ring_.resize(static_cast<std::size_t>(n) + 1);
   for (auto& b : ring_) {
     b = std::make_unique<Block>();
     b->ends.reserve(kBlock);
+    b->text.reserve(kBlock * 56);
   }
   filling_ = ring_[0].get();
   for (int k = 0; k < n; ++k) {
@@ -108,7 +132,7 @@ void NumberLines::Collect(Block& b) {
     for (std::size_t k = 0; k < b.count; ++k) {
       const Job& job = b.jobs[k];
       line.clear();
-      FormatNumberLine(line, job.keyword, job.values, job.count, job.hasTail, job.tail);
+      FormatNumberLine(line, job.keyword, job.values, job.count, job.end);
       mem_[static_cast<std::size_t>(job.slot)] = std::u16string(line);
     }
     return;
@@ -145,8 +169,7 @@ void NumberLines::Run() {
     try {
       for (std::size_t k = 0; k < b.count; ++k) {
         const Job& job = b.jobs[k];
-        FormatNumberLine(b.text, job.keyword, job.values, job.count, job.hasTail, job.tail,
-                         b.text.size());
+        FormatNumberLine(b.text, job.keyword, job.values, job.count, job.end, b.text.size());
         b.ends.push_back(b.text.size());
       }
     } catch (const std::exception&) {

@@ -21,11 +21,22 @@
 
 namespace jww {
 
+// What follows the numbers of a line: nothing, the closing integer after a blank, or after a
+// blank and a double quote a free text or one more number (a dimension's measured length).
+struct LineEnd {
+  enum class Kind : uint8_t { kNone, kInteger, kText, kNumber };
+  Kind kind = Kind::kNone;
+  int32_t integer = 0;
+  // kText: the text, which stays as it is until the line is written (the model's own).
+  const std::u16string* text = nullptr;
+  double number = 0.0;
+};
+
 // The one form of a line of numbers, for the direct and the deferred writing alike, appended to
 // line, whose own line begins at start: the keyword, each number after one blank (the first of
-// a line without keyword gets none), then the closing integer after a blank where there is one.
+// a line without keyword gets none), then the end.
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
-                      std::size_t count, bool hasTail, int32_t tail, std::size_t start = 0);
+                      std::size_t count, const LineEnd& end, std::size_t start = 0);
 
 class NumberLines {
  public:
@@ -43,14 +54,13 @@ class NumberLines {
 
   // The line at mem[slot] is to be this one.
   void Add(int32_t slot, const char16_t* keyword, std::initializer_list<double> values,
-           bool hasTail, int32_t tail) {
+           const LineEnd& end) {
     Job& job = filling_->jobs[filled_++];
     job.slot = slot;
-    job.tail = tail;
     job.keyword = keyword;
     job.count = static_cast<uint8_t>(values.size() < kMaxNumbers ? values.size() : kMaxNumbers);
-    job.hasTail = hasTail;
     for (std::size_t k = 0; k < job.count; ++k) job.values[k] = values.begin()[k];
+    job.end = end;
     if (filled_ == kBlock) Handoff();
   }
   // Returns once every line handed over is in its place: before the buffer is emptied, and at
@@ -60,20 +70,19 @@ class NumberLines {
  private:
   struct Job {
     int32_t slot;
-    int32_t tail;
-    const char16_t* keyword;
     uint8_t count;
-    bool hasTail;
+    const char16_t* keyword;
     double values[kMaxNumbers];
+    LineEnd end;
   };
-  static constexpr std::size_t kBlock = 2048;
+  static constexpr std::size_t kBlock = 512;
 
   enum class State { kFree, kQueued, kWorking, kDone };
   struct Block {
     std::vector<Job> jobs = std::vector<Job>(kBlock);
     std::size_t count = 0;
     std::u16string text;             // the finished lines, one after another
-    std::vector<std::size_t> ends;   // where each of them ends in text
+    std::vector<std::size_t> ends;   // where each of them ends in text (all: finished)
     State state = State::kFree;
   };
 

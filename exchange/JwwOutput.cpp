@@ -271,6 +271,7 @@ void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
 // ---- attribute bits: they belong to the next entity only, so there is no state
 
 void TJGdata::S_Attr(int32_t att) {
+  if ((att & 31) == 0) return;  // most entities have none
   S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
 }
 

@@ -639,7 +639,10 @@ std::u16string ManyEntities(int n) {
       case 2: t += "ch" + num() + num() + " 1 0 \"\xE9\x83\xA8\xE5\xB1\x8B " + std::to_string(i); break;
       case 3: t += "pt" + num() + num() + " 2 0 3"; break;
       case 4: t += "sl" + num() + num() + num() + num() + num() + num(); break;
-      case 5: t += "msg\r\n" + num().substr(1) + num() + num() + num() + "\r\ncs 1 2 1 0 \"12.5"; break;
+      case 5:  // a dimension, every other one with a blank text (its measured length)
+        t += "msg\r\n" + num().substr(1) + num() + num() + num() + "\r\ncs 1 2 1 0 \"" +
+             (i % 2 == 0 ? "12.5" : " ");
+        break;
       case 6: t += "ci" + num() + num() + " 0"; break;  // refused, with its attribute bits
       default: t += num().substr(1) + num() + num() + num(); break;
     }

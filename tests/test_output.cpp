@@ -404,6 +404,7 @@ TEST(StateCommands, AttributeBits) {
       {"bit set",
        nullptr,
        {{[](TJGdata& d) { d.S_Attr(24); }, {"z5"}},
+        {[](TJGdata& d) { d.S_Attr(16); }, {"z5"}},
         {[](TJGdata& d) { d.S_Attr(8); }, {"z4"}},
         {[](TJGdata& d) { d.S_Attr(7); }, {"z1", "z2", "z3"}},
         {[](TJGdata& d) { d.S_Attr(7); }, {"z1", "z2", "z3"}},
