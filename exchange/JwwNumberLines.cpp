@@ -102,6 +102,10 @@ void NumberLines::Handoff() {
   filling_->state = State::kQueued;
   ++inFlight_;
   fill_ = (fill_ + 1) % ring_.size();
+  // No block is being filled until the next one is free: should collecting throw, the block
+  // just handed over is not handed over again.
+  filling_ = nullptr;
+  filled_ = 0;
   lock.unlock();
   work_.notify_one();
   lock.lock();
@@ -110,7 +114,6 @@ void NumberLines::Handoff() {
   while (inFlight_ > 0 && ring_[oldest_]->state == State::kDone) CollectOldest(lock);
   while (ring_[fill_]->state != State::kFree) CollectOldest(lock);
   filling_ = ring_[fill_].get();
-  filled_ = 0;
 }
 
 void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
