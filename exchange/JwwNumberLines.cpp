@@ -106,9 +106,13 @@ void NumberLines::Handoff() {
   // just handed over is not handed over again.
   filling_ = nullptr;
   filled_ = 0;
-  lock.unlock();
-  work_.notify_one();
-  lock.lock();
+  // Condition variables cost a call into the system even with nobody waiting on some platforms
+  // (Wine): a worker is woken only when one is idle, the walk only when it waits.
+  if (idle_ > 0) {
+    lock.unlock();
+    work_.notify_one();
+    lock.lock();
+  }
   // What is finished goes to its place now, oldest first; the next block to fill may have to
   // wait for its lines to be collected first.
   while (inFlight_ > 0 && ring_[oldest_]->state == State::kDone) CollectOldest(lock);
@@ -118,7 +122,11 @@ void NumberLines::Handoff() {
 
 void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
   Block& b = *ring_[oldest_];
-  done_.wait(lock, [&b] { return b.state == State::kDone; });
+  while (b.state != State::kDone) {
+    walkWaits_ = true;
+    done_.wait(lock);
+    walkWaits_ = false;
+  }
   lock.unlock();
   Collect(b);
   lock.lock();
@@ -159,7 +167,11 @@ void NumberLines::Drain() {
 void NumberLines::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return stop_ || ring_[next_]->state == State::kQueued; });
+    while (!stop_ && ring_[next_]->state != State::kQueued) {
+      ++idle_;
+      work_.wait(lock);
+      --idle_;
+    }
     if (stop_) return;
     Block& b = *ring_[next_];
     b.state = State::kWorking;
@@ -180,7 +192,7 @@ void NumberLines::Run() {
     }
     lock.lock();
     b.state = State::kDone;
-    done_.notify_one();
+    if (walkWaits_) done_.notify_one();
   }
 }
 

@@ -75,7 +75,7 @@ class NumberLines {
     double values[kMaxNumbers];
     LineEnd end;
   };
-  static constexpr std::size_t kBlock = 512;
+  static constexpr std::size_t kBlock = 1024;
 
   enum class State { kFree, kQueued, kWorking, kDone };
   struct Block {
@@ -105,6 +105,8 @@ class NumberLines {
   std::condition_variable work_;   // a block is queued, or the workers are to stop
   std::condition_variable done_;   // a block is done
   bool stop_ = false;
+  int idle_ = 0;            // workers waiting for a block
+  bool walkWaits_ = false;  // the walk's thread waits for a block to be done
   std::vector<std::thread> workers_;
 };
 
