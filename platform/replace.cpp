@@ -1,9 +1,10 @@
 // The temporary names of the safe file replacement, shared by both implementations.
 #include "platform/replace.h"
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -100,5 +101,49 @@ void SetWriteFaultForTests(const WriteFault& fault) {
   std::lock_guard<std::mutex> lock(detail::g_faultMutex);
   detail::g_fault = fault;
 }
+
+namespace detail {
+
+void EarlyFlush::Wrote(std::size_t end) {
+  if (!thread_.joinable()) {
+    if (end < kStep || stopped_) return;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      stopped_ = true;  // the flush before the move does it all, as without this
+      return;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    written_ = end;
+  }
+  wake_.notify_one();
+}
+
+void EarlyFlush::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+void EarlyFlush::Run() {
+  std::size_t flushed = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopped_ || written_ - flushed >= kStep; });
+    if (stopped_) return;
+    const std::size_t upTo = written_;
+    lock.unlock();
+    flush_();
+    lock.lock();
+    flushed = upTo;
+  }
+}
+
+}  // namespace detail
 
 }  // namespace platform

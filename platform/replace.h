@@ -1,9 +1,13 @@
 // Replacing the whole content of a file without ever leaving a partial one behind.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -84,6 +88,35 @@ class FileSink : public ByteSink {
   WriteFault fault_;
   std::size_t written_ = 0;
 };
+// Lets the disk work while the rest of a large content is still being made: once the file
+// passes a few megabytes, a second thread flushes what has been written so far every few
+// megabytes, so the flush before the move, which alone decides, finds only the last few left.
+// Small files get no thread.
+class EarlyFlush {
+ public:
+  // flush writes what the file has so far to the disk; it may run beside the writes.
+  explicit EarlyFlush(std::function<void()> flush) : flush_(std::move(flush)) {}
+  EarlyFlush(const EarlyFlush&) = delete;
+  EarlyFlush& operator=(const EarlyFlush&) = delete;
+  ~EarlyFlush() { Stop(); }
+
+  // The file now has `end` bytes.
+  void Wrote(std::size_t end);
+  // Waits for a flush under way; none starts after. Must come before the file is closed.
+  void Stop();
+
+ private:
+  static constexpr std::size_t kStep = std::size_t{8} << 20;
+  void Run();
+
+  std::function<void()> flush_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::size_t written_ = 0;
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
 }  // namespace detail
 
 }  // namespace platform

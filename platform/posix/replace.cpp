@@ -26,78 +26,11 @@ namespace {
 using posix::FromUtf8Path;
 using posix::ToUtf8Path;
 
-// Lets the disk work while the rest of the content is still being made. Each piece is handed
-// to the disk as soon as it is written, and once the file is large, a second thread flushes
-// what has been written so far every few megabytes; so the flush before the rename, which
-// alone decides, finds only the last few megabytes left. Small files get no thread.
-class EarlyFlush {
- public:
-  explicit EarlyFlush(int fd) : fd_(fd) {}
-  EarlyFlush(const EarlyFlush&) = delete;
-  EarlyFlush& operator=(const EarlyFlush&) = delete;
-  ~EarlyFlush() { Stop(); }
-
-  // n bytes were written at offset at.
-  void Wrote(off_t at, off_t n) {
-#ifdef __linux__
-    sync_file_range(fd_, at, n, SYNC_FILE_RANGE_WRITE);
-#endif
-    const off_t end = at + n;
-    if (!thread_.joinable()) {
-      if (end < kStep || stopped_) return;
-      try {
-        thread_ = std::thread([this] { Run(); });
-      } catch (const std::system_error&) {
-        stopped_ = true;  // no thread to be had: the final flush does it all
-        return;
-      }
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      written_ = end;
-    }
-    wake_.notify_one();
-  }
-
-  // Waits for a flush under way; none starts after. Must come before the file is closed.
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopped_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  static constexpr off_t kStep = off_t{8} << 20;
-
-  void Run() {
-    off_t flushed = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stopped_ || written_ - flushed >= kStep; });
-      if (stopped_) return;
-      const off_t upTo = written_;
-      lock.unlock();
-      fdatasync(fd_);
-      lock.lock();
-      flushed = upTo;
-    }
-  }
-
-  const int fd_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  off_t written_ = 0;
-  bool stopped_ = false;
-  std::thread thread_;
-};
-
 // Writes everything to fd at its current offset; errno tells why when it fails.
 class FdSink final : public detail::FileSink {
  public:
-  FdSink(int fd, bool inPlace) : FileSink(inPlace), fd_(fd), early_(fd) {}
+  FdSink(int fd, bool inPlace)
+      : FileSink(inPlace), fd_(fd), early_([fd] { fdatasync(fd); }) {}
   int error() const { return error_; }
   // The content is complete (or given up): no flush of our own runs after this.
   void Done() { early_.Stop(); }
@@ -116,14 +49,18 @@ class FdSink final : public detail::FileSink {
       p += put;
       n -= static_cast<std::size_t>(put);
     }
-    early_.Wrote(at, len);
+#ifdef __linux__
+    // Each piece goes to the disk as soon as it is written.
+    sync_file_range(fd_, at, len, SYNC_FILE_RANGE_WRITE);
+#endif
+    early_.Wrote(static_cast<std::size_t>(at + len));
     return true;
   }
   void FailAs(bool diskFull) override { error_ = errno = diskFull ? ENOSPC : EIO; }
 
   int fd_;
   int error_ = 0;
-  EarlyFlush early_;
+  detail::EarlyFlush early_;
 };
 
 // Drops the last descriptor of a replaced file on a thread of its own. The system frees a

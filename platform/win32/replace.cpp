@@ -12,11 +12,15 @@ const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_
 
 class HandleSink final : public detail::FileSink {
  public:
-  HandleSink(HANDLE h, bool inPlace) : FileSink(inPlace), h_(h) {}
+  HandleSink(HANDLE h, bool inPlace)
+      : FileSink(inPlace), h_(h), early_([h] { FlushFileBuffers(h); }) {}
   DWORD error() const { return error_; }
+  // The content is complete (or given up): no flush of our own runs after this.
+  void Done() { early_.Stop(); }
 
  private:
   bool WriteAll(const char* p, std::size_t n) override {
+    const std::size_t end = written() + n;
     while (n > 0) {
       const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
       DWORD put = 0;
@@ -28,6 +32,7 @@ class HandleSink final : public detail::FileSink {
       p += put;
       n -= put;
     }
+    early_.Wrote(end);
     return true;
   }
   void FailAs(bool diskFull) override {
@@ -36,6 +41,7 @@ class HandleSink final : public detail::FileSink {
 
   HANDLE h_;
   DWORD error_ = ERROR_SUCCESS;
+  detail::EarlyFlush early_;
 };
 
 bool DiskFull(DWORD e) { return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL; }
@@ -105,7 +111,9 @@ bool WriteInPlace(const std::u16string& target, const ContentProducer& produce) 
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   HandleSink sink(h, true);
-  bool ok = produce(sink) && SetEndOfFile(h) && FlushFileBuffers(h);
+  bool ok = produce(sink);
+  sink.Done();
+  ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
   if (!ok) {
     // Half old and half new content would be carried out as if it were a result.
     LARGE_INTEGER zero{};
@@ -156,6 +164,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
 
   HandleSink sink(h, false);
   bool ok = produce(sink);
+  sink.Done();
   DWORD why = ok ? ERROR_SUCCESS : sink.error();
   if (ok && !FlushFileBuffers(h)) ok = false, why = GetLastError();
   if (!CloseHandle(h) && ok) ok = false, why = GetLastError();
