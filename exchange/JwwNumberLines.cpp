@@ -62,7 +62,7 @@ int NumberLines::DefaultWorkers() {
 NumberLines::NumberLines(std::vector<std::u16string>& mem, int workers) : mem_(mem) {
   const int n = std::clamp(workers, 1, 8);
   // A block for each worker and the one being filled: what is in flight stays within a few
-  // hundred kilobytes. Their room is taken here, on the walk's thread, so that the workers
+  // hundred kilobytes (a few megabytes where blocks are larger). Their room is taken here, on the walk's thread, so that the workers
   // allocate nothing as long as a block's lines average at most 56 units.
   ring_.resize(static_cast<std::size_t>(n) + 1);
   for (auto& b : ring_) {

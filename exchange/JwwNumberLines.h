@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace jww {
 
 // What follows the numbers of a line: nothing, the closing integer after a blank, or after a
@@ -75,7 +77,10 @@ class NumberLines {
     double values[kMaxNumbers];
     LineEnd end;
   };
-  static constexpr std::size_t kBlock = 1024;
+  // Lines per block. Where waking a thread is costly (see platform::kCostlyWakeUps) blocks
+  // are larger, so that there are fewer of them to hand over; elsewhere they stay small, and
+  // so does the memory in flight.
+  static constexpr std::size_t kBlock = platform::kCostlyWakeUps ? 4096 : 1024;
 
   enum class State { kFree, kQueued, kWorking, kDone };
   struct Block {

@@ -118,6 +118,15 @@ bool FileExists(const std::u16string& path);
 // the file in use), never throws.
 bool RemoveFile(const std::u16string& path);
 
+// Whether waking a thread that waits for work is a call into the system that costs as much as
+// a good deal of the work itself: on Windows it goes through the kernel, and under Wine, where
+// the product is tested, through the Wine server. Threads there hand each other larger pieces.
+#ifdef _WIN32
+inline constexpr bool kCostlyWakeUps = true;
+#else
+inline constexpr bool kCostlyWakeUps = false;
+#endif
+
 // Current physical state of the Escape key (tests may replace the probe).
 bool EscapeDown();
 void SetEscapeProbeForTests(std::function<bool()> probe);  // empty: the real key again
