@@ -65,9 +65,11 @@ std::size_t NarrowAscii(const char16_t* s, std::size_t n, char* o) {
   return i;
 }
 
-// Puts the UTF-8 of s at o, which has room for three bytes per unit; returns the end. A lone
-// surrogate has no UTF-8 form and becomes U+FFFD.
-char* PutUtf8(std::u16string_view s, char* o) {
+// Puts s at o: each run of ASCII as it stands, and each other character through
+// other(p, n, i, o), which puts the character at p[i] (i is advanced past it) and returns the
+// new end, or nullptr to give up. Returns the end, or nullptr.
+template <class Other>
+char* PutUnits(std::u16string_view s, char* o, Other&& other) {
   const char16_t* p = s.data();
   const std::size_t n = s.size();
   std::size_t i = 0;
@@ -76,6 +78,16 @@ char* PutUtf8(std::u16string_view s, char* o) {
     o += run;
     i += run;
     if (i >= n) break;
+    o = other(p, n, i, o);
+    if (o == nullptr) return nullptr;
+  }
+  return o;
+}
+
+// Puts the UTF-8 of s at o, which has room for three bytes per unit; returns the end. A lone
+// surrogate has no UTF-8 form and becomes U+FFFD.
+char* PutUtf8(std::u16string_view s, char* o) {
+  return PutUnits(s, o, [](const char16_t* p, std::size_t n, std::size_t& i, char* out) {
     uint32_t cp = p[i++];
     if (cp >= 0xD800 && cp <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(p[i++]) - 0xDC00);
@@ -83,20 +95,20 @@ char* PutUtf8(std::u16string_view s, char* o) {
       cp = 0xFFFD;
     }
     if (cp < 0x800) {
-      *o++ = static_cast<char>(0xC0 | (cp >> 6));
-      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      *o++ = static_cast<char>(0xE0 | (cp >> 12));
-      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      *o++ = static_cast<char>(0xF0 | (cp >> 18));
-      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
-  }
-  return o;
+    return out;
+  });
 }
 
 // The code point of the UTF-8 sequence of more than one byte at p (n bytes left, n > 0) and
@@ -185,20 +197,13 @@ uint32_t UnitBytes(char16_t unit) {
 // answers alone; returns the end, or nullptr where a unit has no kept answer (the caller then
 // asks the converter). Only where the code page maps characters one by one.
 char* PutAnsiByUnits(std::u16string_view s, char* o) {
-  const char16_t* p = s.data();
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t run = NarrowAscii(p + i, n - i, o);
-    o += run;
-    i += run;
-    if (i >= n) break;
+  return PutUnits(s, o, [](const char16_t* p, std::size_t, std::size_t& i, char* out) -> char* {
     const uint32_t e = UnitBytes(p[i++]);
     if (e == kNone) return nullptr;
-    *o++ = static_cast<char>(e & 0xFF);
-    if (((e >> 16) & 0xFF) == 2) *o++ = static_cast<char>((e >> 8) & 0xFF);
-  }
-  return o;
+    *out++ = static_cast<char>(e & 0xFF);
+    if (((e >> 16) & 0xFF) == 2) *out++ = static_cast<char>((e >> 8) & 0xFF);
+    return out;
+  });
 }
 
 // Walks ANSI bytes character by character through the tables; f(unit) for each character.
