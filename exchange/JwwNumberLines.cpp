@@ -62,14 +62,9 @@ int NumberLines::DefaultWorkers() {
 NumberLines::NumberLines(std::vector<std::u16string>& mem, int workers) : mem_(mem) {
   const int n = std::clamp(workers, 1, 8);
   // A block for each worker and the one being filled: what is in flight stays within a few
-  // hundred kilobytes (a few megabytes where blocks are larger). Their room is taken here, on the walk's thread, so that the workers
-  // allocate nothing as long as a block's lines average at most 56 units.
+  // hundred kilobytes (a few megabytes where blocks are larger).
   ring_.resize(static_cast<std::size_t>(n) + 1);
-  for (auto& b : ring_) {
-    b = std::make_unique<Block>();
-    b->ends.reserve(kBlock);
-    b->text.reserve(kBlock * 56);
-  }
+  for (auto& b : ring_) b = std::make_unique<Block>();
   filling_ = ring_[0].get();
   for (int k = 0; k < n; ++k) {
     try {
@@ -136,25 +131,16 @@ void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
 }
 
 void NumberLines::Collect(Block& b) {
-  if (b.ends.size() != b.count) {
-    // The worker could not finish the block (no memory for its text): the lines are written
-    // here, as without a worker.
-    std::u16string line;
-    for (std::size_t k = 0; k < b.count; ++k) {
-      const Job& job = b.jobs[k];
-      line.clear();
-      FormatNumberLine(line, job.keyword, job.values, job.count, job.end);
-      mem_[static_cast<std::size_t>(job.slot)] = std::u16string(line);
-    }
-    return;
-  }
-  const char16_t* text = b.text.data();
-  std::size_t from = 0;
-  for (std::size_t k = 0; k < b.count; ++k) {
-    // A text of exactly the line's length, as SendLine makes it.
-    const std::size_t to = b.ends[k];
-    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = std::u16string(text + from, to - from);
-    from = to;
+  for (std::size_t k = 0; k < b.made; ++k)
+    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = std::move(b.lines[k]);
+  // What a worker could not finish (no memory for a line) is written here, as without a worker.
+  if (b.made == b.count) return;
+  std::u16string line;
+  for (std::size_t k = b.made; k < b.count; ++k) {
+    const Job& job = b.jobs[k];
+    line.clear();
+    FormatNumberLine(line, job.keyword, job.values, job.count, job.end);
+    mem_[static_cast<std::size_t>(job.slot)] = std::u16string(line);
   }
 }
 
@@ -165,6 +151,7 @@ void NumberLines::Drain() {
 }
 
 void NumberLines::Run() {
+  std::u16string line;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     while (!stop_ && ring_[next_]->state != State::kQueued) {
@@ -177,18 +164,19 @@ void NumberLines::Run() {
     b.state = State::kWorking;
     next_ = (next_ + 1) % ring_.size();
     lock.unlock();
-    // The block's lines go into one text that keeps its room from block to block, so the
-    // worker allocates next to nothing.
-    b.text.clear();
-    b.ends.clear();
+    // Each line is formatted into the worker's own text and copied at its exact length, as
+    // SendLine makes it.
+    b.made = 0;
     try {
       for (std::size_t k = 0; k < b.count; ++k) {
         const Job& job = b.jobs[k];
-        FormatNumberLine(b.text, job.keyword, job.values, job.count, job.end, b.text.size());
-        b.ends.push_back(b.text.size());
+        line.clear();
+        FormatNumberLine(line, job.keyword, job.values, job.count, job.end);
+        b.lines[k] = std::u16string(line);
+        b.made = k + 1;
       }
     } catch (const std::exception&) {
-      b.ends.clear();  // left to the walk's thread
+      // the rest is left to the walk's thread
     }
     lock.lock();
     b.state = State::kDone;

@@ -4,10 +4,11 @@
 // geometry line depends only on its own numbers. During the walk the entity commands hand such
 // a line over as a job (its keyword, numbers and closing integer) and leave an empty line in
 // its place in the command buffer. The jobs go in blocks to the workers; each formats a whole
-// block into one text of its own, and the walk's thread puts each finished line in its place,
-// the blocks in the order they were handed over. Only the walk's thread touches the buffer or
-// allocates its lines: heaps that serialise their callers (Wine's) would otherwise make the
-// threads slower than one. A few blocks are in flight at most, so the memory stays small.
+// block's lines, and the walk's thread moves each finished line into its place, the blocks in
+// the order they were handed over. Only the walk's thread touches the buffer. The workers
+// allocate the lines themselves, which takes no lock on the program's own heap (platform/
+// heap.h); on a heap that serialises its callers (Wine's) they would be slower than one thread.
+// A few blocks are in flight at most, so the memory stays small.
 #pragma once
 
 #include <condition_variable>
@@ -86,8 +87,8 @@ class NumberLines {
   struct Block {
     std::vector<Job> jobs = std::vector<Job>(kBlock);
     std::size_t count = 0;
-    std::u16string text;             // the finished lines, one after another
-    std::vector<std::size_t> ends;   // where each of them ends in text (all: finished)
+    std::vector<std::u16string> lines = std::vector<std::u16string>(kBlock);
+    std::size_t made = 0;            // lines[0, made) are finished; the rest the walk writes
     State state = State::kFree;
   };
 
