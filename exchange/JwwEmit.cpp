@@ -296,6 +296,11 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
       lines.emplace(t_Mem, workers_ > 0 ? workers_ : jww::NumberLines::DefaultWorkers());
       numberLines_ = &*lines;
       detach.emplace(*this);
+      StartResultAhead();
+      if (resultAhead_ != nullptr)
+        lines->OnReady([this](int32_t upTo) {
+          if (resultAhead_ != nullptr) resultAhead_->Ready(static_cast<std::size_t>(upTo));
+        });
     } catch (const std::exception&) {
       lines.reset();
     }
@@ -317,6 +322,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
+  if (resultAhead_ != nullptr) resultAhead_->Ready(static_cast<std::size_t>(std::max(t_MemN, 0)));
 }
 
 // Lines that came inside a polyline run are held back and written after everything else, one run

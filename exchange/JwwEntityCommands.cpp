@@ -21,7 +21,7 @@ void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double>
                           const jww::LineEnd& end) {
   if (numberLines_ != nullptr) {
     // Its place, which the worker's line fills (whatever the place holds until then).
-    GrowAppend(t_Mem, t_MemN);
+    GrowMem();
     numberLines_->Add(t_MemN - 1, keyword, values, end);
     return;
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -445,6 +446,17 @@ class TJGdata {
   // the machine suits when 0.
   int32_t workerFrom_ = 20000;
   int32_t workers_ = 0;
+  // From this many entities on, S_EntAll also writes the result to the file the model was read
+  // from while it walks (platform::GrowingTextFile): SaveTempFile to that file then finds
+  // little left to write; a save anywhere else, or none, gives it up.
+  int32_t resultAheadFrom_ = 100000;
+  std::unique_ptr<platform::GrowingTextFile> resultAhead_;
+  std::u16string readPath_;  // the file OpenTempFile read, if it read one
+  void StartResultAhead();
+  void DropResultAhead();
+  // Appends a line to t_Mem by the growth rule; the buffer moves only while the result's
+  // thread reads none of its lines.
+  std::u16string& GrowMem();
   // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values);
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,

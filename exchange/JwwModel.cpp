@@ -6,6 +6,8 @@ TJGdata::TJGdata() { DataInit(); }
 TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
+  DropResultAhead();
+  readPath_.clear();
   MojiCode = false;
   Jikukaku = 0.0;
   ZumenFile.clear();
@@ -82,6 +84,7 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void TJGdata::DataFree() {
+  DropResultAhead();
   Release(LGrpStat);
   Release(LGrpName);
   Release(LayStat);

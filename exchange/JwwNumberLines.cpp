@@ -113,6 +113,20 @@ void NumberLines::Handoff() {
   while (inFlight_ > 0 && ring_[oldest_]->state == State::kDone) CollectOldest(lock);
   while (ring_[fill_]->state != State::kFree) CollectOldest(lock);
   filling_ = ring_[fill_].get();
+  lock.unlock();
+  TellReady();
+}
+
+void NumberLines::TellReady() {
+  if (!ready_) return;
+  // The first line still to come is the oldest one handed over and not collected yet; with none
+  // left, everything up to the last line handed over is in its place. (Only the walk's thread
+  // changes what is read here.)
+  if (inFlight_ > 0) {
+    ready_(ring_[oldest_]->jobs[0].slot);
+  } else if (lastSlot_ >= 0) {
+    ready_(lastSlot_ + 1);
+  }
 }
 
 void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
@@ -148,6 +162,8 @@ void NumberLines::Drain() {
   if (filled_ > 0) Handoff();
   std::unique_lock<std::mutex> lock(mutex_);
   while (inFlight_ > 0) CollectOldest(lock);
+  lock.unlock();
+  TellReady();
 }
 
 void NumberLines::Run() {

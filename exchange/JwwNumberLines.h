@@ -12,6 +12,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -60,6 +61,7 @@ class NumberLines {
            const LineEnd& end) {
     Job& job = filling_->jobs[filled_++];
     job.slot = slot;
+    lastSlot_ = slot;
     job.keyword = keyword;
     job.count = static_cast<uint8_t>(values.size() < kMaxNumbers ? values.size() : kMaxNumbers);
     for (std::size_t k = 0; k < job.count; ++k) job.values[k] = values.begin()[k];
@@ -69,6 +71,9 @@ class NumberLines {
   // Returns once every line handed over is in its place: before the buffer is emptied, and at
   // the end of the walk.
   void Drain();
+  // Told, on the walk's thread, each time more lines are in their places: every line before
+  // `upTo` is final then (no line of numbers before it is still to come).
+  void OnReady(std::function<void(int32_t upTo)> ready) { ready_ = std::move(ready); }
 
  private:
   struct Job {
@@ -96,8 +101,11 @@ class NumberLines {
   void CollectOldest(std::unique_lock<std::mutex>& lock);  // waits for it, then its lines
   void Collect(Block& b);              // the block's lines into their places
   void Run();
+  void TellReady();
 
   std::vector<std::u16string>& mem_;
+  std::function<void(int32_t)> ready_;
+  int32_t lastSlot_ = -1;
   // A ring of blocks: the walk fills ring_[fill_], the workers take the queued ones in order,
   // the walk collects from ring_[oldest_] on. inFlight_ blocks are queued, working or done.
   std::vector<std::unique_ptr<Block>> ring_;

@@ -104,6 +104,8 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
+  DropResultAhead();
+  readPath_.clear();
   if (!FileFound(fn)) return false;
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
@@ -115,6 +117,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!r.ok) return false;
   MojiCode = jww::MojiCodeOf(r.encoding);
   ParseTempBytes(text, form);
+  readPath_ = fn;
   return true;
 }
 

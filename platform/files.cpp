@@ -645,70 +645,79 @@ void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out) {
   }
 }
 
-bool detail::EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
-                       const std::function<bool(std::string_view)>& put) {
-  // Encoded straight into a piece of fixed size, which is handed on whenever the next line
-  // might not fit: a result of millions of lines never needs its bytes all at once.
-  constexpr std::size_t kPiece = 1u << 18;
-  static const std::u16string kLineEnd = u"\r\n";
-  std::string piece(kPiece, '\0');
-  std::size_t used = 0;
-  const auto flush = [&] {
-    const bool ok = used == 0 || put(std::string_view(piece.data(), used));
-    used = 0;
-    return ok;
-  };
-  const auto append = [&](std::string_view b) {
-    if (used + b.size() > kPiece && !flush()) return false;
-    if (b.size() > kPiece) return put(b);
-    std::memcpy(piece.data() + used, b.data(), b.size());
-    used += b.size();
-    return true;
-  };
+// Lines are encoded straight into a piece of fixed size, which is handed on whenever the next
+// line might not fit: a result of millions of lines never needs its bytes all at once.
+detail::LineEncoder::LineEncoder(Encoding encoding, std::function<bool(std::string_view)> put)
+    : encoding_(encoding), put_(std::move(put)), piece_(kPiece, '\0') {
+  if (encoding == Encoding::Utf8) perUnit_ = 3;
+  if (encoding == Encoding::Ansi && detail::AnsiByUnits()) perUnit_ = 2;
   switch (encoding) {
     case Encoding::Ansi: break;
-    case Encoding::Utf8: append("\xEF\xBB\xBF"); break;
-    case Encoding::Utf16LE: append("\xFF\xFE"); break;
-    case Encoding::Utf16BE: append("\xFE\xFF"); break;
+    case Encoding::Utf8: Append("\xEF\xBB\xBF"); break;
+    case Encoding::Utf16LE: Append("\xFF\xFE"); break;
+    case Encoding::Utf16BE: Append("\xFE\xFF"); break;
   }
-  // At most this many bytes per unit, where the line is put in place.
-  std::size_t perUnit = 0;
-  if (encoding == Encoding::Utf8) perUnit = 3;
-  if (encoding == Encoding::Ansi && detail::AnsiByUnits()) perUnit = 2;
-  std::string other;  // a line that is not put in place
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::u16string& line = lines[i];
-    const std::size_t most = perUnit * line.size() + 2;
-    if (perUnit != 0 && most <= kPiece) {
-      if (used + most > kPiece && !flush()) return false;
-      char* const at = piece.data() + used;
-      char* end = encoding == Encoding::Utf8 ? PutUtf8(line, at) : PutAnsiByUnits(line, at);
-      if (end != nullptr) {
-        *end++ = '\r';
-        *end++ = '\n';
-        used = static_cast<std::size_t>(end - piece.data());
-        continue;
-      }
-    }
-    other.clear();
-    switch (encoding) {
-      case Encoding::Ansi:
-        detail::EncodeAnsi(line, other);
-        other += "\r\n";
-        break;
-      case Encoding::Utf8:
-        detail::EncodeUtf8(line, other);
-        other += "\r\n";
-        break;
-      case Encoding::Utf16LE:
-      case Encoding::Utf16BE:
-        detail::EncodeUtf16(line, encoding == Encoding::Utf16BE, other);
-        detail::EncodeUtf16(kLineEnd, encoding == Encoding::Utf16BE, other);
-        break;
-    }
-    if (!append(other)) return false;
+}
+
+bool detail::LineEncoder::Flush() {
+  const bool ok = !failed_ && (used_ == 0 || put_(std::string_view(piece_.data(), used_)));
+  used_ = 0;
+  failed_ = !ok;
+  return ok;
+}
+
+bool detail::LineEncoder::Append(std::string_view b) {
+  if (used_ + b.size() > kPiece && !Flush()) return false;
+  if (b.size() > kPiece) {
+    failed_ = !put_(b);
+    return !failed_;
   }
-  return flush();
+  std::memcpy(piece_.data() + used_, b.data(), b.size());
+  used_ += b.size();
+  return true;
+}
+
+bool detail::LineEncoder::Add(const std::u16string& line) {
+  static const std::u16string kLineEnd = u"\r\n";
+  if (failed_) return false;
+  // At most perUnit_ bytes per unit, where the line is put in place.
+  const std::size_t most = perUnit_ * line.size() + 2;
+  if (perUnit_ != 0 && most <= kPiece) {
+    if (used_ + most > kPiece && !Flush()) return false;
+    char* const at = piece_.data() + used_;
+    char* end = encoding_ == Encoding::Utf8 ? PutUtf8(line, at) : PutAnsiByUnits(line, at);
+    if (end != nullptr) {
+      *end++ = '\r';
+      *end++ = '\n';
+      used_ = static_cast<std::size_t>(end - piece_.data());
+      return true;
+    }
+  }
+  other_.clear();
+  switch (encoding_) {
+    case Encoding::Ansi:
+      detail::EncodeAnsi(line, other_);
+      other_ += "\r\n";
+      break;
+    case Encoding::Utf8:
+      detail::EncodeUtf8(line, other_);
+      other_ += "\r\n";
+      break;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE:
+      detail::EncodeUtf16(line, encoding_ == Encoding::Utf16BE, other_);
+      detail::EncodeUtf16(kLineEnd, encoding_ == Encoding::Utf16BE, other_);
+      break;
+  }
+  return Append(other_);
+}
+
+bool detail::EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
+                         const std::function<bool(std::string_view)>& put) {
+  LineEncoder encoder(encoding, put);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!encoder.Add(lines[i])) return false;
+  return encoder.Finish();
 }
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
@@ -718,6 +727,84 @@ bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std:
       return sink.Put(piece.data(), piece.size());
     });
   });
+}
+
+GrowingTextFile::GrowingTextFile(std::u16string path, Encoding encoding,
+                                 const std::u16string* lines, std::size_t ready)
+    : path_(std::move(path)), encoding_(encoding), lines_(lines), ready_(ready) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+void GrowingTextFile::Run() {
+  const bool written = ReplaceFileContent(
+      path_, [this](ByteSink& sink) { return Produce(sink); }, InPlace::kNever);
+  std::lock_guard<std::mutex> lock(mutex_);
+  written_ = written;
+}
+
+bool GrowingTextFile::Produce(ByteSink& sink) {
+  // Lines are read in short runs, so that moving them never waits long.
+  constexpr std::size_t kRun = 256;
+  // The thread is woken once this many more lines are final, or at the end.
+  constexpr std::size_t kWakeAfter = 8192;
+  try {
+    detail::LineEncoder encoder(encoding_, [&sink](std::string_view piece) {
+      return sink.Put(piece.data(), piece.size());
+    });
+    std::size_t done = 0;
+    for (;;) {
+      std::size_t upTo = 0;
+      bool last = false;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wantAt_ = done + kWakeAfter;
+        while (!abandoned_ && end_ == kNoEnd && ready_ < wantAt_) {
+          waiting_ = true;
+          wake_.wait(lock);
+          waiting_ = false;
+        }
+        if (abandoned_) return false;
+        last = end_ != kNoEnd;
+        upTo = last ? end_ : ready_;
+      }
+      while (done < upTo) {
+        const std::size_t to = std::min(upTo, done + kRun);
+        std::lock_guard<std::mutex> hold(linesMutex_);
+        for (; done < to; ++done)
+          if (!encoder.Add(lines_[done])) return false;
+      }
+      if (last) return encoder.Finish();
+    }
+  } catch (const std::exception&) {
+    return false;  // no memory: the caller writes the file as ever
+  }
+}
+
+void GrowingTextFile::Ready(std::size_t upTo) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (upTo <= ready_) return;
+  ready_ = upTo;
+  if (waiting_ && ready_ >= wantAt_) wake_.notify_one();
+}
+
+bool GrowingTextFile::Finish(std::size_t count) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!abandoned_) end_ = count;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return written_ && !abandoned_;
+}
+
+void GrowingTextFile::Abandon() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (end_ == kNoEnd) abandoned_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
 }
 
 std::u16string ProgramPath() {

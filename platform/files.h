@@ -3,13 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform {
+
+class ByteSink;  // platform/replace.h
 
 // How a text file is stored. Reading tells which one a file uses; writing takes it back.
 enum class Encoding {
@@ -102,6 +107,55 @@ void ForEachLine(std::u16string_view text, F&& f) {
 // that no failure leaves a partial file; false on any failure.
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    Encoding encoding);
+
+// A text file written as WriteTextFile writes it while its lines are still being made, so that
+// the disk works beside the making and little is left to write at the end. A thread of its own
+// writes the lines that are final to a temporary file beside the target, and moves it over the
+// target only when Finish comes; until then the target stays as it is, and Abandon (or the
+// destructor) removes the temporary file again. It never writes the target in place: where only
+// that would do, Finish is false and the caller writes the file as ever.
+class GrowingTextFile {
+ public:
+  // lines[0, ready) are final already. Throws what std::thread throws.
+  GrowingTextFile(std::u16string path, Encoding encoding, const std::u16string* lines,
+                  std::size_t ready);
+  ~GrowingTextFile() { Abandon(); }
+  GrowingTextFile(const GrowingTextFile&) = delete;
+  GrowingTextFile& operator=(const GrowingTextFile&) = delete;
+
+  const std::u16string& Path() const { return path_; }
+  Encoding FileEncoding() const { return encoding_; }
+  // lines[0, upTo) are final: they no longer change, and none of them is taken back.
+  void Ready(std::size_t upTo);
+  // While the lock is held the thread reads no line, so that the lines may move; Moved then
+  // says where they are.
+  std::unique_lock<std::mutex> HoldLines() { return std::unique_lock<std::mutex>(linesMutex_); }
+  void Moved(const std::u16string* lines) { lines_ = lines; }
+  // The file is to hold lines[0, count), all final. Waits for the thread; true when the target
+  // now holds them, false when nothing was written there.
+  bool Finish(std::size_t count);
+  // The target stays as it is. Waits for the thread.
+  void Abandon();
+
+ private:
+  static constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
+  bool Produce(ByteSink& sink);
+  void Run();
+
+  const std::u16string path_;
+  const Encoding encoding_;
+  std::mutex linesMutex_;
+  const std::u16string* lines_;  // under linesMutex_
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::size_t ready_;            // the rest under mutex_
+  std::size_t end_ = kNoEnd;
+  std::size_t wantAt_ = 0;       // the thread waits until ready_ reaches this
+  bool waiting_ = false;
+  bool abandoned_ = false;
+  bool written_ = false;
+  std::thread thread_;
+};
 inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& lines,
                           Encoding encoding) {
   return WriteTextFile(path, lines.data(), lines.size(), encoding);
@@ -143,6 +197,27 @@ void EncodeAnsi(std::u16string_view s, std::string& out);
 // (a longer line goes whole); stops with false as soon as put returns false.
 bool EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
                  const std::function<bool(std::string_view)>& put);
+// The same a line at a time: the byte-order mark first, Finish after the last line. Every call
+// is false once put has returned false.
+class LineEncoder {
+ public:
+  LineEncoder(Encoding encoding, std::function<bool(std::string_view)> put);
+  bool Add(const std::u16string& line);
+  bool Finish() { return Flush(); }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 18;
+  bool Flush();
+  bool Append(std::string_view bytes);
+
+  Encoding encoding_;
+  std::function<bool(std::string_view)> put_;
+  std::string piece_;
+  std::size_t used_ = 0;
+  std::size_t perUnit_ = 0;  // at most this many bytes per unit, where a line is put in place
+  std::string other_;        // a line that is not put in place
+  bool failed_ = false;
+};
 
 // Strict checks without decoding: UTF-8, and ANSI text whose every character the converter's
 // kept answers cover (false also where the code page does not map characters one by one).

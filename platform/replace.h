@@ -38,7 +38,11 @@ using ContentProducer = std::function<bool(ByteSink&)>;
 // - A folder, or a file marked read-only, is never written.
 // Returns false on any failure; no temporary file is left then, and the target holds its old
 // content (or, only after a failed in-place write, nothing).
-bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce);
+// InPlace::kNever: never the in-place write (where only it would do, false, the target as it
+// was); for a content made ahead of time, which may still be given up.
+enum class InPlace { kAllowed, kNever };
+bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
+                        InPlace inPlace = InPlace::kAllowed);
 
 // Faults for the tests, standing in for a full disk, a failing disk or a folder without rights.
 struct WriteFault {

@@ -178,7 +178,9 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
 
 unsigned long detail::CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
 
-bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce) {
+bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
+                        InPlace inPlace) {
+  const bool mayInPlace = inPlace == InPlace::kAllowed;
   std::string target = ToUtf8Path(path);
   if (target.empty()) return false;
 
@@ -212,7 +214,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   std::string tmp;
   int err = 0;
   const int fd = CreateTemp(FromUtf8Path(target), tmp, mode, err);
-  if (fd < 0) return exists && RefusesNewFile(err) && WriteInPlace(target, produce);
+  if (fd < 0) return mayInPlace && exists && RefusesNewFile(err) && WriteInPlace(target, produce);
 
   // The replaced file keeps its permissions and, where we may, its owner (where we may not,
   // it becomes ours, as with any other program's save).
@@ -239,7 +241,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   unlink(tmp.c_str());
   // No room for a second copy, or a folder that lets us create but not replace: the target
   // itself may still take the content.
-  return exists && RefusesNewFile(why) && WriteInPlace(target, produce);
+  return mayInPlace && exists && RefusesNewFile(why) && WriteInPlace(target, produce);
 }
 
 }  // namespace platform

@@ -127,7 +127,9 @@ bool WriteInPlace(const std::u16string& target, const ContentProducer& produce) 
 
 unsigned long detail::CurrentProcessId() { return GetCurrentProcessId(); }
 
-bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce) {
+bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
+                        InPlace inPlace) {
+  const bool mayInPlace = inPlace == InPlace::kAllowed;
   if (path.empty()) return false;
   const std::u16string target = ThroughLinks(path);
   const DWORD attr = GetFileAttributesW(W(target));
@@ -159,7 +161,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   if (h == INVALID_HANDLE_VALUE) {
     const bool refused = err == ERROR_ACCESS_DENIED || DiskFull(err) ||
                          err == ERROR_WRITE_PROTECT;
-    return exists && refused && WriteInPlace(target, produce);
+    return mayInPlace && exists && refused && WriteInPlace(target, produce);
   }
 
   HandleSink sink(h, false);
@@ -182,7 +184,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   }
   DeleteFileW(W(tmp));
   // No room for a second copy, or a target that cannot be replaced but may be written.
-  return exists && (DiskFull(why) || InUse(why)) && WriteInPlace(target, produce);
+  return mayInPlace && exists && (DiskFull(why) || InUse(why)) && WriteInPlace(target, produce);
 }
 
 }  // namespace platform
