@@ -482,54 +482,57 @@ void TJGdata::ParseRecord(std::size_t n) {
   const std::u16string& w0s = w0_;
   const View w0 = w0s;
 
-  // ---- settings records
-  if (Contains(w0, u"file="sv)) {
-    ZumenFile.assign(Tail(w0, 5));
-    return;
-  }
-  if (w0 == u"hk"sv && n >= 2) {
-    Jikukaku = WordNum(1);
-    return;
-  }
-  if (w0 == u"hs"sv && n >= 17) {
-    for (std::size_t g = 0; g < 16; ++g) LGrpScale[g] = WordNum(g + 1);
-    return;
-  }
-  if (w0 == u"hzs"sv && n >= 3) {
-    ZumenXsize = WordNum(1);
-    ZumenYsize = WordNum(2);
-    return;
-  }
-  if (w0 == u"hcw"sv && n >= 11) {
-    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mw = WordNum(s);
-    return;
-  }
-  if (w0 == u"hch"sv && n >= 11) {
-    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mh = WordNum(s);
-    return;
-  }
-  if (w0 == u"hcd"sv && n >= 11) {
-    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].md = WordNum(s);
-    return;
-  }
-  if (w0 == u"hcc"sv && n >= 11) {
-    for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mc = WordInt(s);
-    return;
-  }
-  if (w0 == u"bz"sv) {
-    Zusun = true;
-    return;
-  }
-  if (w0 == u"hn"sv && n >= 5) {
-    AreaX1 = WordNum(1);
-    AreaY1 = WordNum(2);
-    AreaX2 = WordNum(3);
-    AreaY2 = WordNum(4);
-    return;
-  }
-  if (w0 == u"hrgb"sv && n >= 9) {
-    for (std::size_t k = 1; k < n && k <= kRgbSlots; ++k) RGB[k] = WordInt(k);
-    return;
+  // ---- settings records: each is "h…" or "bz", or holds "file=", so the frequent short
+  // attribute records ("ly1", "lc3", …) skip them
+  if (w0.size() >= 5 || (!w0.empty() && (w0[0] == u'h' || w0[0] == u'b'))) {
+    if (Contains(w0, u"file="sv)) {
+      ZumenFile.assign(Tail(w0, 5));
+      return;
+    }
+    if (w0 == u"hk"sv && n >= 2) {
+      Jikukaku = WordNum(1);
+      return;
+    }
+    if (w0 == u"hs"sv && n >= 17) {
+      for (std::size_t g = 0; g < 16; ++g) LGrpScale[g] = WordNum(g + 1);
+      return;
+    }
+    if (w0 == u"hzs"sv && n >= 3) {
+      ZumenXsize = WordNum(1);
+      ZumenYsize = WordNum(2);
+      return;
+    }
+    if (w0 == u"hcw"sv && n >= 11) {
+      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mw = WordNum(s);
+      return;
+    }
+    if (w0 == u"hch"sv && n >= 11) {
+      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mh = WordNum(s);
+      return;
+    }
+    if (w0 == u"hcd"sv && n >= 11) {
+      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].md = WordNum(s);
+      return;
+    }
+    if (w0 == u"hcc"sv && n >= 11) {
+      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mc = WordInt(s);
+      return;
+    }
+    if (w0 == u"bz"sv) {
+      Zusun = true;
+      return;
+    }
+    if (w0 == u"hn"sv && n >= 5) {
+      AreaX1 = WordNum(1);
+      AreaY1 = WordNum(2);
+      AreaX2 = WordNum(3);
+      AreaY2 = WordNum(4);
+      return;
+    }
+    if (w0 == u"hrgb"sv && n >= 9) {
+      for (std::size_t k = 1; k < n && k <= kRgbSlots; ++k) RGB[k] = WordInt(k);
+      return;
+    }
   }
 
   // ---- layer names
