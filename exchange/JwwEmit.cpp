@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/heap.h"
 #include "exchange/JwwNumberLines.h"
 #include "util/MyFunc.h"
 
@@ -274,6 +275,11 @@ void TJGdata::ReserveForEntities() {
   const std::size_t want = static_cast<std::size_t>(std::max(t_MemN, 0)) +
                            static_cast<std::size_t>(std::max(EntN, 0)) * 3 / 2 + 1000;
   if (t_Mem.capacity() < want) t_Mem.reserve(want);
+  // At least a line per entity fills the buffer from here: large pages for that part.
+  const std::size_t from = static_cast<std::size_t>(std::max(t_MemN, 0));
+  const std::size_t surely = std::min(t_Mem.capacity(), from + static_cast<std::size_t>(std::max(EntN, 0)));
+  if (surely > from)
+    platform::heap::PreferLargePages(t_Mem.data() + from, (surely - from) * sizeof(t_Mem[0]));
 }
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,

@@ -20,6 +20,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -224,6 +225,15 @@ void TJGdata::ReserveForText(std::string_view text) {
   };
   room(EntNo, EntN, numbers + ci + pt + sl + text2 + blk + sc + se + so + sg);
   room(EntLine, EntLineN, numbers);
+  // The arrays whose counts are near what they get (not those that share a first word) fill
+  // their room from the start: large pages for them.
+  const auto large = [](auto& a, int32_t count) {
+    const std::size_t from = static_cast<std::size_t>(std::max(count, 0));
+    if (a.capacity() > from)
+      platform::heap::PreferLargePages(a.data() + from, (a.capacity() - from) * sizeof(a[0]));
+  };
+  large(EntNo, EntN);
+  large(EntLine, EntLineN);
   room(EntCirc, EntCircN, ci);
   room(EntArc, EntArcN, ci);
   room(EntText, EntTextN, text2);

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/replace.h"
 
 namespace platform {
@@ -527,6 +528,7 @@ char* TextBytes::Room(std::size_t n) {
   FreeRoom();
   room_.reset(new char[n == 0 ? 1 : n]);
   size_ = n;
+  heap::PreferLargePages(room_.get(), n);  // read in whole, and freed before the result is made
   return room_.get();
 }
 

@@ -33,6 +33,12 @@ bool Owns(const void* p) noexcept;
 // The bytes a block of n bytes takes in the region (0: it would come from the system heap).
 std::size_t BlockBytes(std::size_t n) noexcept;
 
+// A large block that is about to be filled from its start: where the system has large pages
+// (Linux), its whole 2 MB parts take them, so filling it takes one page fault per 2 MB instead
+// of 512. Only the part [p, p + bytes) that will surely be filled should be given: a large page
+// counts whole in the memory the moment it is touched.
+void PreferLargePages(void* p, std::size_t bytes) noexcept;
+
 namespace detail {
 // Tests: from now on no more than this many bytes of the region are handed out as runs.
 void LimitRegionForTests(std::size_t bytes) noexcept;

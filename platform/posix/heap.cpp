@@ -2,9 +2,26 @@
 // writable a step at a time (so that only the part in use counts against the system's limit).
 #include <sys/mman.h>
 
+#include <cstdint>
+
 #include "platform/heap.h"
 
-namespace platform::heap::detail {
+namespace platform::heap {
+
+void PreferLargePages(void* p, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  if (bytes < 4 * kLarge) return;  // the heap's own blocks are left alone
+  const auto from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+namespace detail {
 
 void* ReserveRegion(std::size_t bytes) noexcept {
   void* const p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
@@ -17,4 +34,6 @@ bool CommitRegion(void* at, std::size_t bytes) noexcept {
   return mprotect(at, bytes, PROT_READ | PROT_WRITE) == 0;
 }
 
-}  // namespace platform::heap::detail
+}  // namespace detail
+
+}  // namespace platform::heap

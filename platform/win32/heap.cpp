@@ -3,7 +3,12 @@
 
 #include "platform/heap.h"
 
-namespace platform::heap::detail {
+namespace platform::heap {
+
+// Large pages on Windows need a right that users do not have: nothing to do.
+void PreferLargePages(void*, std::size_t) noexcept {}
+
+namespace detail {
 
 void* ReserveRegion(std::size_t bytes) noexcept {
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
@@ -13,4 +18,6 @@ bool CommitRegion(void* at, std::size_t bytes) noexcept {
   return VirtualAlloc(at, bytes, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
-}  // namespace platform::heap::detail
+}  // namespace detail
+
+}  // namespace platform::heap
