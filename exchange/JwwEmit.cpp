@@ -277,7 +277,8 @@ void TJGdata::ReserveForEntities() {
   if (t_Mem.capacity() < want) t_Mem.reserve(want);
   // At least a line per entity fills the buffer from here: large pages for that part.
   const std::size_t from = static_cast<std::size_t>(std::max(t_MemN, 0));
-  const std::size_t surely = std::min(t_Mem.capacity(), from + static_cast<std::size_t>(std::max(EntN, 0)));
+  const std::size_t surely =
+      std::min(t_Mem.capacity(), from + static_cast<std::size_t>(std::max(EntN, 0)));
   if (surely > from)
     platform::heap::PreferLargePages(t_Mem.data() + from, (surely - from) * sizeof(t_Mem[0]));
 }

@@ -40,14 +40,15 @@ std::vector<std::u16string> Names(const std::u16string& dir) {
 std::string HandOver(int n, bool busy, bool utf8) {
   std::string s = utf8 ? "\xEF\xBB\xBF" : "";
   for (int i = 0; i < n; ++i) {
-    if (busy || i == 0) s += "ly" + std::to_string(i % 16) + "\r\nlc" + std::to_string(1 + i % 9) + "\r\n";
+    if (busy || i == 0)
+      s += "ly" + std::to_string(i % 16) + "\r\nlc" + std::to_string(1 + i % 9) + "\r\n";
     const std::string v = std::to_string(i) + "." + std::to_string(i % 7);
     switch (i % 3) {
       case 0: s += "ci " + v + " -" + v + " " + std::to_string(1 + i % 50) + "\r\n"; break;
       case 1: s += v + " 0 " + v + " 10\r\n"; break;
       default:
-        s += "ch " + v + " 1 2 0 " + (utf8 ? std::string("\"\xE6\x96\x87 ") : std::string("\"\x95\xB6 ")) +
-             std::to_string(i) + "\r\n";
+        s += "ch " + v + " 1 2 0 \"" + (utf8 ? "\xE6\x96\x87 " : "\x95\xB6 ") + std::to_string(i) +
+             "\r\n";
     }
   }
   return s;
