@@ -60,7 +60,15 @@ struct Cache {
   char* next[kSizes + 1];
   char* end[kSizes + 1];
 };
-thread_local Cache t_cache;  // all null at first: no constructor, nothing to run at the end
+// The calling thread's, made on its first block and, like its blocks, kept to the end; null
+// when not even that can be had.
+Cache* TheCache() noexcept {
+  if (void* const c = detail::ThreadCache()) return static_cast<Cache*>(c);
+  void* const c = std::calloc(1, sizeof(Cache));
+  if (c == nullptr || detail::SetThreadCache(c)) return static_cast<Cache*>(c);
+  std::free(c);
+  return nullptr;
+}
 
 // A new run for blocks of this many granules, or false when the region has no more.
 bool TakeRun(Cache& c, std::size_t granules) noexcept {
@@ -96,15 +104,17 @@ std::size_t BlockBytes(std::size_t n) noexcept {
 void* Allocate(std::size_t n) noexcept {
   if (n <= kLargest) {
     const std::size_t granules = n == 0 ? 1 : (n + kGranule - 1) / kGranule;
-    Cache& c = t_cache;
-    if (void* const p = c.freed[granules]) {
-      c.freed[granules] = *static_cast<void**>(p);
-      return p;
-    }
-    if (c.next[granules] != c.end[granules] || TakeRun(c, granules)) {
-      char* const p = c.next[granules];
-      c.next[granules] = p + granules * kGranule;
-      return p;
+    if (Cache* const cache = TheCache()) {
+      Cache& c = *cache;
+      if (void* const p = c.freed[granules]) {
+        c.freed[granules] = *static_cast<void**>(p);
+        return p;
+      }
+      if (c.next[granules] != c.end[granules] || TakeRun(c, granules)) {
+        char* const p = c.next[granules];
+        c.next[granules] = p + granules * kGranule;
+        return p;
+      }
     }
   }
   return std::malloc(n == 0 ? 1 : n);
@@ -125,9 +135,10 @@ void Release(void* p) noexcept {
   }
   const auto offset = static_cast<std::size_t>(static_cast<char*>(p) - g_region.base);
   const std::size_t granules = g_runSize[offset / kRunBytes];
-  Cache& c = t_cache;
-  *static_cast<void**>(p) = c.freed[granules];
-  c.freed[granules] = p;
+  Cache* const c = TheCache();
+  if (c == nullptr) return;  // kept unused: no list to put it on
+  *static_cast<void**>(p) = c->freed[granules];
+  c->freed[granules] = p;
 }
 
 void detail::LimitRegionForTests(std::size_t bytes) noexcept {

@@ -46,6 +46,9 @@ void LimitRegionForTests(std::size_t bytes) noexcept;
 // makes a part of it usable (false: no memory).
 void* ReserveRegion(std::size_t bytes) noexcept;
 bool CommitRegion(void* at, std::size_t bytes) noexcept;
+// The calling thread's own pointer for the heap (null until it is set); false: it cannot be.
+void* ThreadCache() noexcept;
+bool SetThreadCache(void* cache) noexcept;
 }  // namespace detail
 
 }  // namespace platform::heap

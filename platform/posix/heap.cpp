@@ -34,6 +34,16 @@ bool CommitRegion(void* at, std::size_t bytes) noexcept {
   return mprotect(at, bytes, PROT_READ | PROT_WRITE) == 0;
 }
 
+namespace {
+thread_local void* t_cache = nullptr;
+}  // namespace
+
+void* ThreadCache() noexcept { return t_cache; }
+bool SetThreadCache(void* cache) noexcept {
+  t_cache = cache;
+  return true;
+}
+
 }  // namespace detail
 
 }  // namespace platform::heap
