@@ -59,15 +59,24 @@ struct Cache {
   void* freed[kSizes + 1];
   char* next[kSizes + 1];
   char* end[kSizes + 1];
+  Cache* older;  // every thread's cache stays on one list: none is lost with its thread
 };
+std::atomic<Cache*> g_caches{nullptr};
 // The calling thread's, made on its first block and, like its blocks, kept to the end; null
 // when not even that can be had.
 Cache* TheCache() noexcept {
   if (void* const c = detail::ThreadCache()) return static_cast<Cache*>(c);
-  void* const c = std::calloc(1, sizeof(Cache));
-  if (c == nullptr || detail::SetThreadCache(c)) return static_cast<Cache*>(c);
-  std::free(c);
-  return nullptr;
+  auto* const c = static_cast<Cache*>(std::calloc(1, sizeof(Cache)));
+  if (c == nullptr) return nullptr;
+  if (!detail::SetThreadCache(c)) {
+    std::free(c);
+    return nullptr;
+  }
+  c->older = g_caches.load(std::memory_order_relaxed);
+  while (!g_caches.compare_exchange_weak(c->older, c, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
+  }
+  return c;
 }
 
 // A new run for blocks of this many granules, or false when the region has no more.
