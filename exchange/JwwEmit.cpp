@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "exchange/JwwGaibu.h"
-#include "platform/heap.h"
 #include "exchange/JwwNumberLines.h"
+#include "platform/heap.h"
 #include "util/MyFunc.h"
 
 namespace {

@@ -39,7 +39,15 @@ const double kSameCorner = std::nextafter(1e-12, 1.0);
 
 View Tail(View s, std::size_t pos) { return pos < s.size() ? s.substr(pos) : View(); }
 
-bool Begins(View s, View k) { return s.size() >= k.size() && s.substr(0, k.size()) == k; }
+// Inline, so that each test against a keyword of two or three letters is as many comparisons.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool Begins(View s, const char16_t (&k)[N]) {
+  constexpr std::size_t n = N - 1;
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (s[i] != k[i]) return false;
+  return true;
+}
 
 bool Contains(View s, View k) { return s.find(k) != View::npos; }
 
@@ -546,13 +554,13 @@ void TJGdata::ParseRecord(std::size_t n) {
   }
 
   // ---- layer names
-  if (Begins(w0, u"lgn"sv) || Begins(w0, u"lyn"sv)) {
+  if (Begins(w0, u"lgn") || Begins(w0, u"lyn")) {
     ReadLayerName(w0s);
     return;
   }
 
   // ---- attribute records; all but "z1" … "z5" end an open polyline run
-  if (Begins(w0, u"lg"sv)) {
+  if (Begins(w0, u"lg")) {
     const int32_t v = HexAt(w0, 2);
     if (w_FlgLGrp) {
       CurLGrp = v;
@@ -564,7 +572,7 @@ void TJGdata::ParseRecord(std::size_t n) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"ly"sv)) {
+  if (Begins(w0, u"ly")) {
     const int32_t v = HexAt(w0, 2);
     if (w_FlgLay) {
       CurLay = v;
@@ -578,7 +586,7 @@ void TJGdata::ParseRecord(std::size_t n) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"lc"sv)) {
+  if (Begins(w0, u"lc")) {
     const int32_t v = TextToInt(Tail(w0, 2));
     if (w_FlgCol) {
       CurCol = v;
@@ -589,7 +597,7 @@ void TJGdata::ParseRecord(std::size_t n) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"lt"sv)) {
+  if (Begins(w0, u"lt")) {
     const int32_t v = TextToInt(Tail(w0, 2));
     if (w_FlgLtp) {
       CurLtp = v;
@@ -599,7 +607,7 @@ void TJGdata::ParseRecord(std::size_t n) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"lw"sv)) {
+  if (Begins(w0, u"lw")) {
     const int32_t v = TextToInt(Tail(w0, 2));
     if (w_FlgWid) {
       CurWid = v;
@@ -610,14 +618,14 @@ void TJGdata::ParseRecord(std::size_t n) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"cn$"sv)) {
+  if (Begins(w0, u"cn$")) {
     const View v = Tail(w0, 3);
     if (CurFont.empty()) CurFont.assign(v);
     w_Font.assign(v);
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"cn"sv)) {
+  if (Begins(w0, u"cn")) {
     const int32_t v = TextToInt(Tail(w0, 2));
     const bool own = v == 0 && n >= 5;  // the free style carries its size and colour
     if (w_FlgMjs) {
@@ -640,7 +648,7 @@ void TJGdata::ParseRecord(std::size_t n) {
     w_CrvFl = false;
     return;
   }
-  if (Begins(w0, u"cc"sv)) {
+  if (Begins(w0, u"cc")) {
     w_Mbs = CcDigitAt(w0, 2);
     w_CrvFl = false;
     return;
@@ -649,7 +657,7 @@ void TJGdata::ParseRecord(std::size_t n) {
     w_Attr |= bit;
     return;
   }
-  if (Begins(w0, u"pn"sv)) {
+  if (Begins(w0, u"pn")) {
     w_PtCol = TextToInt(Tail(w0, 2));
     w_CrvFl = false;
     return;
@@ -674,11 +682,11 @@ void TJGdata::ParseRecord(std::size_t n) {
   }
 
   // ---- indicated points
-  if (Begins(w0, u"hp"sv) && n >= 3) {
+  if (Begins(w0, u"hp") && n >= 3) {
     ReadIndPoint(w0s);
     return;
   }
-  if (Begins(w0, u"hhp"sv)) {
+  if (Begins(w0, u"hhp")) {
     ReadNextIPNo(w0s);
     return;
   }
