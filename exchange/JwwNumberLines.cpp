@@ -9,13 +9,13 @@
 namespace jww {
 
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
-                      std::size_t count, const LineEnd& end, std::size_t start) {
+                      std::size_t count, const LineEnd& end) {
   line += keyword;
   // The numbers are written into one buffer and appended at once.
   constexpr std::size_t kRoom = NumberLines::kMaxNumbers * (kFloatTextMax + 1);
   char16_t buf[kRoom];
   std::size_t n = 0;
-  bool blank = line.size() > start;
+  bool blank = !line.empty();
   for (std::size_t k = 0; k < count; ++k) {
     if (n + kFloatTextMax + 1 > kRoom) {  // only for more numbers than a command has
       line.append(buf, n);
@@ -149,13 +149,17 @@ void NumberLines::Collect(Block& b) {
     mem_[static_cast<std::size_t>(b.jobs[k].slot)] = std::move(b.lines[k]);
   // What a worker could not finish (no memory for a line) is written here, as without a worker.
   if (b.made == b.count) return;
-  std::u16string line;
-  for (std::size_t k = b.made; k < b.count; ++k) {
-    const Job& job = b.jobs[k];
-    line.clear();
-    FormatNumberLine(line, job.keyword, job.values, job.count, job.end);
-    mem_[static_cast<std::size_t>(job.slot)] = std::u16string(line);
-  }
+  std::u16string scratch;
+  for (std::size_t k = b.made; k < b.count; ++k)
+    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = MakeLine(b.jobs[k], scratch);
+}
+
+// Formatted into scratch, which keeps its room, and copied at the line's exact length, as
+// SendLine makes it.
+std::u16string NumberLines::MakeLine(const Job& job, std::u16string& scratch) {
+  scratch.clear();
+  FormatNumberLine(scratch, job.keyword, job.values, job.count, job.end);
+  return std::u16string(scratch);
 }
 
 void NumberLines::Drain() {
@@ -167,7 +171,7 @@ void NumberLines::Drain() {
 }
 
 void NumberLines::Run() {
-  std::u16string line;
+  std::u16string scratch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     while (!stop_ && ring_[next_]->state != State::kQueued) {
@@ -180,15 +184,10 @@ void NumberLines::Run() {
     b.state = State::kWorking;
     next_ = (next_ + 1) % ring_.size();
     lock.unlock();
-    // Each line is formatted into the worker's own text and copied at its exact length, as
-    // SendLine makes it.
     b.made = 0;
     try {
       for (std::size_t k = 0; k < b.count; ++k) {
-        const Job& job = b.jobs[k];
-        line.clear();
-        FormatNumberLine(line, job.keyword, job.values, job.count, job.end);
-        b.lines[k] = std::u16string(line);
+        b.lines[k] = MakeLine(b.jobs[k], scratch);
         b.made = k + 1;
       }
     } catch (const std::exception&) {

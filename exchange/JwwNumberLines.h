@@ -37,10 +37,10 @@ struct LineEnd {
 };
 
 // The one form of a line of numbers, for the direct and the deferred writing alike, appended to
-// line, whose own line begins at start: the keyword, each number after one blank (the first of
-// a line without keyword gets none), then the end.
+// line: the keyword, each number after one blank (the first of a line without keyword gets
+// none), then the end.
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
-                      std::size_t count, const LineEnd& end, std::size_t start = 0);
+                      std::size_t count, const LineEnd& end);
 
 class NumberLines {
  public:
@@ -102,6 +102,7 @@ class NumberLines {
   void Collect(Block& b);              // the block's lines into their places
   void Run();
   void TellReady();
+  static std::u16string MakeLine(const Job& job, std::u16string& scratch);
 
   std::vector<std::u16string>& mem_;
   std::function<void(int32_t)> ready_;

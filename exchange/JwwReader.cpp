@@ -520,16 +520,20 @@ void TJGdata::ParseRecord(std::size_t n) {
       ZumenYsize = WordNum(2);
       return;
     }
+    // One size of the ten text styles from words 1 … 10.
+    const auto styleSizes = [this](double TJwwMojisyu::*size) {
+      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].*size = WordNum(s);
+    };
     if (w0 == u"hcw"sv && n >= 11) {
-      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mw = WordNum(s);
+      styleSizes(&TJwwMojisyu::mw);
       return;
     }
     if (w0 == u"hch"sv && n >= 11) {
-      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mh = WordNum(s);
+      styleSizes(&TJwwMojisyu::mh);
       return;
     }
     if (w0 == u"hcd"sv && n >= 11) {
-      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].md = WordNum(s);
+      styleSizes(&TJwwMojisyu::md);
       return;
     }
     if (w0 == u"hcc"sv && n >= 11) {

@@ -79,6 +79,9 @@ Cache* TheCache() noexcept {
   return c;
 }
 
+// The block size for n bytes (at most kLargest), in granules.
+std::size_t Granules(std::size_t n) noexcept { return n == 0 ? 1 : (n + kGranule - 1) / kGranule; }
+
 // A new run for blocks of this many granules, or false when the region has no more.
 bool TakeRun(Cache& c, std::size_t granules) noexcept {
   const Region& r = TheRegion();
@@ -106,13 +109,12 @@ bool TakeRun(Cache& c, std::size_t granules) noexcept {
 }  // namespace
 
 std::size_t BlockBytes(std::size_t n) noexcept {
-  if (n > kLargest) return 0;
-  return n == 0 ? kGranule : (n + kGranule - 1) / kGranule * kGranule;
+  return n > kLargest ? 0 : Granules(n) * kGranule;
 }
 
 void* Allocate(std::size_t n) noexcept {
   if (n <= kLargest) {
-    const std::size_t granules = n == 0 ? 1 : (n + kGranule - 1) / kGranule;
+    const std::size_t granules = Granules(n);
     if (Cache* const cache = TheCache()) {
       Cache& c = *cache;
       if (void* const p = c.freed[granules]) {
