@@ -13,6 +13,10 @@
 
 #include "platform/heap.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using platform::heap::Allocate;
@@ -175,6 +179,20 @@ TEST(Heap, OperatorNewIsOnIt) {
   EXPECT_FALSE(Owns(nothrow));  // a large block: the system heap's
   delete[] nothrow;
   ::operator delete(::operator new(48), 48);
+}
+#endif
+
+#ifdef _WIN32
+// A failed call's error survives a block made before it is read, also a thread's first one.
+TEST(Heap, TheLastErrorSurvivesABlock) {
+  std::thread([] {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    void* const first = Allocate(40);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    SetLastError(ERROR_ACCESS_DENIED);
+    Release(first);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }).join();
 }
 #endif
 
