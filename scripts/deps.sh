@@ -38,6 +38,7 @@ kelvo_deps=(
   "cmd hyperfine hyperfine"
   "file /usr/bin/time time"
   "cmd mawk mawk"
+  "cmd taskset util-linux"
   # Windows programs under Wine
   "cmd wine wine"
   "cmd wineboot wine"
