@@ -42,7 +42,8 @@ while [ $# -gt 0 ]; do
     --no-build) build_on=0; shift ;;
     --build) bench_dir=$(cd "$2" && pwd); shift 2 ;;
     --before) before=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--sizes LIST] [--cpus LIST] [--no-wine] [--build DIR] [--no-build] [--before KELVO_OK]" >&2
+    *) echo "usage: $0 [--runs N] [--sizes LIST] [--cpus LIST] [--no-wine] [--build DIR]" \
+         "[--no-build] [--before KELVO_OK]" >&2
        exit 2 ;;
   esac
 done
@@ -165,65 +166,65 @@ echo "== timing ($runs runs each; the 10,000-entity files get 3 times as many)"
 echo "   CPUs: ${cpu_counts[*]} of the ${all_cpus} this script may use (${own_cpus[*]})"
 for n in $sizes; do
   for enc in utf8 cp932; do
-   for cpus in "${cpu_counts[@]}"; do
-    pin_to "$cpus"
-    src=$work/d$n.$enc.txt
-    r=$runs
-    [ "$n" -le 10000 ] && r=$((runs * 3))
-    # Every command starts from a fresh copy on disk, so all three see the same cache state.
-    # hyperfine itself is pinned, so that every command it starts (and its shell) is.
-    prep="cp '$src' '$run_dir/JWC_TEMP.TXT' && sync '$run_dir/JWC_TEMP.TXT'"
-    "${pin[@]}" hyperfine --style basic --runs "$r" --warmup 1 --export-csv "$work/t.csv" \
-      --prepare "$prep" \
-      -n kelvo "'$kelvo' '$run_dir'" \
-      -n cat "cat '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
-      -n mawk "mawk '$mawk_prog' '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
-      ${before:+-n before "'$before' '$run_dir'"} \
-      >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log"; exit 1; }
-    med() { mawk -F, -v c="$1" '$1 == c { print $4 }' "$work/t.csv"; }
-    t_kelvo=$(med kelvo) t_cat=$(med cat) t_mawk=$(med mawk) t_before=-
-    if [ -n "$before" ]; then
-      t_before=$(med before)
-      cpu() { mawk -F, -v c="$1" '$1 == c { printf "%.1f", ($5 + $6) * 1000 }' "$work/t.csv"; }
-      printf '   %8s %-5s %-14s before %7.1f ms (cpu %s ms), now %7.1f ms (cpu %s ms)\n' "$n" "$enc" \
-        "$(cpu_words "$cpus")" "$(calc %f "$t_before*1000")" "$(cpu before)" \
-        "$(calc %f "$t_kelvo*1000")" "$(cpu kelvo)"
-    fi
+    for cpus in "${cpu_counts[@]}"; do
+      pin_to "$cpus"
+      src=$work/d$n.$enc.txt
+      r=$runs
+      [ "$n" -le 10000 ] && r=$((runs * 3))
+      # Every command starts from a fresh copy on disk, so all three see the same cache state.
+      # hyperfine itself is pinned, so that every command it starts (and its shell) is.
+      prep="cp '$src' '$run_dir/JWC_TEMP.TXT' && sync '$run_dir/JWC_TEMP.TXT'"
+      "${pin[@]}" hyperfine --style basic --runs "$r" --warmup 1 --export-csv "$work/t.csv" \
+        --prepare "$prep" \
+        -n kelvo "'$kelvo' '$run_dir'" \
+        -n cat "cat '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
+        -n mawk "mawk '$mawk_prog' '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
+        ${before:+-n before "'$before' '$run_dir'"} \
+        >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log"; exit 1; }
+      med() { mawk -F, -v c="$1" '$1 == c { print $4 }' "$work/t.csv"; }
+      t_kelvo=$(med kelvo) t_cat=$(med cat) t_mawk=$(med mawk) t_before=-
+      if [ -n "$before" ]; then
+        t_before=$(med before)
+        cpu() { mawk -F, -v c="$1" '$1 == c { printf "%.1f", ($5 + $6) * 1000 }' "$work/t.csv"; }
+        printf '   %8s %-5s %-14s before %7.1f ms (cpu %s ms), now %7.1f ms (cpu %s ms)\n' "$n" "$enc" \
+          "$(cpu_words "$cpus")" "$(calc %f "$t_before*1000")" "$(cpu before)" \
+          "$(calc %f "$t_kelvo*1000")" "$(cpu kelvo)"
+      fi
 
-    # Peak resident memory, and the time from Enter to the end, of separate runs.
-    rss=() enter=()
-    m=3
-    [ "$n" -eq "$largest" ] && m=$runs
-    for _ in $(seq "$m"); do
-      cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
-      enter+=("$("${pin[@]}" /usr/bin/time -f %M -o "$work/rss" "$kelvo" "$run_dir")")
-      rss+=("$(cat "$work/rss")")
+      # Peak resident memory, and the time from Enter to the end, of separate runs.
+      rss=() enter=()
+      m=3
+      [ "$n" -eq "$largest" ] && m=$runs
+      for _ in $(seq "$m"); do
+        cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
+        enter+=("$("${pin[@]}" /usr/bin/time -f %M -o "$work/rss" "$kelvo" "$run_dir")")
+        rss+=("$(cat "$work/rss")")
+      done
+      # The first CPU count's result is the one every other run is held against.
+      out=$work/native.$n.$enc.out
+      if [ -f "$out" ]; then
+        cmp -s "$run_dir/JWC_TEMP.TXT" "$out" || {
+          echo "compare: on $(cpu_words "$cpus") Kelvo wrote other bytes than on $(cpu_words "${cpu_counts[0]}") ($n, $enc)" >&2
+          exit 1
+        }
+      else
+        cp "$run_dir/JWC_TEMP.TXT" "$out"
+      fi
+      same_before=-
+      if [ -n "$before" ]; then
+        cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
+        "${pin[@]}" "$before" "$run_dir" >/dev/null
+        same_before=0
+        cmp -s "$run_dir/JWC_TEMP.TXT" "$out" && same_before=1
+      fi
+      peak_kb=$(printf '%s\n' "${rss[@]}" | maximum)
+      enter_ms=$(printf '%s\n' "${enter[@]}" | median)
+      size=$(stat -c %s "$src")
+      echo "$n $enc $cpus $size $t_kelvo $t_cat $t_mawk $peak_kb $enter_ms $t_before $same_before" >>"$results"
+      printf '   %8s %-5s %-14s kelvo %7.1f ms   cat %6.1f ms   mawk %7.1f ms   peak %6.1f MB\n' \
+        "$n" "$enc" "$(cpu_words "$cpus")" "$(calc %f "$t_kelvo*1000")" "$(calc %f "$t_cat*1000")" \
+        "$(calc %f "$t_mawk*1000")" "$(calc %f "$peak_kb/1024")"
     done
-    # The first CPU count's result is the one every other run is held against.
-    out=$work/native.$n.$enc.out
-    if [ -f "$out" ]; then
-      cmp -s "$run_dir/JWC_TEMP.TXT" "$out" || {
-        echo "compare: on $(cpu_words "$cpus") Kelvo wrote other bytes than on $(cpu_words "${cpu_counts[0]}") ($n, $enc)" >&2
-        exit 1
-      }
-    else
-      cp "$run_dir/JWC_TEMP.TXT" "$out"
-    fi
-    same_before=-
-    if [ -n "$before" ]; then
-      cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
-      "${pin[@]}" "$before" "$run_dir" >/dev/null
-      same_before=0
-      cmp -s "$run_dir/JWC_TEMP.TXT" "$out" && same_before=1
-    fi
-    peak_kb=$(printf '%s\n' "${rss[@]}" | maximum)
-    enter_ms=$(printf '%s\n' "${enter[@]}" | median)
-    size=$(stat -c %s "$src")
-    echo "$n $enc $cpus $size $t_kelvo $t_cat $t_mawk $peak_kb $enter_ms $t_before $same_before" >>"$results"
-    printf '   %8s %-5s %-14s kelvo %7.1f ms   cat %6.1f ms   mawk %7.1f ms   peak %6.1f MB\n' \
-      "$n" "$enc" "$(cpu_words "$cpus")" "$(calc %f "$t_kelvo*1000")" "$(calc %f "$t_cat*1000")" \
-      "$(calc %f "$t_mawk*1000")" "$(calc %f "$peak_kb/1024")"
-   done
   done
 done
 
@@ -262,49 +263,49 @@ if [ $wine_on -eq 1 ]; then
   }
   alive() { local s; s=$(cat "/proc/$1/stat" 2>/dev/null) || return 1; s=${s##*) }; [ "${s%% *}" != Z ]; }
   for cpus in "${cpu_counts[@]}"; do
-   pin_to "$cpus"
-   # The Wine server does part of the program's work: it runs on the same CPUs.
-   wineserver -k >/dev/null 2>&1 || true
-   "${pin[@]}" wineserver -p >/dev/null 2>&1
-   for enc in cp932 utf8; do
-    src=$work/d$largest.$enc.txt
-    times=()
-    for _ in $(seq 3); do
-      cp "$src" "$wdir/JWC_TEMP.TXT" && sync "$wdir/JWC_TEMP.TXT"
-      # The settings choose "倍率指定" with 1.5, so Enter alone is OK with that factor.
-      { printf '\357\273\277'; printf '%s\r\n' 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$wdir/Kelvo.dat"
-      (cd "$wdir" && exec "${pin[@]}" wine explorer /desktop=kelvo-bench,800x600 "$program" >/dev/null 2>&1) &
-      launcher=$!
-      win='' pid=''
-      for _ in $(seq 1200); do  # the dialog maps once the file is read
-        win=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1) || true
-        [ -n "$win" ] && pid=$(kelvo_pid) && break
-        sleep 0.1
+    pin_to "$cpus"
+    # The Wine server does part of the program's work: it runs on the same CPUs.
+    wineserver -k >/dev/null 2>&1 || true
+    "${pin[@]}" wineserver -p >/dev/null 2>&1
+    for enc in cp932 utf8; do
+      src=$work/d$largest.$enc.txt
+      times=()
+      for _ in $(seq 3); do
+        cp "$src" "$wdir/JWC_TEMP.TXT" && sync "$wdir/JWC_TEMP.TXT"
+        # The settings choose "倍率指定" with 1.5, so Enter alone is OK with that factor.
+        { printf '\357\273\277'; printf '%s\r\n' 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$wdir/Kelvo.dat"
+        (cd "$wdir" && exec "${pin[@]}" wine explorer /desktop=kelvo-bench,800x600 "$program" >/dev/null 2>&1) &
+        launcher=$!
+        win='' pid=''
+        for _ in $(seq 1200); do  # the dialog maps once the file is read
+          win=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1) || true
+          [ -n "$win" ] && pid=$(kelvo_pid) && break
+          sleep 0.1
+        done
+        [ -n "$win" ] && [ -n "$pid" ] || { echo "compare: the dialog did not appear" >&2; exit 1; }
+        trace "dialog $win, pid $pid"
+        sleep 1  # the first edit box takes the focus after the window maps
+        xdotool mousemove --window "$win" 120 8
+        xdotool windowfocus "$win" 2>/dev/null || true
+        sleep 0.5
+        t0=$(date +%s%N)
+        xdotool key Return
+        while alive "$pid"; do sleep 0.005; done
+        t1=$(date +%s%N)
+        trace "ended"
+        times+=("$(calc %.1f "($t1 - $t0) / 1e6")")
+        wineserver -k >/dev/null 2>&1 || true
+        wait "$launcher" 2>/dev/null || true
+        "${pin[@]}" wineserver -p >/dev/null 2>&1
+        if ! cmp -s "$wdir/JWC_TEMP.TXT" "$work/native.$largest.$enc.out"; then
+          echo "compare: Kelvo.exe under Wine wrote other bytes than the native run ($enc, $(cpu_words "$cpus"))" >&2
+          exit 1
+        fi
       done
-      [ -n "$win" ] && [ -n "$pid" ] || { echo "compare: the dialog did not appear" >&2; exit 1; }
-      trace "dialog $win, pid $pid"
-      sleep 1  # the first edit box takes the focus after the window maps
-      xdotool mousemove --window "$win" 120 8
-      xdotool windowfocus "$win" 2>/dev/null || true
-      sleep 0.5
-      t0=$(date +%s%N)
-      xdotool key Return
-      while alive "$pid"; do sleep 0.005; done
-      t1=$(date +%s%N)
-      trace "ended"
-      times+=("$(calc %.1f "($t1 - $t0) / 1e6")")
-      wineserver -k >/dev/null 2>&1 || true
-      wait "$launcher" 2>/dev/null || true
-      "${pin[@]}" wineserver -p >/dev/null 2>&1
-      if ! cmp -s "$wdir/JWC_TEMP.TXT" "$work/native.$largest.$enc.out"; then
-        echo "compare: Kelvo.exe under Wine wrote other bytes than the native run ($enc, $(cpu_words "$cpus"))" >&2
-        exit 1
-      fi
+      wine_ms=$(printf '%s\n' "${times[@]}" | median)
+      echo "$enc $cpus $wine_ms" >>"$wine_results"
+      printf '   %-5s %-14s %s ms (runs: %s)\n' "$enc" "$(cpu_words "$cpus")" "$wine_ms" "${times[*]}"
     done
-    wine_ms=$(printf '%s\n' "${times[@]}" | median)
-    echo "$enc $cpus $wine_ms" >>"$wine_results"
-    printf '   %-5s %-14s %s ms (runs: %s)\n' "$enc" "$(cpu_words "$cpus")" "$wine_ms" "${times[*]}"
-   done
   done
 fi
 
