@@ -61,14 +61,15 @@ if grep -rl '@KELVO_[A-Z_]*@' "$pkg" >/dev/null; then
   exit 1
 fi
 
-# Every file carries the time of the commit it was made from, not of this build; names are
-# stored as UTF-8 with the zip's UTF-8 flag, which Windows' own unpacking reads.
+# Every file carries the time of the commit it was made from, not of this build; the names are
+# marked as UTF-8, which is how Windows' own unpacking knows to read them so.
 stamp=$(git log -1 --format=%ct HEAD)
 find "$pkg" -exec touch -h -d "@$stamp" {} +
 mkdir -p "$root/dist"
 zipfile=$root/dist/Kelvo-$version-win64.zip
 rm -f "$zipfile" "$zipfile.part"
-(cd "$work/stage" && find Kelvo | LC_ALL=C sort | TZ=UTC zip -q -X -9 -UN=UTF8 "$zipfile.part" -@)
+(cd "$work/stage" && find Kelvo | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$zipfile.part" -@)
+perl scripts/zip_utf8_names.pl "$zipfile.part"
 mv "$zipfile.part" "$zipfile"
 echo "$zipfile" >"$work/zip-path"   # for the test command, which checks this very zip
 

@@ -158,6 +158,7 @@ sub pe_version {
 
 sub zip_names {
   my ($path) = @_;
+  binmode STDOUT, ':raw';
   my $d = slurp($path);
   # The end-of-central-directory record is within the last 64 KiB + 22 bytes.
   my $eocd = rindex $d, "PK\x05\x06";
@@ -168,8 +169,8 @@ sub zip_names {
     need($d, $p, 46, 'a central directory entry');
     die "$path: bad central directory entry $i\n" unless substr($d, $p, 4) eq "PK\x01\x02";
     my ($flags, $nlen, $xlen, $clen) = unpack 'x8 v x18 v v v', substr($d, $p, 46);
+    # The name's bytes as they are: UTF-8 ones print as such, others show as they are stored.
     my $name = substr($d, $p + 46, $nlen);
-    utf8::decode($name) if $flags & 0x800;
     print(($flags & 0x800 ? 'utf8' : 'plain'), " $name\n");
     $p += 46 + $nlen + $xlen + $clen;
   }
