@@ -31,8 +31,11 @@ mkdir -p "$work/src" "$work/stage"
 echo "== exporting $commit into $work/src"
 git archive --format=tar HEAD | tar -x -C "$work/src"
 
+# Without the linker's time stamp the same commit gives the same exe, and so the same zip: a
+# download can be checked against a build of its commit.
 echo "== building Kelvo.exe (windows preset) from the export"
-(cd "$work/src" && cmake --preset windows -DKELVO_TESTS=OFF >"$work/configure.log" 2>&1) ||
+(cd "$work/src" && cmake --preset windows -DKELVO_TESTS=OFF \
+   -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp >"$work/configure.log" 2>&1) ||
   { cat "$work/configure.log" >&2; exit 1; }
 (cd "$work/src" && cmake --build --preset windows --target Kelvo -j"$jobs" >"$work/build.log" 2>&1) ||
   { cat "$work/build.log" >&2; exit 1; }
