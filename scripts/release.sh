@@ -31,11 +31,13 @@ mkdir -p "$work/src" "$work/stage"
 echo "== exporting $commit into $work/src"
 git archive --format=tar HEAD | tar -x -C "$work/src"
 
-# Without the linker's time stamp the same commit gives the same exe, and so the same zip: a
-# download can be checked against a build of its commit.
+# Every time stamp is the commit's (the exe's header, which the linker and strip take from
+# SOURCE_DATE_EPOCH, and the files in the zip), so the same commit gives the same zip, byte for
+# byte: a download can be checked against a build of its commit.
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 echo "== building Kelvo.exe (windows preset) from the export"
-(cd "$work/src" && cmake --preset windows -DKELVO_TESTS=OFF \
-   -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp >"$work/configure.log" 2>&1) ||
+(cd "$work/src" && cmake --preset windows -DKELVO_TESTS=OFF >"$work/configure.log" 2>&1) ||
   { cat "$work/configure.log" >&2; exit 1; }
 (cd "$work/src" && cmake --build --preset windows --target Kelvo -j"$jobs" >"$work/build.log" 2>&1) ||
   { cat "$work/build.log" >&2; exit 1; }
@@ -64,10 +66,8 @@ if grep -rl '@KELVO_[A-Z_]*@' "$pkg" >/dev/null; then
   exit 1
 fi
 
-# Every file carries the time of the commit it was made from, not of this build; the names are
-# marked as UTF-8, which is how Windows' own unpacking knows to read them so.
-stamp=$(git log -1 --format=%ct HEAD)
-find "$pkg" -exec touch -h -d "@$stamp" {} +
+# The names are marked as UTF-8, which is how Windows' own unpacking knows to read them so.
+find "$pkg" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 mkdir -p "$root/dist"
 zipfile=$root/dist/Kelvo-$version-win64.zip
 rm -f "$zipfile" "$zipfile.part"
