@@ -117,7 +117,7 @@ end_case
 
 # ---------------------------------------------------------------- the program
 exe=$pkg/Kelvo.exe
-begin_case "exe" "Kelvo.exe stripped, version resource $version complete, imports only Windows' own DLLs"
+begin_case "exe" "Kelvo.exe stripped, version resource $version complete, the guide's quotes its own, only Windows' DLLs"
 if [ -f "$exe" ]; then
   x86_64-w64-mingw32-objdump -h "$exe" >"$work/sections" 2>&1 || fail "objdump -h: $(tail -n1 "$work/sections")"
   grep -E '^ *[0-9]+ \.debug' "$work/sections" | awk '{ print $2 }' >"$work/debug"
@@ -140,6 +140,16 @@ if [ -f "$exe" ]; then
   else
     fail "version resource: $(tail -n1 "$work/version")"
   fi
+  # The guide quotes what the user sees on the screen; each quote must be the program's own
+  # text (stored as UTF-16), or the guide describes a dialog that is not there.
+  for t in 実寸値指定 図寸値指定 倍率指定 実寸増減値指定 図寸増減値指定 "JWC_TEMP.TXT を読み込めません" \
+           円データ変更中です 円弧・楕円データ変更中です ファイル生成中です; do
+    grep -qF "$t" "$pkg/使い方.html" 2>/dev/null || fail "使い方.html does not mention \"$t\""
+    printf '%s' "$t" | iconv -f UTF-8 -t UTF-16LE >"$work/quote"
+    perl -e 'open my $x, "<:raw", $ARGV[0] or exit 2; open my $y, "<:raw", $ARGV[1] or exit 2;
+             local $/; my $exe = <$x>; my $q = <$y>; exit(index($exe, $q) < 0 ? 1 : 0)' \
+      "$exe" "$work/quote" || fail "the guide quotes \"$t\", which Kelvo.exe does not show"
+  done
   # DLLs every Windows since 8.1 has; a MinGW run-time DLL (libstdc++, libgcc, winpthread)
   # would make the program fail to start on the user's machine.
   allowed=" advapi32.dll comctl32.dll comdlg32.dll dwmapi.dll gdi32.dll imm32.dll kernel32.dll
