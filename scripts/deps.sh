@@ -62,6 +62,15 @@ kelvo_deps=(
   "locale ja_JP.UTF-8 locales"
   # Japanese glyphs in the dialog and in the pictures
   "dir /usr/share/fonts/opentype/ipafont-gothic fonts-ipafont-gothic"
+  # the release (scripts/release.sh) and its check (tests/release/check.sh)
+  "cmd git git"
+  "cmd tar tar"
+  "cmd zip zip"
+  "cmd unzip unzip"
+  "cmd x86_64-w64-mingw32-strip binutils-mingw-w64-x86-64"
+  "cmd x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64"
+  "cmd perl perl-base"
+  "cmd touch coreutils"
 )
 
 # True when the check of one line holds.

@@ -95,6 +95,18 @@ if [ -x "$root/tests/host/run.sh" ]; then
   "$root/tests/host/run.sh" "$root/build/ci-native" "$root/build/ci-windows" || status=1
 fi
 
+# The download as users get it: built from the committed tree (uncommitted changes are not in
+# it: the script says so), then unpacked and checked, its Kelvo.exe run through the host.
+if [ -f "$root/tests/release/check.sh" ]; then
+  step "the download: scripts/release.sh, then tests/release/check.sh on its zip"
+  if bash scripts/release.sh; then
+    bash tests/release/check.sh "$(cat build/release/zip-path)" "$root/build/ci-native" \
+      "$root/build/ci-windows" || status=1
+  else
+    status=1
+  fi
+fi
+
 echo
 if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== SOME TESTS FAILED"; fi
 exit $status
