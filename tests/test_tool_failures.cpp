@@ -30,8 +30,16 @@ namespace fs = std::filesystem;
 using platform::WriteFault;
 
 const std::string kBom = "\xEF\xBB\xBF";
-const std::string kInput = "lg0\r\nly1\r\nlc2\r\nlt1\r\nci 100 50 20\r\n";
-const std::string kResult = "hd\r\nlg0\r\nly1\r\nlc2\r\nlt1\r\nci 100 50 30\r\n";
+// Twenty circles: a result larger than the settings file, so that a fault after its size
+// hits the result alone.
+std::string Circles(const char* radius) {
+  std::string s;
+  for (int i = 0; i < 20; ++i) s += "ci " + std::to_string(100 + i) + " 50 " + radius + "\r\n";
+  return s;
+}
+const std::string kInput = "lg0\r\nly1\r\nlc2\r\nlt1\r\n" + Circles("20");
+const std::string kResult = "hd\r\nlg0\r\nly1\r\nlc2\r\nlt1\r\n" + Circles("30");
+constexpr std::size_t kAfterTheSettings = 200;
 const std::string kDat = kBom + "50\r\n50\r\n2\r\n100\r\n100\r\n1.5\r\n0\r\n0\r\n0.001\r\n0.001\r\n";
 
 std::vector<std::u16string> Names(const std::u16string& dir) {
@@ -112,8 +120,10 @@ TEST_F(Failures, FailedSaveIsToldAndEndsNonZero) {
   const Case cases[] = {
       {"written", false, {}, 0, kResult.c_str()},
       {"read-only hand-over file", true, {}, kAccessDenied, kInput.c_str()},
-      {"failing disk", false, {WriteFault::kIoErrorAfter, 3, false}, kIoError, nullptr},
-      {"disk full everywhere", false, {WriteFault::kDiskFullAfter, 3, true}, kDiskFull, nullptr},
+      {"failing disk", false, {WriteFault::kIoErrorAfter, kAfterTheSettings, false}, kIoError,
+       nullptr},
+      {"disk full everywhere", false, {WriteFault::kDiskFullAfter, kAfterTheSettings, true},
+       kDiskFull, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,7 +153,7 @@ TEST_F(Failures, FailedSaveIsToldAndEndsNonZero) {
     if (c.after != nullptr) left.insert(left.begin(), u"JWC_TEMP.TXT");
     EXPECT_EQ(Names(dir_.Dir()), left);
   }
-  testutil::SetReadOnly(TempPath(), false);
+  if (testutil::Exists(TempPath())) testutil::SetReadOnly(TempPath(), false);
 }
 
 // The reason is the system's own words, and says which error it was.
@@ -197,7 +207,7 @@ TEST_F(Failures, LeftoversGoWhenTheDialogIsShown) {
   testutil::WriteBytes(mine, std::string(100000, 'x'));
   testutil::WriteBytes(another, "partial");
   testutil::WriteBytes(dir_.Path(u"JWC_TEMP.TXT.bak"), "host's");
-  testutil::WriteBytes(dir_.Path(u"Kelvo.dat.~kelvo-0badf00d.tmp"), "another target's");
+  testutil::WriteBytes(dir_.Path(u"OTHER.TXT.~kelvo-0badf00d.tmp"), "another target's");
   const std::u16string held = dir_.Path(u"JWC_TEMP.TXT.~kelvo-abcdef01.tmp");
   Held writer(held);
   for (const bool escape : {true, false}) {
@@ -217,7 +227,7 @@ TEST_F(Failures, LeftoversGoWhenTheDialogIsShown) {
     EXPECT_EQ(Names(dir_.Dir()),
               (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"JWC_TEMP.TXT.bak",
                                            u"JWC_TEMP.TXT.~kelvo-abcdef01.tmp", u"Kelvo.dat",
-                                           u"Kelvo.dat.~kelvo-0badf00d.tmp"}));
+                                           u"OTHER.TXT.~kelvo-0badf00d.tmp"}));
   }
 }
 
