@@ -6,8 +6,8 @@
 #   written and the drawing was not changed, with the system's reason (read from the window by
 #   message_box.exe, which then presses its OK); the program ends with exit code 1, the file is
 #   as the host wrote it, Kelvo.dat is saved.
-# - Kelvo.exe killed 100 ms after Enter on a large file, beside a planted leftover of our
-#   pattern: the next run, closed with Escape, removes every leftover of ours for the file and
+# - Kelvo.exe killed inside the work on a large file (once its temporary file is there),
+#   beside a planted leftover of our pattern: the next run, closed with Escape, removes every leftover of ours for the file and
 #   nothing else, and leaves the file as it was.
 #
 # Usage: tests/e2e/failures.sh BUILD_DIR      (the Windows build, e.g. build/windows)
@@ -63,6 +63,9 @@ crlf() { printf '%s\r\n' "$@"; }
 bom() { printf '\357\273\277'; }
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
+# FAILURES_TRACE=1 prints what a case saw at its steps.
+trace() { if [ -n "${FAILURES_TRACE:-}" ]; then echo "    [$(date +%T.%N | cut -c1-12)] $*"; fi; }
+
 failures=0
 case_failed=0
 fail() { echo "    - $*"; case_failed=1; }
@@ -85,10 +88,10 @@ end_case() {
 
 # The pid of the Windows process of this Kelvo.exe (its Unix command line names it).
 kelvo_pid() {
-  local p
+  local p cmd
   for p in /proc/[0-9]*; do
-    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -qF "$dir/Kelvo.exe" || continue
-    grep -q '^Name:.*Kelvo' "$p/status" 2>/dev/null || continue
+    cmd=$(tr '\0' ' ' 2>/dev/null <"$p/cmdline") || continue
+    [[ $cmd == "$dir/Kelvo.exe "* ]] || continue
     echo "${p#/proc/}"
     return 0
   done
@@ -163,9 +166,9 @@ fi
 chmod 644 "$dir/JWC_TEMP.TXT"
 end_case
 
-begin_case 2-leftover "killed 100 ms after Enter on a large file; the next run, closed with Escape, removes the leftovers"
-# A million circles, some 20 MB: long enough to be killed inside the work.
-awk 'BEGIN { printf "lg0\r\nly1\r\nlc2\r\nlt1\r\n"; for (i = 0; i < 1000000; i++) printf "ci %d 50 20\r\n", i }' \
+begin_case 2-leftover "killed inside the work on a large file; the next run, closed with Escape, removes the leftovers"
+# Three million circles, some 55 MB: long enough to be killed inside the work.
+awk 'BEGIN { printf "lg0\r\nly1\r\nlc2\r\nlt1\r\n"; for (i = 0; i < 3000000; i++) printf "ci %d 50 20\r\n", i }' \
   >"$dir/JWC_TEMP.TXT"
 # Another run's leftover, and files that are not ours to remove.
 planted=$dir/JWC_TEMP.TXT.~kelvo-0badf00d.tmp
@@ -173,11 +176,21 @@ head -c 1000000 "$dir/JWC_TEMP.TXT" >"$planted"
 echo "host's" >"$dir/JWC_TEMP.TXT.bak"
 echo "another target's" >"$dir/OTHER.TXT.~kelvo-0badf00d.tmp"
 if start_kelvo; then
+  # Gone as soon as the dialog is shown.
+  [ ! -e "$planted" ] || fail "the planted leftover is still there once the dialog is shown"
+  pid=$(kelvo_pid)
   xdotool key Return
-  sleep 0.1
-  pid=$(kelvo_pid) && kill -KILL "$pid"
-  wait_kelvo
+  trace "Enter"
+  # Killed as soon as its own temporary file is there (or 100 ms after Enter, as a user's
+  # machine would kill it, when that never shows).
+  t=$((SECONDS + 10))
+  while [ $SECONDS -lt $t ] && [ -z "$(leftovers | grep -vxF "$planted")" ]; do sleep 0.01; done
+  [ -n "$(leftovers | grep -vxF "$planted")" ] || sleep 0.1
+  [ -n "$pid" ] && kill -KILL "$pid"
+  trace "killed ${pid:-nothing}; ours then: $(leftovers | tr '\n' ' ')"
+  { wait_kelvo; } 2>/dev/null
   killed=$(leftovers | grep -vxF "$planted" | wc -l)
+  [ "$killed" -ge 1 ] || fail "the killed run left no temporary file of its own: the kill came too late"
   cp "$dir/JWC_TEMP.TXT" "$dir/after-kill.txt"
   if start_kelvo; then
     xdotool key Escape
@@ -187,7 +200,7 @@ if start_kelvo; then
     cmp -s "$dir/after-kill.txt" "$dir/JWC_TEMP.TXT" || fail "the cancelled run changed JWC_TEMP.TXT"
     [ -f "$dir/JWC_TEMP.TXT.bak" ] && [ -f "$dir/OTHER.TXT.~kelvo-0badf00d.tmp" ] ||
       fail "a file that is not ours was removed"
-    echo "      the killed run left $killed temporary file(s) of its own, and the planted one was there"
+    echo "      the killed run left $killed temporary file(s) of its own; the cancelled run removed it"
   fi
 fi
 end_case
