@@ -1,6 +1,7 @@
 // Running out of memory at every allocation of a run, one at a time: the global operator new of
 // this program fails once, at the Nth allocation from the moment the dialog is shown, for every
-// N of a small drawing's OK path (a small drawing is read and written on one thread). Whatever
+// N of a small drawing's OK path (a small drawing is read and written on one thread; under Wine,
+// where each run makes real windows, for every fifth N). Whatever
 // allocation fails, the program never ends abnormally, the host finds its file as it wrote it or
 // the complete result, no temporary file is left, and the user is told when a confirmed result
 // was not written.
@@ -148,7 +149,6 @@ struct RunResult {
 class OutOfMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe"));
     platform::SetMessageHandlerForTests(
         [this](const std::u16string& caption, const std::u16string& text) {
           messages_.push_back({caption, text});
@@ -161,9 +161,14 @@ class OutOfMemory : public ::testing::Test {
   }
 
   // One run of show, factor 1.5, OK, with the allocation numbered failAt failing (0: none).
+  // Each run has a folder of its own: on Windows a file whose reading ran out of memory stays
+  // open until the program ends, and could not be written again for the next run.
   RunResult RunFailingAt(long failAt) {
-    testutil::WriteBytes(dir_.Path(u"JWC_TEMP.TXT"), kInput);
-    testutil::WriteBytes(dir_.Path(u"Kelvo.dat"), kOldDat);
+    folder_ = dir_.Path(testutil::U16(std::to_string(failAt)));
+    testutil::MakeDir(folder_);
+    platform::SetProgramPathForTests(In(u"Kelvo.exe"));
+    testutil::WriteBytes(In(u"JWC_TEMP.TXT"), kInput);
+    testutil::WriteBytes(In(u"Kelvo.dat"), kOldDat);
     messages_.clear();
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
@@ -192,11 +197,15 @@ class OutOfMemory : public ::testing::Test {
     return {outcome, counted};
   }
 
+  std::u16string In(const std::u16string& name) const {
+    return (fs::path(folder_) / fs::path(name)).u16string();
+  }
+
   void Check(const TForm1& f, Outcome outcome) {
-    const std::string temp = testutil::ReadBytes(dir_.Path(u"JWC_TEMP.TXT"));
+    const std::string temp = testutil::ReadBytes(In(u"JWC_TEMP.TXT"));
     // Nothing but the two files, whatever happened.
-    EXPECT_EQ(Names(dir_.Dir()), (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"Kelvo.dat"}));
-    const std::string dat = testutil::ReadBytes(dir_.Path(u"Kelvo.dat"));
+    EXPECT_EQ(Names(folder_), (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"Kelvo.dat"}));
+    const std::string dat = testutil::ReadBytes(In(u"Kelvo.dat"));
     switch (outcome) {
       case Outcome::kWritten:
         if (result_.empty()) result_ = temp;  // the run without a failure comes first
@@ -244,6 +253,7 @@ class OutOfMemory : public ::testing::Test {
   }
 
   testutil::TempDir dir_;
+  std::u16string folder_;  // the program's folder of the run
   std::vector<platform::ShownMessage> messages_;
   std::string result_;
   int32_t entities_ = -1;  // what a whole read puts into the model
@@ -254,7 +264,13 @@ TEST_F(OutOfMemory, EveryAllocationOfTheOkPath) {
   ASSERT_EQ(whole.outcome, Outcome::kWritten);
   ASSERT_GT(whole.allocations, 50);
   long seen[5] = {};
-  for (long n = 1; n <= whole.allocations; ++n) {
+#ifdef _WIN32
+  // Every run makes real windows, some second each under Wine: every fifth allocation there.
+  constexpr long kStride = 5;
+#else
+  constexpr long kStride = 1;
+#endif
+  for (long n = 1; n <= whole.allocations; n += kStride) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(whole.allocations));
     const RunResult r = RunFailingAt(n);
     ++seen[static_cast<int>(r.outcome)];

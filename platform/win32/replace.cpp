@@ -215,11 +215,22 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   DWORD why = ok ? ERROR_SUCCESS : WhyGivenUp(sink);
   if (ok && !FlushFileBuffers(h)) ok = false, why = GetLastError();
   if (!CloseHandle(h) && ok) ok = false, why = GetLastError();
+  // A target marked read-only while the content was made is not replaced: Windows' move
+  // refuses it, and Wine's, which would replace it, is not asked. Nothing is written in place.
+  bool refused = false;
+  if (ok) {
+    const DWORD now = GetFileAttributesW(W(target));
+    if (now != INVALID_FILE_ATTRIBUTES &&
+        (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      ok = false;
+      refused = true;
+      why = ERROR_ACCESS_DENIED;
+    }
+  }
   if (ok) {
     // The result is an ordinary file, not a temporary one.
     SetFileAttributesW(W(tmp), FILE_ATTRIBUTE_NORMAL);
     // A target that another program holds for a moment is waited for, up to about a second.
-    // A target marked read-only meanwhile is refused here, by the move itself.
     for (int tries = 0;; ++tries) {
       if (MoveFileExW(W(tmp), W(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return detail::Succeeded();
@@ -230,7 +241,8 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   }
   DeleteFileW(W(tmp));
   // No room for a second copy, or a target that cannot be replaced but may be written.
-  if (mayInPlace && exists && (DiskFull(why) || InUse(why))) return WriteInPlace(target, produce);
+  if (!refused && mayInPlace && exists && (DiskFull(why) || InUse(why)))
+    return WriteInPlace(target, produce);
   return detail::Failed(why);
 }
 
