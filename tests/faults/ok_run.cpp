@@ -42,6 +42,8 @@ std::u16string Utf16(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each line goes out at once: a run that ends abnormally still shows how far it got.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc >= 4 && std::string(argv[1]) == "--temp-name") {
     const std::u16string target = Utf16(std::string(argv[2]) + "/JWC_TEMP.TXT");
     const unsigned long pid = std::strtoul(argv[3], nullptr, 10);
