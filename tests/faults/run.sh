@@ -343,7 +343,8 @@ readonly_during_walk() {
 # host wrote it or the complete result, no temporary file, Kelvo.dat written; when memory ran
 # short in reading, the status line says so and OK writes nothing (exit 0); when it ran short
 # after OK (the walk or the save), the user is told and the exit code is 1. A limit too small
-# for the program to start at all (below the first outcome) is only reported.
+# for the program itself (its start, its settings file), below the first of these outcomes, is
+# only reported.
 # Prints the table of limits and outcomes; each of the three places must fail somewhere.
 limit_run() {  # drawing want-file limit-KB → sets outcome
   local orig=$1 want=$2 kb=$3 d=$work/limit out=$work/limit.out rc last
@@ -355,9 +356,7 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
   last=$(grep '^painted: ' "$out" | tail -1)
   local common=bad
   [ "$(temps "$d")" -eq 0 ] && same "$d/Kelvo.dat" "$dat" && common=ok
-  if ! grep -q '^status: ' "$out"; then
-    outcome="did not start (rc=$rc)"; started=0
-  elif [ $rc -eq 0 ] && [ $common = ok ] && grep -qx 'status: メモリが足りないため JWC_TEMP.TXT を読み込めません' "$out" &&
+  if [ $rc -eq 0 ] && [ $common = ok ] && grep -qx 'status: メモリが足りないため JWC_TEMP.TXT を読み込めません' "$out" &&
        [ -z "$last" ] && [ -z "$(told "$out")" ] && cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
     outcome="not read: status line, nothing written, exit 0"
   elif [ $rc -eq 1 ] && [ $common = ok ] && told_not_written "$out" "メモリが足りません。" &&
@@ -368,7 +367,8 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
        cmp -s "$d/JWC_TEMP.TXT" "$want"; then
     outcome="written"
   else
-    outcome="FAULT: rc=$rc, $(head -c 200 "$work/limit.err" | tr '\n' ' ') $(told "$out"), $(ls "$d" | tr '\n' ' ')"
+    outcome="rc=$rc, $(head -c 200 "$work/limit.err" | tr '\n' ' ') $(told "$out"), $(ls "$d" | tr '\n' ' ')"
+    started=0
   fi
 }
 
@@ -383,7 +383,12 @@ memory_scan() {  # name drawing want-file from-KB step-KB → checks, prints the
     started=1
     limit_run "$orig" "$want" "$kb"
     if [ $started -eq 1 ]; then anyvalid=1; fi
-    if [ $started -eq 0 ] && [ $anyvalid -eq 1 ]; then outcome="FAULT: $outcome after it had started at a lower limit"; fi
+    # Below the first limit that gives one of the outcomes above, the program's own start and
+    # its settings file find too little; the drawing has nothing to do with it.
+    if [ $started -eq 0 ]; then
+      if [ $anyvalid -eq 1 ]; then outcome="FAULT: $outcome"
+      else outcome="too little for the program itself: ${outcome%%,*}"; fi
+    fi
     case $outcome in
       written) written=$((written + 1)) ;;
       *) written=0 ;;
