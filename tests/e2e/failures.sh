@@ -200,7 +200,7 @@ if start_kelvo; then
     cmp -s "$dir/after-kill.txt" "$dir/JWC_TEMP.TXT" || fail "the cancelled run changed JWC_TEMP.TXT"
     [ -f "$dir/JWC_TEMP.TXT.bak" ] && [ -f "$dir/OTHER.TXT.~kelvo-0badf00d.tmp" ] ||
       fail "a file that is not ours was removed"
-    echo "      the killed run left $killed temporary file(s) of its own; the cancelled run removed it"
+    [ $case_failed -ne 0 ] || echo "      the killed run left $killed temporary file(s) of its own; the cancelled run removed it"
   fi
 fi
 end_case
