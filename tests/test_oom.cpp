@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "tests/folder_helpers.h"
 #include "tests/testutil.h"
 #include "tool/Unit1.h"
 
@@ -120,14 +121,6 @@ const std::string kOldDat = kBom + Crlf({"10", "20", "0", "100", "100", "1", "0"
 const std::string kDat = kBom + Crlf({"10", "20", "2", "100", "100", "1.5", "0", "0", "0.001",
                                       "0.001"});
 
-std::vector<std::u16string> Names(const std::u16string& dir) {
-  std::vector<std::u16string> r;
-  for (const auto& e : fs::directory_iterator(fs::path(dir)))
-    r.push_back(e.path().filename().u16string());
-  std::sort(r.begin(), r.end());
-  return r;
-}
-
 enum class Outcome { kWritten, kNotRead, kNotWritten, kEscapedShow, kEscapedOk };
 
 const char* Name(Outcome o) {
@@ -204,7 +197,7 @@ class OutOfMemory : public ::testing::Test {
   void Check(const TForm1& f, Outcome outcome) {
     const std::string temp = testutil::ReadBytes(In(u"JWC_TEMP.TXT"));
     // Nothing but the two files, whatever happened.
-    EXPECT_EQ(Names(folder_), (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"Kelvo.dat"}));
+    EXPECT_EQ(testutil::Names(folder_), (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"Kelvo.dat"}));
     const std::string dat = testutil::ReadBytes(In(u"Kelvo.dat"));
     switch (outcome) {
       case Outcome::kWritten:

@@ -14,6 +14,7 @@
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "tests/folder_helpers.h"
 #include "tests/testutil.h"
 
 #ifdef _WIN32
@@ -30,56 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::WriteFault;
+using testutil::Held;
+using testutil::Names;
 using testutil::TempDir;
 
 const std::vector<std::u16string> kLines = {u"hd", u"ci 100 50 30"};
 const std::string kBytes = "hd\r\nci 100 50 30\r\n";
 
-std::vector<std::u16string> Names(const std::u16string& dir) {
-  std::vector<std::u16string> r;
-  for (const auto& e : fs::directory_iterator(fs::path(dir)))
-    r.push_back(e.path().filename().u16string());
-  std::sort(r.begin(), r.end());
-  return r;
-}
-
 std::u16string NameOf(const std::u16string& path) {
   return fs::path(path).filename().u16string();
 }
-
-// Holds a file open as a running writer holds its temporary file: locked (POSIX) or without
-// sharing (Windows), so that it is not a leftover.
-class Held {
- public:
-  explicit Held(const std::u16string& path) {
-    testutil::WriteBytes(path, "in use");
-#ifdef _WIN32
-    h_ = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(h_, INVALID_HANDLE_VALUE);
-#else
-    fd_ = open(fs::path(path).c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
-#endif
-  }
-  ~Held() {
-#ifdef _WIN32
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-#else
-    if (fd_ >= 0) close(fd_);
-#endif
-  }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
- private:
-#ifdef _WIN32
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-#else
-  int fd_ = -1;
-#endif
-};
 
 class Replace : public ::testing::Test {
  protected:

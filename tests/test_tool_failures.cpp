@@ -3,8 +3,6 @@
 // leftover temporary file goes when the dialog is shown, whatever the user then chooses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,20 +11,17 @@
 #include <windows.h>
 #else
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #endif
 
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/replace.h"
+#include "tests/folder_helpers.h"
 #include "tests/testutil.h"
 #include "tool/Unit1.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::WriteFault;
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -41,14 +36,6 @@ const std::string kInput = "lg0\r\nly1\r\nlc2\r\nlt1\r\n" + Circles("20");
 const std::string kResult = "hd\r\nlg0\r\nly1\r\nlc2\r\nlt1\r\n" + Circles("30");
 constexpr std::size_t kAfterTheSettings = 200;
 const std::string kDat = kBom + "50\r\n50\r\n2\r\n100\r\n100\r\n1.5\r\n0\r\n0\r\n0.001\r\n0.001\r\n";
-
-std::vector<std::u16string> Names(const std::u16string& dir) {
-  std::vector<std::u16string> r;
-  for (const auto& e : fs::directory_iterator(fs::path(dir)))
-    r.push_back(e.path().filename().u16string());
-  std::sort(r.begin(), r.end());
-  return r;
-}
 
 class Failures : public ::testing::Test {
  protected:
@@ -151,7 +138,7 @@ TEST_F(Failures, FailedSaveIsToldAndEndsNonZero) {
     EXPECT_EQ(Dat(), kDat);
     std::vector<std::u16string> left = {u"Kelvo.dat"};
     if (c.after != nullptr) left.insert(left.begin(), u"JWC_TEMP.TXT");
-    EXPECT_EQ(Names(dir_.Dir()), left);
+    EXPECT_EQ(testutil::Names(dir_.Dir()), left);
   }
   if (testutil::Exists(TempPath())) testutil::SetReadOnly(TempPath(), false);
 }
@@ -165,39 +152,6 @@ TEST_F(Failures, SystemReasonNamesTheError) {
   EXPECT_EQ(text.substr(text.size() - code.size()), code);
 }
 
-// Holds a file as a running writer holds its temporary file, so that it is no leftover.
-class Held {
- public:
-  explicit Held(const std::u16string& path) {
-    testutil::WriteBytes(path, "in use");
-#ifdef _WIN32
-    h_ = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(h_, INVALID_HANDLE_VALUE);
-#else
-    fd_ = open(fs::path(path).c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
-#endif
-  }
-  ~Held() {
-#ifdef _WIN32
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-#else
-    if (fd_ >= 0) close(fd_);
-#endif
-  }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
- private:
-#ifdef _WIN32
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-#else
-  int fd_ = -1;
-#endif
-};
-
 // A run that is cancelled (or closed) removes what a killed run left, by the rule of the
 // write: only our names for this target that no running writer holds.
 TEST_F(Failures, LeftoversGoWhenTheDialogIsShown) {
@@ -209,7 +163,7 @@ TEST_F(Failures, LeftoversGoWhenTheDialogIsShown) {
   testutil::WriteBytes(dir_.Path(u"JWC_TEMP.TXT.bak"), "host's");
   testutil::WriteBytes(dir_.Path(u"OTHER.TXT.~kelvo-0badf00d.tmp"), "another target's");
   const std::u16string held = dir_.Path(u"JWC_TEMP.TXT.~kelvo-abcdef01.tmp");
-  Held writer(held);
+  testutil::Held writer(held);
   for (const bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Escape" : "closed");
     testutil::WriteBytes(mine, "partial");
@@ -224,7 +178,7 @@ TEST_F(Failures, LeftoversGoWhenTheDialogIsShown) {
     }
     EXPECT_EQ(f.ExitCode(), 0);
     EXPECT_EQ(Temp(), kInput);
-    EXPECT_EQ(Names(dir_.Dir()),
+    EXPECT_EQ(testutil::Names(dir_.Dir()),
               (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"JWC_TEMP.TXT.bak",
                                            u"JWC_TEMP.TXT.~kelvo-abcdef01.tmp", u"Kelvo.dat",
                                            u"OTHER.TXT.~kelvo-0badf00d.tmp"}));
