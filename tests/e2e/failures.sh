@@ -2,7 +2,7 @@
 # End-to-end failures of the real Kelvo.exe under Wine: what the user is told, and what is
 # left behind.
 #
-# - A read-only hand-over file: OK gives the Japanese message box that the result could not be
+# - A read-only hand-over file: OK (clicked by message_box.exe) gives the Japanese message box that the result could not be
 #   written and the drawing was not changed, with the system's reason (read from the window by
 #   message_box.exe, which then presses its OK); the program ends with exit code 1, the file is
 #   as the host wrote it, Kelvo.dat is saved.
@@ -133,14 +133,15 @@ leftovers() { find "$dir" -maxdepth 1 -name 'JWC_TEMP.TXT.~kelvo-*.tmp' | sort; 
 
 # ---------------------------------------------------------------- the cases
 
-begin_case 1-read-only "read-only JWC_TEMP.TXT, Enter: the message box in Japanese with the reason, exit code 1"
+begin_case 1-read-only "read-only JWC_TEMP.TXT, OK: the message box in Japanese with the reason, exit code 1"
 crlf lg0 ly1 lc2 lt1 'ci 100 50 20' >"$dir/JWC_TEMP.TXT"
 cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
 chmod 444 "$dir/JWC_TEMP.TXT"
 { bom; crlf 50 50 0 100 100 1 0 0 0.001 0.001; } >"$dir/expected.dat"
 if start_kelvo; then
-  xdotool key Return
-  (cd "$dir" && wine "$msgbox" "$(winpath "$dir/box.txt")" 20 >/dev/null 2>&1)
+  # OK is clicked through the button itself: the keys and the first focus are run.sh's.
+  (cd "$dir" && wine "$msgbox" "$(winpath "$dir/box.txt")" "$timeout_s" "$title" "ＯＫ (&Y)" \
+     >/dev/null 2>&1)
   wait_kelvo
   want="結果を JWC_TEMP.TXT に書き込めませんでした。\\n図面は変更されていません。\\n\\n理由: "
   if ! [ -f "$dir/box.txt" ]; then
@@ -179,12 +180,15 @@ if start_kelvo; then
   # Gone as soon as the dialog is shown.
   [ ! -e "$planted" ] || fail "the planted leftover is still there once the dialog is shown"
   pid=$(kelvo_pid)
-  xdotool key Return
-  trace "Enter"
   # Killed as soon as its own temporary file is there (or 100 ms after Enter, as a user's
-  # machine would kill it, when that never shows).
-  t=$((SECONDS + 10))
-  while [ $SECONDS -lt $t ] && [ -z "$(leftovers | grep -vxF "$planted")" ]; do sleep 0.01; done
+  # machine would kill it, when that never shows). Enter again after a while without one: a
+  # key that came before the dialog's first focus went astray (and one more after OK does
+  # nothing).
+  t=$((SECONDS + 12)) next=0
+  while [ $SECONDS -lt $t ] && [ -z "$(leftovers | grep -vxF "$planted")" ]; do
+    if [ $SECONDS -ge $next ]; then xdotool key Return; trace "Enter"; next=$((SECONDS + 4)); fi
+    sleep 0.01
+  done
   [ -n "$(leftovers | grep -vxF "$planted")" ] || sleep 0.1
   [ -n "$pid" ] && kill -KILL "$pid"
   trace "killed ${pid:-nothing}; ours then: $(leftovers | tr '\n' ' ')"
@@ -193,7 +197,12 @@ if start_kelvo; then
   [ "$killed" -ge 1 ] || fail "the killed run left no temporary file of its own: the kill came too late"
   cp "$dir/JWC_TEMP.TXT" "$dir/after-kill.txt"
   if start_kelvo; then
-    xdotool key Escape
+    # Escape again while the dialog stays: the first one may have come before its focus.
+    for _ in 1 2 3; do
+      xdotool key Escape
+      for _ in $(seq 30); do kill -0 "$launcher" 2>/dev/null && sleep 0.1; done
+      kill -0 "$launcher" 2>/dev/null || break
+    done
     wait_kelvo
     [ "${rc:-}" = 0 ] || fail "the cancelled run ended with ${rc:-none}, not 0"
     [ -z "$(leftovers)" ] || fail "left over after the cancelled run: $(leftovers | tr '\n' ' ')"

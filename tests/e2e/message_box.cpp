@@ -1,6 +1,9 @@
 // Test-only: reads the message box that Kelvo.exe shows and answers it as a user would.
-// Usage: message_box.exe OUTFILE [SECONDS]
-// It must run on the same desktop as Kelvo.exe. It waits (up to SECONDS, ten by default) for a
+// Usage: message_box.exe OUTFILE [SECONDS [TITLE BUTTON]]
+// It must run on the same desktop as Kelvo.exe. With TITLE and BUTTON it first clicks the push
+// button of that caption in the window of that title (waiting for it as below), as the button
+// itself tells its dialog of a click: the keyboard's focus plays no part. It waits (up to
+// SECONDS, ten by default) for a
 // visible message box (a window of the system's dialog class with a static text) and writes,
 // UTF-8, to OUTFILE (first as OUTFILE.tmp, then renamed, so whoever waits never reads half):
 //   caption|<the message box's caption>
@@ -70,6 +73,41 @@ BOOL CALLBACK ChildProc(HWND h, LPARAM l) {
   return TRUE;
 }
 
+struct Target {
+  std::wstring title, button;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK ButtonProc(HWND h, LPARAM l) {
+  Target& t = *reinterpret_cast<Target*>(l);
+  if (lstrcmpiW(Class(h).c_str(), L"Button") == 0 && Text(h) == t.button) {
+    t.found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK DialogProc(HWND h, LPARAM l) {
+  Target& t = *reinterpret_cast<Target*>(l);
+  if (!IsWindowVisible(h) || Text(h) != t.title || Class(h) == L"#32770") return TRUE;
+  EnumChildWindows(h, ButtonProc, l);
+  return t.found == nullptr;
+}
+
+// The button's own notification, posted: the dialog's answer (a message box of its own) must
+// not keep us waiting.
+bool Click(const std::wstring& title, const std::wstring& button, int seconds) {
+  Target t{title, button};
+  for (int waited = 0; waited < seconds * 10 && t.found == nullptr; ++waited) {
+    EnumWindows(DialogProc, reinterpret_cast<LPARAM>(&t));
+    if (t.found == nullptr) Sleep(100);
+  }
+  if (t.found == nullptr) return false;
+  const auto id = static_cast<WORD>(GetDlgCtrlID(t.found));
+  return PostMessageW(GetParent(t.found), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(t.found)) != 0;
+}
+
 BOOL CALLBACK TopProc(HWND h, LPARAM l) {
   Box& b = *reinterpret_cast<Box*>(l);
   if (!IsWindowVisible(h) || Class(h) != L"#32770") return TRUE;
@@ -100,6 +138,15 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring out = argv[1];
   const int seconds = argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 10;
+  if (argc > 4 && !Click(argv[3], argv[4], seconds)) {
+    const std::string report = "error|no button to click\n";
+    FILE* f = _wfopen(out.c_str(), L"wb");
+    if (f != nullptr) {
+      std::fwrite(report.data(), 1, report.size(), f);
+      std::fclose(f);
+    }
+    return 1;
+  }
   Box box;
   for (int waited = 0; waited < seconds * 10 && box.dialog == nullptr; ++waited) {
     EnumWindows(TopProc, reinterpret_cast<LPARAM>(&box));
