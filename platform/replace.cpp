@@ -32,9 +32,13 @@ uint64_t Mix(uint64_t x) {
 }  // namespace
 
 std::u16string TempFileName(const std::u16string& path, unsigned attempt) {
+  return TempFileName(path, attempt, CurrentProcessId());
+}
+
+std::u16string TempFileName(const std::u16string& path, unsigned attempt, unsigned long pid) {
   // The process id comes first, so two processes never try the same names; the attempt moves
   // past names that are taken.
-  const uint64_t key = (static_cast<uint64_t>(CurrentProcessId()) << 20) ^ attempt;
+  const uint64_t key = (static_cast<uint64_t>(pid) << 20) ^ attempt;
   const auto v = static_cast<uint32_t>(Mix(key));
   std::u16string r = path;
   r += kInfix;
@@ -60,7 +64,20 @@ bool IsTempFileName(const std::u16string& entry, const std::u16string& name) {
 namespace {
 std::mutex g_faultMutex;
 WriteFault g_fault;
+// Each thread's own: the result file is made ahead on a thread of its own, whose failure is
+// not the save's.
+thread_local unsigned long t_lastError = 0;
 }  // namespace
+
+bool Failed(unsigned long code) {
+  t_lastError = code;
+  return false;
+}
+
+bool Succeeded() {
+  t_lastError = 0;
+  return true;
+}
 
 WriteFault CurrentWriteFault() {
   std::lock_guard<std::mutex> lock(g_faultMutex);
@@ -81,7 +98,7 @@ bool FileSink::Write(const char* p, std::size_t n) {
 bool FileSink::Put(const char* p, std::size_t n) {
   const bool fails =
       fault_.kind == WriteFault::kIoErrorAfter || fault_.kind == WriteFault::kDiskFullAfter;
-  const bool stalls = fault_.kind == WriteFault::kStallAfter;
+  const bool stalls = fault_.kind == WriteFault::kStallAfter && !stalled_;
   if ((fails || stalls) && written_ + n > fault_.afterBytes) {
     const std::size_t room = fault_.afterBytes > written_ ? fault_.afterBytes - written_ : 0;
     if (!Write(p, room)) return false;
@@ -89,7 +106,8 @@ bool FileSink::Put(const char* p, std::size_t n) {
       FailAs(fault_.kind == WriteFault::kDiskFullAfter);
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(60));
+    stalled_ = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault_.stallMs));
     return Write(p + room, n - room);
   }
   return Write(p, n);
@@ -100,6 +118,12 @@ bool FileSink::Put(const char* p, std::size_t n) {
 void SetWriteFaultForTests(const WriteFault& fault) {
   std::lock_guard<std::mutex> lock(detail::g_faultMutex);
   detail::g_fault = fault;
+}
+
+unsigned long LastReplaceError() { return detail::t_lastError; }
+
+void RemoveLeftoverTempFiles(const std::u16string& path) {
+  if (!path.empty()) detail::RemoveLeftovers(path);
 }
 
 namespace detail {

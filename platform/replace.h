@@ -37,7 +37,12 @@ using ContentProducer = std::function<bool(ByteSink&)>;
 // - A symbolic link is written through: the file it points to gets the content, the link stays.
 // - A folder, or a file marked read-only, is never written.
 // Returns false on any failure; no temporary file is left then, and the target holds its old
-// content (or, only after a failed in-place write, nothing).
+// content (or, only after a failed in-place write, nothing). LastReplaceError tells why.
+// An exception from produce (no memory for the content) ends the write as a failure does, no
+// temporary file left, and goes on to the caller: a failure to be told apart from the disk's.
+// The target keeps its old content then, unless an in-place write had begun (emptied, as above).
+// The check that the target is not read-only is made again at the move itself, as Windows'
+// move makes it: a target marked read-only while the content was made is not replaced.
 // InPlace::kNever: never the in-place write (where only it would do, false, the target as it
 // was); for a content made ahead of time, which may still be given up.
 enum class InPlace { kAllowed, kNever };
@@ -51,20 +56,40 @@ struct WriteFault {
     kFolderRefusesNewFile,  // creating the temporary file fails as in a folder without rights
     kIoErrorAfter,          // writing fails after afterBytes bytes of a file
     kDiskFullAfter,         // writing finds the disk full after afterBytes bytes of a file
-    kStallAfter,            // writing stalls for a minute after afterBytes bytes (a test kills
-                            // the program inside the write)
+    kStallAfter,            // writing stalls once, for stallMs, after afterBytes bytes (a test
+                            // kills the program inside the write, or sees it go on after)
   };
   Kind kind = kNone;
   std::size_t afterBytes = 0;
   bool inPlaceToo = false;  // the *After kinds also hit the in-place write
+  unsigned stallMs = 60000;
 };
 void SetWriteFaultForTests(const WriteFault& fault);  // WriteFault{}: no fault again
+
+// Why the last ReplaceFileContent on this thread returned false: the system's error code (errno
+// on POSIX, GetLastError's on Windows); 0 after one that succeeded.
+unsigned long LastReplaceError();
+// The system's own words for such a code, followed by the code, in the user's language where
+// the system has it.
+std::u16string SystemErrorText(unsigned long code);
+
+// Removes the temporary files of ours for the target at path that no running writer holds, by
+// the rule ReplaceFileContent follows before it writes: what a killed run left goes at the next
+// run, whether that one writes or not.
+void RemoveLeftoverTempFiles(const std::u16string& path);
 
 namespace detail {
 // The fault set for the tests (platform/replace.cpp).
 WriteFault CurrentWriteFault();
-// The temporary name tried at a given attempt (0, 1, …) for the target at path.
+// The temporary name tried at a given attempt (0, 1, …) for the target at path: by this
+// process, or by the process of that id.
 std::u16string TempFileName(const std::u16string& path, unsigned attempt);
+std::u16string TempFileName(const std::u16string& path, unsigned attempt, unsigned long pid);
+// Record why ReplaceFileContent fails and return false, or that it did not and return true.
+bool Failed(unsigned long code);
+bool Succeeded();
+// Per platform: the leftovers of the target at path (see RemoveLeftoverTempFiles).
+void RemoveLeftovers(const std::u16string& path);
 // Whether a folder entry is one of our temporary names for the target file named `name`.
 bool IsTempFileName(const std::u16string& entry, const std::u16string& name);
 // Per platform: the process id that makes the temporary names of one process its own.
@@ -91,6 +116,7 @@ class FileSink : public ByteSink {
 
   WriteFault fault_;
   std::size_t written_ = 0;
+  bool stalled_ = false;
 };
 // Lets the disk work while the rest of a large content is still being made: once the file
 // passes a few megabytes, a second thread flushes what has been written so far every few

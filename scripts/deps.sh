@@ -28,10 +28,14 @@ kelvo_deps=(
   # the fuzz targets: clang with libFuzzer and the sanitizer run-times
   "cmd clang++ clang"
   "file /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev"
-  # the fault tests: a tmpfs of their own, an unprivileged user, a new process namespace
+  # the fault tests: a tmpfs of their own, an unprivileged user, a new process namespace, a
+  # limit of memory, a writer's lock held from the shell, a bound on a run's time
   "cmd mount mount"
   "cmd setpriv util-linux"
   "cmd unshare util-linux"
+  "cmd prlimit util-linux"
+  "cmd flock util-linux"
+  "cmd timeout coreutils"
   "cmd sha256sum coreutils"
   "cmd find findutils"
   # bench/compare.sh: timing side by side, peak memory, the one-line script it is measured against

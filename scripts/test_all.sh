@@ -90,6 +90,11 @@ if [ -x "$root/tests/e2e/run.sh" ]; then
   "$root/tests/e2e/run.sh" "$root/build/ci-windows" || status=1
 fi
 
+if [ -x "$root/tests/e2e/failures.sh" ]; then
+  step "end-to-end: what Kelvo.exe tells and leaves behind when things fail, under Wine"
+  "$root/tests/e2e/failures.sh" "$root/build/ci-windows" || status=1
+fi
+
 if [ -x "$root/tests/host/run.sh" ]; then
   step "end-to-end: the stand-in host runs Kelvo.exe on the sample drawing under Wine"
   "$root/tests/host/run.sh" "$root/build/ci-native" "$root/build/ci-windows" || status=1

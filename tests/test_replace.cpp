@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "tests/folder_helpers.h"
 #include "tests/testutil.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,56 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::WriteFault;
+using testutil::Held;
+using testutil::Names;
 using testutil::TempDir;
 
 const std::vector<std::u16string> kLines = {u"hd", u"ci 100 50 30"};
 const std::string kBytes = "hd\r\nci 100 50 30\r\n";
 
-std::vector<std::u16string> Names(const std::u16string& dir) {
-  std::vector<std::u16string> r;
-  for (const auto& e : fs::directory_iterator(fs::path(dir)))
-    r.push_back(e.path().filename().u16string());
-  std::sort(r.begin(), r.end());
-  return r;
-}
-
 std::u16string NameOf(const std::u16string& path) {
   return fs::path(path).filename().u16string();
 }
-
-// Holds a file open as a running writer holds its temporary file: locked (POSIX) or without
-// sharing (Windows), so that it is not a leftover.
-class Held {
- public:
-  explicit Held(const std::u16string& path) {
-    testutil::WriteBytes(path, "in use");
-#ifdef _WIN32
-    h_ = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(h_, INVALID_HANDLE_VALUE);
-#else
-    fd_ = open(fs::path(path).c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
-#endif
-  }
-  ~Held() {
-#ifdef _WIN32
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-#else
-    if (fd_ >= 0) close(fd_);
-#endif
-  }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
- private:
-#ifdef _WIN32
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-#else
-  int fd_ = -1;
-#endif
-};
 
 class Replace : public ::testing::Test {
  protected:
@@ -258,6 +221,61 @@ TEST_F(Replace, ProducerThatGivesUp) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(testutil::ReadBytes(target_), "old\r\n");
   EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+}
+
+// A target marked read-only while its new content is being made is not replaced: Windows'
+// move refuses it, and so does the move everywhere. Nothing is left over; the reason is told.
+TEST_F(Replace, TargetMadeReadOnlyMeanwhileIsNotReplaced) {
+  testutil::WriteBytes(target_, "old\r\n");
+  const bool ok = platform::ReplaceFileContent(target_, [this](platform::ByteSink& sink) {
+    testutil::SetReadOnly(target_, true);
+    return sink.Put("new\r\n", 5);
+  });
+  testutil::SetReadOnly(target_, false);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(testutil::ReadBytes(target_), "old\r\n");
+  EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+#ifdef _WIN32
+  EXPECT_EQ(platform::LastReplaceError(), static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+#else
+  EXPECT_EQ(platform::LastReplaceError(), static_cast<unsigned long>(EACCES));
+#endif
+  // The next write that succeeds clears the reason.
+  ASSERT_TRUE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
+  EXPECT_EQ(platform::LastReplaceError(), 0u);
+}
+
+// No memory for the content: the exception goes on to the caller, who must tell it apart from
+// the disk's failure; the temporary file goes, and the target keeps its content. Written in
+// place, it stays untouched while nothing of it was written, and is emptied (as after any
+// failed in-place write) once part of it was.
+TEST_F(Replace, ProducerOutOfMemory) {
+  struct Case {
+    const char* name;
+    WriteFault fault;
+    bool partly;        // the producer puts some bytes before it runs out
+    const char* after;  // the target afterwards
+  };
+  const Case cases[] = {
+      {"through a temporary file", {}, false, "old\r\n"},
+      {"through a temporary file, partly put", {}, true, "old\r\n"},
+      {"in place", {WriteFault::kFolderRefusesNewFile, 0, false}, false, "old\r\n"},
+      {"in place, partly put", {WriteFault::kFolderRefusesNewFile, 0, false}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(target_, "old\r\n");
+    platform::SetWriteFaultForTests(c.fault);
+    EXPECT_THROW(platform::ReplaceFileContent(target_,
+                                              [&c](platform::ByteSink& sink) -> bool {
+                                                if (c.partly) sink.Put("new", 3);
+                                                throw std::bad_alloc();
+                                              }),
+                 std::bad_alloc);
+    platform::SetWriteFaultForTests(WriteFault{});
+    EXPECT_EQ(testutil::ReadBytes(target_), c.after);
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+  }
 }
 
 #ifdef _WIN32

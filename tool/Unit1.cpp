@@ -1,6 +1,10 @@
 #include "tool/Unit1.h"
 
+#include <new>
+
 #include "platform/files.h"
+#include "platform/message.h"
+#include "platform/replace.h"
 #include "tool/DatFile.h"
 #include "tool/Form1Def.h"
 #include "tool/RadiusRules.h"
@@ -11,6 +15,18 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const char16_t kTempName[] = u"JWC_TEMP.TXT";
+
+// Why a confirmed result was not written, for the user: the system's reason for a failed save,
+// or this one when memory ran short on the way.
+const char16_t kNoMemory[] = u"メモリが足りません。";
+
+// The one message for a result that could not be written: the hand-over file holds no result,
+// so the host leaves the drawing as it was.
+std::u16string NotWrittenMessage(const std::u16string& reason) {
+  std::u16string text = u"結果を JWC_TEMP.TXT に書き込めませんでした。\n図面は変更されていません。";
+  if (!reason.empty()) text += u"\n\n理由: " + reason;
+  return text;
+}
 
 }  // namespace
 
@@ -68,10 +84,20 @@ void TForm1::FormShow() {
   LabelM->SetText(u"");
   OKflag = false;
 
-  JG = std::make_unique<TJGdata>();
-  TempRead = JG->OpenTempFile(AppPath + kTempName);
-  if (!TempRead) LabelM->SetText(u"JWC_TEMP.TXT を読み込めません");
-  JG->S_Init();
+  // What a killed run left beside the hand-over file goes now, whatever the user chooses.
+  platform::RemoveLeftoverTempFiles(AppPath + kTempName);
+  // A drawing too large for the memory there is reads like one that cannot be read at all:
+  // the model is freed, the status line says why, and OK writes nothing.
+  try {
+    JG = std::make_unique<TJGdata>();
+    TempRead = JG->OpenTempFile(AppPath + kTempName);
+    if (!TempRead) LabelM->SetText(u"JWC_TEMP.TXT を読み込めません");
+    JG->S_Init();
+  } catch (const std::bad_alloc&) {
+    JG.reset();
+    TempRead = false;
+    LabelM->SetText(u"メモリが足りないため JWC_TEMP.TXT を読み込めません");
+  }
 }
 
 void TForm1::Button1Click() {
@@ -105,29 +131,53 @@ void TForm1::Button2Click() {
 void TForm1::FormClose() {
   // From the first progress text on, no message is handled until the process ends: the
   // status line is painted by hand and only the Escape key is polled (by S_EntAll).
+  bool written = true;
+  bool noMemory = false;
+  unsigned long why = 0;  // the system's reason for a failed save
   if (OKflag && TempRead && JG) {
-    const TRadiusChoice choice{.mode = static_cast<RadiusMode>(rm),
-                               .realRadius = r1,
-                               .drawingRadius = r2,
-                               .factor = r3,
-                               .realStep = r4,
-                               .drawingStep = r5,
-                               .realMinimum = r6,
-                               .drawingMinimum = r7};
-    LabelM->SetText(u"円データ変更中です");
-    LabelM->Repaint();
-    ChangeCircleRadii(*JG, choice);
-    LabelM->SetText(u"円弧・楕円データ変更中です");
-    LabelM->Repaint();
-    ChangeArcRadii(*JG, choice);
-    JG->SendMem(u"hd");
-    JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    LabelM->SetText(u"ファイル生成中です");
-    LabelM->Repaint();
-    JG->S_LGrp(JG->CurLGrp);
-    JG->S_Lay(JG->CurLay);
-    JG->SaveTempFile(AppPath + kTempName);
+    try {
+      const TRadiusChoice choice{.mode = static_cast<RadiusMode>(rm),
+                                 .realRadius = r1,
+                                 .drawingRadius = r2,
+                                 .factor = r3,
+                                 .realStep = r4,
+                                 .drawingStep = r5,
+                                 .realMinimum = r6,
+                                 .drawingMinimum = r7};
+      LabelM->SetText(u"円データ変更中です");
+      LabelM->Repaint();
+      ChangeCircleRadii(*JG, choice);
+      LabelM->SetText(u"円弧・楕円データ変更中です");
+      LabelM->Repaint();
+      ChangeArcRadii(*JG, choice);
+      JG->SendMem(u"hd");
+      JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+      LabelM->SetText(u"ファイル生成中です");
+      LabelM->Repaint();
+      JG->S_LGrp(JG->CurLGrp);
+      JG->S_Lay(JG->CurLay);
+      if (!JG->SaveTempFile(AppPath + kTempName)) {
+        written = false;
+        why = platform::LastReplaceError();
+      }
+    } catch (const std::bad_alloc&) {
+      // Memory ran short somewhere between OK and the save. Nothing has been written: the
+      // walk writes only a temporary file, which goes with the model.
+      written = false;
+      noMemory = true;
+    }
   }
   JG.reset();
   SaveDatFile();
+  if (!written) {
+    // The user must not take the closed dialog for a changed drawing.
+    exitCode_ = 1;
+    try {
+      const std::u16string reason =
+          noMemory ? std::u16string(kNoMemory) : why != 0 ? platform::SystemErrorText(why) : u"";
+      platform::ShowErrorMessage(this, Caption(), NotWrittenMessage(reason));
+    } catch (const std::bad_alloc&) {
+      // Not even the message fits: the exit code still tells the host.
+    }
+  }
 }

@@ -62,6 +62,13 @@ class TForm1 : public platform::Form {
 
   void OpenDatFile();
   void SaveDatFile();
+
+  // What the program ends with: 0, or 1 when a confirmed result could not be written (the user
+  // has been told why).
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  int exitCode_ = 0;
 };
 
 // The one dialog of the program (set by the program block).

@@ -13,7 +13,8 @@ int main() {
   app.Initialize();
   const auto form = std::make_unique<TForm1>();
   Form1 = form.get();
-  // Returns once the dialog has closed, and with it the program ends.
+  // Returns once the dialog has closed, and with it the program ends: non-zero when a result
+  // the user confirmed could not be written.
   app.Run(*form);
-  return 0;
+  return form->ExitCode();
 }

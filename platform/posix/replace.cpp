@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,11 +103,41 @@ bool RefusesNewFile(int err) {
   return err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT;
 }
 
+// Windows' read-only attribute: no write permission for anyone.
+bool Writable(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+// Through a symbolic link to the file it names, as a plain write goes; a link that names
+// nothing is replaced by the file.
+std::string ThroughLink(std::string target) {
+  struct stat lst {};
+  if (lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+  return target;
+}
+
+std::string FolderOf(const std::string& target) {
+  const std::size_t sep = target.find_last_of('/');
+  return sep == std::string::npos ? "." : (sep == 0 ? "/" : target.substr(0, sep));
+}
+
+std::u16string NameOf(const std::string& target) {
+  const std::size_t sep = target.find_last_of('/');
+  return FromUtf8Path(sep == std::string::npos ? target : target.substr(sep + 1));
+}
+
 // Removes the temporary files of ours for this target that no running writer holds: a writer
 // holds a lock on its temporary file for as long as it lives, a killed one holds none.
-void RemoveLeftovers(const std::string& dir, const std::u16string& name) {
+void RemoveLeftoversIn(const std::string& dir, const std::u16string& name) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
+  struct Closer {
+    DIR* d;
+    ~Closer() { closedir(d); }
+  } closer{d};
   while (const dirent* e = readdir(d)) {
     if (!detail::IsTempFileName(FromUtf8Path(e->d_name), name)) continue;
     const std::string p = dir + "/" + e->d_name;
@@ -121,7 +152,6 @@ void RemoveLeftovers(const std::string& dir, const std::u16string& name) {
     }
     close(fd);
   }
-  closedir(d);
 }
 
 // Creates a new temporary file for the target and locks it. -1 with the reason in err when no
@@ -155,44 +185,69 @@ int CreateTemp(const std::u16string& target, std::string& tmp, int mode, int& er
   return -1;
 }
 
+// Why a write that gave up failed: the sink's reason, else the producer's own giving up.
+int WhyGivenUp(const FdSink& sink) { return sink.error() != 0 ? sink.error() : ECANCELED; }
+
 // The plain write, where no temporary file can be had: the target's own bytes are replaced.
 bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
   const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return detail::Failed(static_cast<unsigned long>(errno));
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // A file marked read-only is not written, also where the system would let us (as root).
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !Writable(st)) {
     close(fd);
-    return false;
+    return detail::Failed(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
   }
   FdSink sink(fd, true);
-  bool ok = produce(sink);
+  bool ok = false;
+  try {
+    ok = produce(sink);
+  } catch (...) {
+    sink.Done();
+    // Untouched while nothing was written; half old and half new content would be carried out
+    // as if it were a result.
+    if (sink.written() > 0 && ftruncate(fd, 0) == 0) fsync(fd);
+    close(fd);
+    throw;
+  }
   sink.Done();
-  ok = ok && ftruncate(fd, static_cast<off_t>(sink.written())) == 0 && fsync(fd) == 0;
-  // Half old and half new content would be carried out as if it were a result.
+  int why = ok ? 0 : WhyGivenUp(sink);
+  if (ok && ftruncate(fd, static_cast<off_t>(sink.written())) != 0) ok = false, why = errno;
+  if (ok && fsync(fd) != 0) ok = false, why = errno;
   if (!ok && ftruncate(fd, 0) == 0) fsync(fd);
-  if (close(fd) != 0) ok = false;
-  return ok;
+  if (close(fd) != 0 && ok) ok = false, why = errno;
+  return ok ? detail::Succeeded() : detail::Failed(static_cast<unsigned long>(why));
 }
 
 }  // namespace
 
 unsigned long detail::CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
 
+void detail::RemoveLeftovers(const std::u16string& path) {
+  const std::string target = ThroughLink(ToUtf8Path(path));
+  if (!target.empty()) RemoveLeftoversIn(FolderOf(target), NameOf(target));
+}
+
+std::u16string SystemErrorText(unsigned long code) {
+  char buf[256] = {};
+  const int e = static_cast<int>(code);
+  // GNU's strerror_r may return its own static text instead of filling buf.
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+  const char* text = strerror_r(e, buf, sizeof buf);
+#else
+  const char* text = strerror_r(e, buf, sizeof buf) == 0 ? buf : "";
+#endif
+  std::u16string r;
+  const std::string s = std::string(text) + " (" + std::to_string(code) + ")";
+  for (const char c : s) r.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+  return r;
+}
+
 bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
                         InPlace inPlace) {
   const bool mayInPlace = inPlace == InPlace::kAllowed;
-  std::string target = ToUtf8Path(path);
-  if (target.empty()) return false;
-
-  // Through a symbolic link to the file it names, as a plain write goes; a link that names
-  // nothing is replaced by the file.
-  struct stat lst {};
-  if (lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target = real;
-      free(real);
-    }
-  }
+  const std::string target = ThroughLink(ToUtf8Path(path));
+  if (target.empty()) return detail::Failed(ENOENT);
 
   int mode = 0644;
   struct stat st {};
@@ -200,21 +255,20 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   if (exists) {
     // A folder is never replaced, and neither is a file marked read-only (no write bit), just
     // as Windows refuses to move a file over a read-only one.
-    if (S_ISDIR(st.st_mode)) return false;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    if (S_ISDIR(st.st_mode)) return detail::Failed(EISDIR);
+    if (!Writable(st)) return detail::Failed(EACCES);
     mode = static_cast<int>(st.st_mode & 0777);
   }
 
-  const std::size_t sep = target.find_last_of('/');
-  const std::string dir = sep == std::string::npos ? "." : (sep == 0 ? "/" : target.substr(0, sep));
-  const std::u16string name =
-      FromUtf8Path(sep == std::string::npos ? target : target.substr(sep + 1));
-  RemoveLeftovers(dir, name);
+  RemoveLeftoversIn(FolderOf(target), NameOf(target));
 
   std::string tmp;
   int err = 0;
   const int fd = CreateTemp(FromUtf8Path(target), tmp, mode, err);
-  if (fd < 0) return mayInPlace && exists && RefusesNewFile(err) && WriteInPlace(target, produce);
+  if (fd < 0) {
+    if (mayInPlace && exists && RefusesNewFile(err)) return WriteInPlace(target, produce);
+    return detail::Failed(static_cast<unsigned long>(err));
+  }
 
   // The replaced file keeps its permissions and, where we may, its owner (where we may not,
   // it becomes ours, as with any other program's save).
@@ -223,25 +277,43 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
     [[maybe_unused]] const int owned = fchown(fd, st.st_uid, st.st_gid);
   }
   FdSink sink(fd, false);
-  bool ok = produce(sink);
+  bool ok = false;
+  try {
+    ok = produce(sink);
+  } catch (...) {
+    sink.Done();
+    close(fd);
+    unlink(tmp.c_str());
+    throw;
+  }
   sink.Done();
-  int why = ok ? 0 : sink.error();
+  int why = ok ? 0 : WhyGivenUp(sink);
   if (ok && fsync(fd) != 0) ok = false, why = errno;
   if (close(fd) != 0 && ok) ok = false, why = errno;
+  // The target may have been marked read-only (or become a folder) while the content was made:
+  // the move is where Windows refuses it, and so do we. Nothing is written in place then.
+  bool refused = false;
+  struct stat now {};
+  if (ok && stat(target.c_str(), &now) == 0 && (S_ISDIR(now.st_mode) || !Writable(now))) {
+    ok = false;
+    refused = true;
+    why = S_ISDIR(now.st_mode) ? EISDIR : EACCES;
+  }
   // Held open across the move, a large old file is freed by LateClose instead of inside it.
   const int old = ok && exists && S_ISREG(st.st_mode) && st.st_size >= kLateCloseSize
                       ? open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                       : -1;
   if (ok && rename(tmp.c_str(), target.c_str()) == 0) {
     if (old >= 0) g_lateClose.Close(old);
-    return true;
+    return detail::Succeeded();
   }
   if (old >= 0) close(old);
   if (ok) why = errno;
   unlink(tmp.c_str());
   // No room for a second copy, or a folder that lets us create but not replace: the target
   // itself may still take the content.
-  return mayInPlace && exists && RefusesNewFile(why) && WriteInPlace(target, produce);
+  if (!refused && mayInPlace && exists && RefusesNewFile(why)) return WriteInPlace(target, produce);
+  return detail::Failed(static_cast<unsigned long>(why));
 }
 
 }  // namespace platform

@@ -58,7 +58,7 @@ std::size_t NameStart(const std::u16string& path) {
 
 // Removes the temporary files of ours for this target that no running writer holds: a writer
 // keeps its temporary file open without sharing, so deleting one in use fails.
-void RemoveLeftovers(const std::u16string& target) {
+void RemoveLeftoversOf(const std::u16string& target) {
   const std::size_t start = NameStart(target);
   const std::u16string dir = target.substr(0, start);
   const std::u16string name = target.substr(start);
@@ -105,38 +105,74 @@ std::u16string ThroughLinks(const std::u16string& path) {
   return r;
 }
 
+// Why a write that gave up failed: the sink's reason, else the producer's own giving up.
+DWORD WhyGivenUp(const HandleSink& sink) {
+  return sink.error() != ERROR_SUCCESS ? sink.error() : ERROR_CANCELLED;
+}
+
 // The plain write, where no temporary file can be had: the target's own bytes are replaced.
 bool WriteInPlace(const std::u16string& target, const ContentProducer& produce) {
   HANDLE h = CreateFileW(W(target), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  HandleSink sink(h, true);
-  bool ok = produce(sink);
-  sink.Done();
-  ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
-  if (!ok) {
-    // Half old and half new content would be carried out as if it were a result.
+  if (h == INVALID_HANDLE_VALUE) return detail::Failed(GetLastError());
+  // Empties the file: half old and half new content would be carried out as if it were a
+  // result.
+  const auto empty = [h] {
     LARGE_INTEGER zero{};
     if (SetFilePointerEx(h, zero, nullptr, FILE_BEGIN)) SetEndOfFile(h);
+  };
+  HandleSink sink(h, true);
+  bool ok = false;
+  try {
+    ok = produce(sink);
+  } catch (...) {
+    sink.Done();
+    if (sink.written() > 0) empty();  // untouched while nothing was written
+    CloseHandle(h);
+    throw;
   }
-  if (!CloseHandle(h)) ok = false;
-  return ok;
+  sink.Done();
+  DWORD why = ok ? ERROR_SUCCESS : WhyGivenUp(sink);
+  if (ok && !(SetEndOfFile(h) && FlushFileBuffers(h))) ok = false, why = GetLastError();
+  if (!ok) empty();
+  if (!CloseHandle(h) && ok) ok = false, why = GetLastError();
+  return ok ? detail::Succeeded() : detail::Failed(why);
 }
 
 }  // namespace
 
 unsigned long detail::CurrentProcessId() { return GetCurrentProcessId(); }
 
+void detail::RemoveLeftovers(const std::u16string& path) { RemoveLeftoversOf(ThroughLinks(path)); }
+
+std::u16string SystemErrorText(unsigned long code) {
+  const auto c = static_cast<DWORD>(code);
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, c, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string r;
+  if (n > 0 && text != nullptr) r.assign(reinterpret_cast<const char16_t*>(text), n);
+  if (text != nullptr) LocalFree(text);
+  // The system's text ends with a line end (and sometimes a blank).
+  while (!r.empty() && (r.back() == u'\r' || r.back() == u'\n' || r.back() == u' '))
+    r.pop_back();
+  if (!r.empty()) r += u' ';
+  for (const char ch : "(" + std::to_string(c) + ")") r.push_back(static_cast<char16_t>(ch));
+  return r;
+}
+
 bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
                         InPlace inPlace) {
   const bool mayInPlace = inPlace == InPlace::kAllowed;
-  if (path.empty()) return false;
+  if (path.empty()) return detail::Failed(ERROR_INVALID_NAME);
   const std::u16string target = ThroughLinks(path);
   const DWORD attr = GetFileAttributesW(W(target));
   const bool exists = attr != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
+  if (exists && (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return detail::Failed(ERROR_ACCESS_DENIED);
 
-  RemoveLeftovers(target);
+  RemoveLeftoversOf(target);
 
   std::u16string tmp;
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -161,22 +197,43 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   if (h == INVALID_HANDLE_VALUE) {
     const bool refused = err == ERROR_ACCESS_DENIED || DiskFull(err) ||
                          err == ERROR_WRITE_PROTECT;
-    return mayInPlace && exists && refused && WriteInPlace(target, produce);
+    if (mayInPlace && exists && refused) return WriteInPlace(target, produce);
+    return detail::Failed(err);
   }
 
   HandleSink sink(h, false);
-  bool ok = produce(sink);
+  bool ok = false;
+  try {
+    ok = produce(sink);
+  } catch (...) {
+    sink.Done();
+    CloseHandle(h);
+    DeleteFileW(W(tmp));
+    throw;
+  }
   sink.Done();
-  DWORD why = ok ? ERROR_SUCCESS : sink.error();
+  DWORD why = ok ? ERROR_SUCCESS : WhyGivenUp(sink);
   if (ok && !FlushFileBuffers(h)) ok = false, why = GetLastError();
   if (!CloseHandle(h) && ok) ok = false, why = GetLastError();
+  // A target marked read-only while the content was made is not replaced: Windows' move
+  // refuses it, and Wine's, which would replace it, is not asked. Nothing is written in place.
+  bool refused = false;
+  if (ok) {
+    const DWORD now = GetFileAttributesW(W(target));
+    if (now != INVALID_FILE_ATTRIBUTES &&
+        (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      ok = false;
+      refused = true;
+      why = ERROR_ACCESS_DENIED;
+    }
+  }
   if (ok) {
     // The result is an ordinary file, not a temporary one.
     SetFileAttributesW(W(tmp), FILE_ATTRIBUTE_NORMAL);
     // A target that another program holds for a moment is waited for, up to about a second.
     for (int tries = 0;; ++tries) {
       if (MoveFileExW(W(tmp), W(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+        return detail::Succeeded();
       why = GetLastError();
       if (!InUse(why) || tries >= 20) break;
       Sleep(50);
@@ -184,7 +241,9 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   }
   DeleteFileW(W(tmp));
   // No room for a second copy, or a target that cannot be replaced but may be written.
-  return mayInPlace && exists && (DiskFull(why) || InUse(why)) && WriteInPlace(target, produce);
+  if (!refused && mayInPlace && exists && (DiskFull(why) || InUse(why)))
+    return WriteInPlace(target, produce);
+  return detail::Failed(why);
 }
 
 }  // namespace platform

@@ -1,44 +1,94 @@
-// ok_run FOLDER FACTOR [COMMAND | --stall-after BYTES]: the program's OK path, natively, for the
-// fault and kill tests. FOLDER stands for the program's folder (with JWC_TEMP.TXT and
+// ok_run FOLDER FACTOR [COMMAND | --stall-after BYTES [MS]]: the program's OK path, natively, for
+// the fault and kill tests. FOLDER stands for the program's folder (with JWC_TEMP.TXT and
 // Kelvo.dat); the dialog is shown, the factor mode is chosen with FACTOR and OK is pressed, as a
 // user would. COMMAND, when given, runs through the shell between showing and OK (to change the
-// files under the dialog's feet); --stall-after makes the write stop for a minute once BYTES
-// bytes are written, so that a test can kill the program inside the write.
+// files under the dialog's feet); --stall-after makes the write stop once, for MS milliseconds
+// (a minute by default), when BYTES bytes are written, so that a test can kill the program
+// inside the write or see it go on afterwards.
+//
+// It ends with the program's exit code (2 for a usage error, 3 when OK left the dialog open),
+// after printing the status line once shown ("status: …"), each progress text as it is painted
+// ("painted: …") and every message the program showed ("message: …", its lines joined by " / "),
+// in UTF-8.
+//
+// ok_run FOLDER --cancel: the same, but the user presses Escape instead.
+//
+// ok_run --temp-name FOLDER PID [ATTEMPT]: prints the path of the temporary file the program,
+// running as process PID, tries first (or at that attempt) for FOLDER's JWC_TEMP.TXT.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/message.h"
 #include "platform/replace.h"
 #include "tool/Unit1.h"
 
+namespace {
+
+std::string Utf8(const std::u16string& s) {
+  std::string r;
+  platform::detail::EncodeUtf8(s, r);
+  return r;
+}
+
+std::u16string Utf16(const std::string& s) {
+  std::u16string r;
+  if (!platform::detail::DecodeUtf8(s.data(), s.size(), r)) std::exit(2);
+  return r;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Each line goes out at once: a run that ends abnormally still shows how far it got.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc >= 4 && std::string(argv[1]) == "--temp-name") {
+    const std::u16string target = Utf16(std::string(argv[2]) + "/JWC_TEMP.TXT");
+    const unsigned long pid = std::strtoul(argv[3], nullptr, 10);
+    const auto attempt = argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 0u;
+    std::printf("%s\n", Utf8(platform::detail::TempFileName(target, attempt, pid)).c_str());
+    return 0;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: ok_run FOLDER FACTOR [COMMAND]\n");
+    std::fputs("usage: ok_run FOLDER FACTOR|--cancel [COMMAND | --stall-after BYTES [MS]]\n", stderr);
     return 2;
   }
   const std::string folder = argv[1];
-  std::u16string program;
-  const std::string exe = folder + "/Kelvo.exe";
-  if (!platform::detail::DecodeUtf8(exe.data(), exe.size(), program)) return 2;
-  platform::SetProgramPathForTests(program);
+  platform::SetProgramPathForTests(Utf16(folder + "/Kelvo.exe"));
   const std::string factor = argv[2];
   const bool stall = argc > 4 && std::string(argv[3]) == "--stall-after";
   if (stall) {
-    platform::SetWriteFaultForTests(
-        {platform::WriteFault::kStallAfter, std::strtoull(argv[4], nullptr, 10), false});
+    platform::WriteFault fault{platform::WriteFault::kStallAfter,
+                               std::strtoull(argv[4], nullptr, 10), false};
+    if (argc > 5) fault.stallMs = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10));
+    platform::SetWriteFaultForTests(fault);
   }
 
   auto form = std::make_unique<TForm1>();
   Form1 = form.get();
+  form->LabelM->OnRepaint = [](const std::u16string& text) {
+    std::printf("painted: %s\n", Utf8(text).c_str());
+  };
   form->Show();
+  std::printf("status: %s\n", Utf8(form->LabelM->Text()).c_str());
   if (argc > 3 && !stall && std::system(argv[3]) != 0) {
     std::fprintf(stderr, "ok_run: the command failed\n");
     return 2;
   }
-  form->RadioButton3->Click();
-  form->Edit3->SetText(std::u16string(factor.begin(), factor.end()));
-  form->Button1->Click();
-  return form->Closed() ? 0 : 1;
+  if (factor == "--cancel") {
+    form->PressEscape();
+  } else {
+    form->RadioButton3->Click();
+    form->Edit3->SetText(Utf16(factor));
+    form->Button1->Click();
+  }
+  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+    std::string text = Utf8(m.text);
+    for (std::size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, " / ");
+    std::printf("message: %s | %s\n", Utf8(m.caption).c_str(), text.c_str());
+  }
+  std::fflush(stdout);
+  return form->Closed() ? form->ExitCode() : 3;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Fault and kill tests of the OK path, natively: tests/faults/run.sh BUILD_DIR [kill]
+# Fault, kill and memory tests of the OK path, natively: tests/faults/run.sh BUILD_DIR [kill|memory]
 #
 # Each case sets up a program folder (JWC_TEMP.TXT, Kelvo.dat), runs the OK path (ok_run) and
 # checks the outcome chosen for the fault, that no partial file and no temporary file is left,
-# and that the program ends normally. Cases that need a mount run as root; cases about
-# permissions run as an unprivileged user (root ignores permission bits). Where the machine
-# cannot do either, the case says SKIP and why. With "kill", only the kill test runs.
+# and how the program ends: 0, or 1 with the message that the result was not written. Cases
+# that need a mount run as root; cases about permissions run as an unprivileged user (root
+# ignores permission bits). Where the machine cannot do either, the case says SKIP and why.
+# With "kill" or "memory", only the kill test or the memory limits run.
 set -uo pipefail
 
 build=${1:?usage: run.sh BUILD_DIR [kill]}
@@ -16,7 +17,7 @@ gen=$bin/fault_make_drawing
 for p in "$okrun" "$gen"; do
   [ -x "$p" ] || { echo "missing $p (build the native preset)"; exit 1; }
 done
-for c in awk cmp dd find mktemp mount sha256sum stat; do
+for c in awk cmp dd find flock mktemp mount prlimit sha256sum stat timeout; do
   command -v "$c" >/dev/null || { echo "missing command: $c"; exit 1; }
 done
 
@@ -54,6 +55,13 @@ temps() {
     2>/dev/null | wc -l
 }
 same() { [ "$(cat "$1"; echo .)" = "$2." ]; }  # file holds exactly these bytes
+
+# ok_run's output: the message it showed, if any.
+told() { grep '^message: ' "$1" | head -1; }
+# The message of a result that was not written, with this reason.
+told_not_written() {  # output reason
+  grep -qF "message: Kelvo－円弧半径変更 | 結果を JWC_TEMP.TXT に書き込めませんでした。 / 図面は変更されていません。 /  / 理由: $2" "$1"
+}
 
 # A case folder with the hand-over file and an old settings file.
 newcase() {
@@ -93,7 +101,7 @@ faults() {
 
   # The target is a folder: nothing can be read, so OK writes nothing; the folder stays.
   d=$work/folder; mkdir -p "$d/JWC_TEMP.TXT"; echo keep >"$d/JWC_TEMP.TXT/inside"
-  "$okrun" "$d" 1.5; rc=$?
+  "$okrun" "$d" 1.5 >/dev/null; rc=$?
   if [ $rc -eq 0 ] && [ -d "$d/JWC_TEMP.TXT" ] && same "$d/JWC_TEMP.TXT/inside" $'keep\n' &&
      [ "$(temps "$d")" -eq 0 ]; then pass "target is a folder: left alone"
   else fail "target is a folder" "rc=$rc"; fi
@@ -101,33 +109,38 @@ faults() {
   # The target is replaced by a folder between reading and writing: the folder stays, the
   # result is not written, nothing is left over, the settings are saved.
   d=$(newcase swapped)
-  "$okrun" "$d" 1.5 "rm '$d/JWC_TEMP.TXT' && mkdir '$d/JWC_TEMP.TXT'"; rc=$?
-  if [ $rc -eq 0 ] && [ -d "$d/JWC_TEMP.TXT" ] && [ -z "$(ls -A "$d/JWC_TEMP.TXT")" ] &&
-     [ "$(temps "$d")" -eq 0 ] && same "$d/Kelvo.dat" "$dat"; then
-    pass "target replaced by a folder before OK: folder kept, no result"
-  else fail "target replaced by a folder" "rc=$rc"; fi
+  "$okrun" "$d" 1.5 "rm '$d/JWC_TEMP.TXT' && mkdir '$d/JWC_TEMP.TXT'" >"$work/out"; rc=$?
+  if [ $rc -eq 1 ] && [ -d "$d/JWC_TEMP.TXT" ] && [ -z "$(ls -A "$d/JWC_TEMP.TXT")" ] &&
+     [ "$(temps "$d")" -eq 0 ] && same "$d/Kelvo.dat" "$dat" &&
+     told_not_written "$work/out" "Is a directory"; then
+    pass "target replaced by a folder before OK: folder kept, no result, told"
+  else fail "target replaced by a folder" "rc=$rc, $(told "$work/out")"; fi
 
   # The target is a symbolic link: written through it; the link stays a link.
   d=$(newcase link); mkdir -p "$work/link-real"; mv "$d/JWC_TEMP.TXT" "$work/link-real/"
   ln -s ../link-real/JWC_TEMP.TXT "$d/JWC_TEMP.TXT"
-  "$okrun" "$d" 1.5; rc=$?
+  "$okrun" "$d" 1.5 >/dev/null; rc=$?
   if [ $rc -eq 0 ] && [ -L "$d/JWC_TEMP.TXT" ] && same "$work/link-real/JWC_TEMP.TXT" "$result" &&
      [ "$(temps "$d")" -eq 0 ] && [ "$(temps "$work/link-real")" -eq 0 ]; then
     pass "target is a symbolic link: written through, link kept"
   else fail "target is a symbolic link" "rc=$rc, link $( [ -L "$d/JWC_TEMP.TXT" ] && echo kept || echo replaced)"; fi
 
-  # A file beside the target with the name an earlier process of the same id would have used
-  # for its temporary file (run as process 1 in a new process namespace): it is not ours to
-  # remove, and no reason to fail.
+  # The names the program tries first are taken: the first by a folder, the second by a file
+  # that a running writer holds (run as process 1 in a new process namespace, so that the names
+  # are known beforehand). Neither is ours to remove, and neither is a reason to fail.
   if is_root && command -v unshare >/dev/null && unshare --pid --fork true 2>/dev/null; then
     d=$(newcase taken)
-    echo "someone's" >"$d/JWC_TEMP.TXT.tmp1_0"
-    unshare --pid --fork "$okrun" "$d" 1.5; rc=$?
-    if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$d/JWC_TEMP.TXT.tmp1_0" $'someone\'s\n' &&
-       [ "$(ls "$d" | wc -l)" -eq 3 ]; then pass "a name beside the target taken: result written, the file left alone"
-    else fail "a name beside the target taken" "rc=$rc, $(ls "$d" | tr '\n' ' ')"; fi
+    local first second
+    first=$("$okrun" --temp-name "$d" 1 0) && second=$("$okrun" --temp-name "$d" 1 1)
+    mkdir "$first"; echo "someone's" >"$first/inside"
+    echo "a writer's" >"$second"
+    flock "$second" unshare --pid --fork "$okrun" "$d" 1.5 >/dev/null; rc=$?
+    if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$first/inside" $'someone\'s\n' &&
+       same "$second" $'a writer\'s\n' && [ "$(ls "$d" | wc -l)" -eq 4 ]; then
+      pass "the first two temporary names taken: result written, both left alone"
+    else fail "the first temporary names taken" "rc=$rc, $(ls "$d" | tr '\n' ' ')"; fi
   else
-    skip "a name beside the target taken" "needs root and unshare to run as process 1"
+    skip "the first temporary names taken" "needs root and unshare to run as process 1"
   fi
 
   if ! is_root; then
@@ -142,7 +155,7 @@ faults() {
       printf '%s' "$olddat" >"$d/Kelvo.dat"
       { printf 'hd\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n'; cat "$d/JWC_TEMP.TXT"; } >"$work/full-want"
       fill "$d"
-      "$okrun" "$d" 1; rc=$?
+      "$okrun" "$d" 1 >/dev/null; rc=$?
       if [ $rc -eq 0 ] && cmp -s "$d/JWC_TEMP.TXT" "$work/full-want" && [ "$(temps "$d")" -eq 0 ] &&
          same "$d/Kelvo.dat" "$dat1"; then
         pass "full disk, result fits in place: written in place"
@@ -156,10 +169,11 @@ faults() {
       for i in $(seq 5000); do printf 'ci 0 0 1\r\n'; done >"$d/JWC_TEMP.TXT"
       printf '%s' "$olddat" >"$d/Kelvo.dat"
       fill "$d"
-      "$okrun" "$d" 1.5; rc=$?
-      if [ $rc -eq 0 ] && [ ! -e "$d/JWC_TEMP.TXT" ] && [ "$(temps "$d")" -eq 0 ]; then
-        pass "full disk, no room for the result: no result file, nothing left over"
-      else fail "full disk, no room for the result" "rc=$rc, $(ls -l "$d" | tr '\n' ' ')"; fi
+      "$okrun" "$d" 1.5 >"$work/out"; rc=$?
+      if [ $rc -eq 1 ] && [ ! -e "$d/JWC_TEMP.TXT" ] && [ "$(temps "$d")" -eq 0 ] &&
+         told_not_written "$work/out" "No space left on device"; then
+        pass "full disk, no room for the result: no result file, nothing left over, told"
+      else fail "full disk, no room for the result" "rc=$rc, $(told "$work/out"), $(ls -l "$d" | tr '\n' ' ')"; fi
     else skip "full disk" "cannot mount a tmpfs here"; fi
 
     # A folder that takes no new file (no inode left), the files in it writable: in place.
@@ -167,7 +181,7 @@ faults() {
       d=$mnt
       printf '%s' "$input" >"$d/JWC_TEMP.TXT"
       printf '%s' "$olddat" >"$d/Kelvo.dat"
-      "$okrun" "$d" 1.5; rc=$?
+      "$okrun" "$d" 1.5 >/dev/null; rc=$?
       if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$d/Kelvo.dat" "$dat" &&
          [ "$(temps "$d")" -eq 0 ]; then
         pass "folder without room for a new file: both files written in place"
@@ -183,7 +197,7 @@ faults() {
   d=$(newcase ro-folder); chmod 644 "$d"/*
   is_root && chown 65534:65534 "$d" "$d"/*
   chmod 555 "$d"
-  as_user "$okrun" "$d" 1.5; rc=$?
+  as_user "$okrun" "$d" 1.5 >/dev/null; rc=$?
   if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$d/Kelvo.dat" "$dat" &&
      [ "$(temps "$d")" -eq 0 ]; then pass "read-only folder, writable files: written in place"
   else fail "read-only folder" "rc=$rc"; fi
@@ -193,16 +207,17 @@ faults() {
   d=$(newcase ro-target)
   is_root && chown 65534:65534 "$d" "$d"/*
   chmod 444 "$d/JWC_TEMP.TXT"
-  as_user "$okrun" "$d" 1.5; rc=$?
-  if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$input" && same "$d/Kelvo.dat" "$dat" &&
-     [ "$(temps "$d")" -eq 0 ]; then pass "read-only target: kept as the host wrote it"
-  else fail "read-only target" "rc=$rc, $(ls -l "$d" | tr '\n' ' ')"; fi
+  as_user "$okrun" "$d" 1.5 >"$work/out"; rc=$?
+  if [ $rc -eq 1 ] && same "$d/JWC_TEMP.TXT" "$input" && same "$d/Kelvo.dat" "$dat" &&
+     [ "$(temps "$d")" -eq 0 ] && told_not_written "$work/out" "Permission denied"; then
+    pass "read-only target: kept as the host wrote it, told"
+  else fail "read-only target" "rc=$rc, $(told "$work/out"), $(ls -l "$d" | tr '\n' ' ')"; fi
 
   # The settings file cannot be written: it stays as it was; the result is written.
   d=$(newcase ro-dat)
   is_root && chown 65534:65534 "$d" "$d"/*
   chmod 444 "$d/Kelvo.dat"
-  as_user "$okrun" "$d" 1.5; rc=$?
+  as_user "$okrun" "$d" 1.5 >/dev/null; rc=$?
   if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$d/Kelvo.dat" "$olddat" &&
      [ "$(temps "$d")" -eq 0 ]; then pass "settings file not writable: kept, result written"
   else fail "settings file not writable" "rc=$rc, $(ls -l "$d" | tr '\n' ' ')"; fi
@@ -211,7 +226,7 @@ faults() {
   d=$(newcase foreign-dat)
   is_root && chown 65534:65534 "$d" "$d/JWC_TEMP.TXT"
   if is_root; then chown 0:0 "$d/Kelvo.dat"; chmod 644 "$d/Kelvo.dat"; chmod 555 "$d"
-    as_user "$okrun" "$d" 1.5; rc=$?
+    as_user "$okrun" "$d" 1.5 >/dev/null; rc=$?
     chmod 755 "$d"
     if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$d/Kelvo.dat" "$olddat" &&
        [ "$(temps "$d")" -eq 0 ]; then pass "settings file of another user: kept, result written"
@@ -230,10 +245,11 @@ kills() {
   cp "$orig" "$d/JWC_TEMP.TXT"
   local t0 t1
   t0=$(date +%s%N)
-  "$okrun" "$d" 1.5 || { fail "kill test" "the reference run failed"; return; }
+  "$okrun" "$d" 1.5 >/dev/null || { fail "kill test" "the reference run failed"; return; }
   t1=$(date +%s%N)
   local ms=$(((t1 - t0) / 1000000))
   want=$(sha256sum <"$d/JWC_TEMP.TXT")
+  cp "$d/JWC_TEMP.TXT" "$work/kill-want"
   local origsum size
   origsum=$(sha256sum <"$orig")
   size=$(stat -c %s "$d/JWC_TEMP.TXT")
@@ -246,12 +262,12 @@ kills() {
   for m in "${moments[@]}"; do
     cp "$orig" "$d/JWC_TEMP.TXT"
     if [ "${m:0:1}" = t ]; then
-      "$okrun" "$d" 1.5 &
+      "$okrun" "$d" 1.5 >/dev/null &
       pid=$!
       sleep "$(awk -v m="${m:1}" 'BEGIN { printf "%.3f", m / 1000 }')"
     else
       # Inside the write: the write stalls once that many bytes are out; kill it there.
-      "$okrun" "$d" 1.5 --stall-after "${m:1}" &
+      "$okrun" "$d" 1.5 --stall-after "${m:1}" >/dev/null &
       pid=$!
       tmp=
       while kill -0 $pid 2>/dev/null; do
@@ -267,16 +283,163 @@ kills() {
     sum=$(sha256sum <"$d/JWC_TEMP.TXT")
     if [ "$sum" = "$want" ]; then ends=$((ends + 1))
     elif [ "$sum" != "$origsum" ]; then bad=1; fail "kill at $m" "JWC_TEMP.TXT is neither the original nor the result"; fi
-    # One more run removes what the killed one left.
-    "$okrun" "$d" 1.5 || { bad=1; fail "kill at $m" "the next run failed"; }
-    if [ "$(temps "$d")" -ne 0 ]; then bad=1; fail "kill at $m" "a temporary file is left after the next run"; fi
+    # The next run removes what the killed one left, even when the user cancels it.
+    "$okrun" "$d" --cancel >/dev/null || { bad=1; fail "kill at $m" "the next run failed"; }
+    if [ "$(temps "$d")" -ne 0 ]; then bad=1; fail "kill at $m" "a temporary file is left after the next, cancelled run"; fi
+    if [ "$(sha256sum <"$d/JWC_TEMP.TXT")" != "$sum" ]; then bad=1; fail "kill at $m" "the cancelled run changed JWC_TEMP.TXT"; fi
   done
-  [ $bad -eq 0 ] && pass "${#moments[@]} kills ($mid inside the write, $ends after the move): original or result, never partial; next run cleans up"
+  [ $bad -eq 0 ] && pass "${#moments[@]} kills ($mid inside the write, $ends after the move): original or result, never partial; a cancelled next run cleans up"
   [ $mid -eq 5 ] || fail "kill test" "only $mid of 5 kills landed inside the write"
 }
 
-[ "$only" = kill ] || faults
-kills
+# The write stalls once, for a moment, halfway through a large result: the run goes on and
+# writes the whole result (a stall on every piece after it would not end in time).
+stall_once() {
+  local d=$work/stall orig=$work/kill-orig want=$work/kill-want half rc pid seen=0 tmp
+  [ -f "$want" ] || { fail "one stall halfway through the write" "no reference result (kill test)"; return; }
+  mkdir -p "$d"
+  half=$(($(stat -c %s "$want") / 2))
+  cp "$orig" "$d/JWC_TEMP.TXT"
+  timeout 60 "$okrun" "$d" 1.5 --stall-after "$half" 1500 >/dev/null &
+  pid=$!
+  while kill -0 $pid 2>/dev/null; do
+    tmp=$(find "$d" -mindepth 1 -maxdepth 1 -type f -name 'JWC_TEMP.TXT.~kelvo-*' -size "${half}c" 2>/dev/null | head -1)
+    if [ -n "$tmp" ]; then seen=1; break; fi
+    sleep 0.01
+  done
+  wait $pid; rc=$?
+  if [ $rc -eq 0 ] && [ $seen -eq 1 ] && cmp -s "$d/JWC_TEMP.TXT" "$want" && [ "$(temps "$d")" -eq 0 ]; then
+    pass "one stall halfway through the write: the run goes on, the whole result written"
+  else fail "one stall halfway through the write" "rc=$rc, stall seen: $seen"; fi
+}
+
+# The hand-over file is marked read-only while the result is being made: it is not replaced
+# (as on Windows, where the move refuses a read-only target), the user is told, nothing is left.
+readonly_during_walk() {
+  local d=$work/ro-walk orig=$work/kill-orig rc pid tmp= out=$work/ro-walk.out
+  [ -f "$orig" ] || { fail "hand-over file made read-only during the walk" "no drawing (kill test)"; return; }
+  mkdir -p "$d"
+  cp "$orig" "$d/JWC_TEMP.TXT"
+  printf '%s' "$olddat" >"$d/Kelvo.dat"
+  timeout 60 "$okrun" "$d" 1.5 --stall-after 1000000 1500 >"$out" &
+  pid=$!
+  while kill -0 $pid 2>/dev/null; do
+    tmp=$(find "$d" -mindepth 1 -maxdepth 1 -type f -name 'JWC_TEMP.TXT.~kelvo-*' -size 1000000c 2>/dev/null | head -1)
+    [ -n "$tmp" ] && break
+    sleep 0.01
+  done
+  chmod 444 "$d/JWC_TEMP.TXT"
+  wait $pid; rc=$?
+  if [ -n "$tmp" ] && [ $rc -eq 1 ] && cmp -s "$d/JWC_TEMP.TXT" "$orig" &&
+     same "$d/Kelvo.dat" "$dat" && [ "$(temps "$d")" -eq 0 ] &&
+     told_not_written "$out" "Permission denied"; then
+    pass "hand-over file made read-only during the walk: kept as the host wrote it, told"
+  else fail "hand-over file made read-only during the walk" "rc=$rc, made read-only during the write: $([ -n "$tmp" ] && echo yes || echo no), $(told "$out")"; fi
+  chmod 644 "$d/JWC_TEMP.TXT"
+}
+
+# The OK path under a limit of address space (prlimit --as), from too little to read the
+# drawing to enough for all of it. At every limit: no abnormal end, the hand-over file as the
+# host wrote it or the complete result, no temporary file, Kelvo.dat written; when memory ran
+# short in reading, the status line says so and OK writes nothing (exit 0); when it ran short
+# after OK (the walk or the save), the user is told and the exit code is 1. A limit too small
+# for the program itself (its start, its settings file), below the first of these outcomes, is
+# only reported.
+# Prints the table of limits and outcomes; each of the three places must fail somewhere.
+limit_run() {  # drawing want-file limit-KB → sets outcome
+  local orig=$1 want=$2 kb=$3 d=$work/limit out=$work/limit.out rc last
+  rm -rf "$d"; mkdir -p "$d"
+  cp "$orig" "$d/JWC_TEMP.TXT"
+  printf '%s' "$olddat" >"$d/Kelvo.dat"
+  # (The shell's own word on an abnormal end goes nowhere: the outcome below reports it.)
+  { prlimit --as=$((kb * 1024)) "$okrun" "$d" 1.5 >"$out" 2>"$work/limit.err"; rc=$?; } 2>/dev/null
+  last=$(grep '^painted: ' "$out" | tail -1)
+  local common=bad
+  [ "$(temps "$d")" -eq 0 ] && same "$d/Kelvo.dat" "$dat" && common=ok
+  if [ $rc -eq 0 ] && [ $common = ok ] && grep -qx 'status: メモリが足りないため JWC_TEMP.TXT を読み込めません' "$out" &&
+       [ -z "$last" ] && [ -z "$(told "$out")" ] && cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
+    outcome="not read: status line, nothing written, exit 0"
+  elif [ $rc -eq 1 ] && [ $common = ok ] && told_not_written "$out" "メモリが足りません。" &&
+       cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
+    if [ "$last" = "painted: ファイル生成中です" ]; then outcome="short in the save: not written, told, exit 1"
+    else outcome="short in the walk: not written, told, exit 1"; fi
+  elif [ $rc -eq 0 ] && [ $common = ok ] && grep -qx 'status: ' "$out" && [ -z "$(told "$out")" ] &&
+       cmp -s "$d/JWC_TEMP.TXT" "$want"; then
+    outcome="written"
+  else
+    outcome="rc=$rc, $(head -c 200 "$work/limit.err" | tr '\n' ' ') $(told "$out"), $(ls "$d" | tr '\n' ' ')"
+    started=0
+  fi
+}
+
+memory_scan() {  # name drawing want-file from-KB step-KB → checks, prints the table
+  local name=$1 orig=$2 want=$3 kb=$4 step=$5 outcome started written=0 anyvalid=0 bad=0
+  local -A seen=()
+  local from= prev=
+  # One line for each run of limits with the same outcome.
+  row() { [ -n "$prev" ] && printf '    %17s KB  %s\n' "$from$( [ "$from" != "$1" ] && echo "–$1")" "$prev"; }
+  echo "  limits of address space, $name:"
+  while [ $written -lt 2 ] && [ "$kb" -le $((4 << 20)) ]; do
+    started=1
+    limit_run "$orig" "$want" "$kb"
+    if [ $started -eq 1 ]; then anyvalid=1; fi
+    # Below the first limit that gives one of the outcomes above, the program's own start and
+    # its settings file find too little; the drawing has nothing to do with it.
+    if [ $started -eq 0 ]; then
+      if [ $anyvalid -eq 1 ]; then outcome="FAULT: $outcome"
+      else outcome="too little for the program itself: ${outcome%%,*}"; fi
+    fi
+    case $outcome in
+      written) written=$((written + 1)) ;;
+      *) written=0 ;;
+    esac
+    case $outcome in FAULT*) bad=1 ;; esac
+    seen[${outcome%%:*}]=1
+    if [ "$outcome" != "$prev" ]; then row $((kb - step)); from=$kb prev=$outcome; fi
+    kb=$((kb + step))
+  done
+  row $((kb - step))
+  [ $bad -eq 0 ] || fail "memory limits, $name" "an outcome above is a fault"
+  memory_seen+=("${!seen[@]}")
+}
+
+memory() {
+  echo "== memory limits (prlimit --as)"
+  local big=$work/kill-orig bigwant=$work/kill-want small=$work/small small_want=$work/small-want d=$work/limit
+  [ -f "$big" ] || { "$gen" "$big" 1000000 || { fail "memory limits" "cannot make the drawing"; return; }; }
+  if [ ! -f "$bigwant" ]; then
+    mkdir -p "$d"; cp "$big" "$d/JWC_TEMP.TXT"
+    "$okrun" "$d" 1.5 >/dev/null && cp "$d/JWC_TEMP.TXT" "$bigwant" || { fail "memory limits" "the reference run failed"; return; }
+  fi
+  # Small enough to be read and written on one thread, where the save's own memory is the
+  # last thing to be found short.
+  "$gen" "$small" 15000 || { fail "memory limits" "cannot make the drawing"; return; }
+  rm -rf "$d"; mkdir -p "$d"; cp "$small" "$d/JWC_TEMP.TXT"
+  "$okrun" "$d" 1.5 >/dev/null && cp "$d/JWC_TEMP.TXT" "$small_want" || { fail "memory limits" "the reference run failed"; return; }
+  memory_seen=()
+  memory_scan "a million entities ($(($(stat -c %s "$big") >> 20)) MB), every 32 MB" "$big" "$bigwant" 32768 32768
+  memory_scan "15,000 entities, every 64 KB" "$small" "$small_want" 4096 64
+  local place
+  for place in "not read" "short in the walk" "short in the save"; do
+    if printf '%s\n' "${memory_seen[@]}" | grep -qx "$place"; then
+      pass "memory limits: some limit gave \"$place\", as it must be handled"
+    else
+      fail "memory limits" "no limit gave \"$place\""
+    fi
+  done
+}
+
+case $only in
+  kill) kills ;;
+  memory) memory ;;
+  *)
+    faults
+    kills
+    stall_once
+    readonly_during_walk
+    memory
+    ;;
+esac
 echo
 if [ $failed -ne 0 ]; then echo "== fault tests: FAILED"; exit 1; fi
 [ $skipped -gt 0 ] && echo "== fault tests passed, $skipped SKIPPED (see above)" || echo "== fault tests passed"
