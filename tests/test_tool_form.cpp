@@ -591,14 +591,15 @@ TEST(Form1Window, StatusLineIsPaintedWithoutTheMessageLoop) {
   f.Close();
 }
 
-// High contrast with a dark scheme: the form and its panels take the system's face and text
-// colours, so the labels' white text stands on black, not on our light green; and back when
-// the mode ends.
+// High contrast: the form and its panels take the system's face and text colours (here white
+// on black), not our light green; and back when the mode ends. The scheme's window text is
+// black, readable on the green, so only the mode makes the change. (Wine cannot switch the
+// mode on, so the probe stands in for the system's setting.)
 TEST(Form1Window, HighContrastShowsTheSystemsColours) {
   const int items[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
   COLORREF saved[4];
   for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(items[i]);
-  const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)};
+  const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
   Form f(Form1Def());
   f.Show();
   HWND h = static_cast<HWND>(f.Handle());
