@@ -12,8 +12,8 @@
 // The program is per-monitor dpi aware (its manifest says so): the window lays its controls out
 // at its display's dpi, every position and size, the font and the client area scaled from the
 // 96-dpi layout, and again when it moves to a display of another dpi (WM_DPICHANGED). The
-// functions for this came with Windows 10; where they are missing (Windows 8.1, Wine) the
-// screen's dpi stands for the window's.
+// functions for this came with Windows 10; where they are missing, Windows 8.1 tells the dpi of
+// the window's monitor, and else (older Wine) the screen's dpi stands for the window's.
 //
 // While the system's high-contrast mode is on (or a dark colour scheme would put its white text
 // on our light colours) the form and its panels show the system's colours instead of their own.
@@ -101,11 +101,27 @@ const DpiFunctions& Dpi() {
   return functions;
 }
 
+// Windows 8.1 tells a monitor's dpi through shcore.dll, loaded from the system's folder only.
+using MonitorDpiFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+MonitorDpiFunction MonitorDpi() {
+  static const MonitorDpiFunction function = [] {
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    FARPROC p = shcore != nullptr ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
+    return reinterpret_cast<MonitorDpiFunction>(reinterpret_cast<void (*)()>(p));
+  }();
+  return function;
+}
+
 // The dpi of the display the window is on.
 int32_t WindowDpi(HWND h) {
   if (Dpi().getDpiForWindow != nullptr) {
     const UINT dpi = Dpi().getDpiForWindow(h);
     if (dpi > 0) return static_cast<int32_t>(dpi);
+  } else if (const MonitorDpiFunction monitorDpi = MonitorDpi()) {
+    UINT x = 0, y = 0;
+    // MDT_EFFECTIVE_DPI: the monitor's dpi with the user's scaling
+    if (SUCCEEDED(monitorDpi(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) && y > 0)
+      return static_cast<int32_t>(y);
   }
   HDC dc = GetDC(h);
   const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
