@@ -169,6 +169,17 @@ int32_t MulDivRounded(int32_t a, int32_t b, int32_t c) {
   return static_cast<int32_t>(q);
 }
 
+LayoutRect ScaleForDpi(const LayoutRect& r, int32_t parentWidth, int32_t parentHeight,
+                       int32_t dpi) {
+  LayoutRect out{ScaleForDpi(r.left, dpi), ScaleForDpi(r.top, dpi), ScaleForDpi(r.width, dpi),
+                 ScaleForDpi(r.height, dpi)};
+  if (static_cast<int64_t>(r.left) + r.width == parentWidth)
+    out.width = ScaleForDpi(parentWidth, dpi) - out.left;
+  if (static_cast<int64_t>(r.top) + r.height == parentHeight)
+    out.height = ScaleForDpi(parentHeight, dpi) - out.top;
+  return out;
+}
+
 namespace {
 
 // The relative luminance of a colour of the sRGB space.

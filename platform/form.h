@@ -75,6 +75,20 @@ inline int32_t ScaleForDpi(int32_t pixels, int32_t dpi) {
   return MulDivRounded(pixels, dpi, kLayoutDpi);
 }
 
+// A control's place inside its parent: left and top edge, width and height.
+struct LayoutRect {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const LayoutRect&, const LayoutRect&) = default;
+};
+
+// A control's place of the 96-dpi layout at that dpi, inside a parent of that size (in the
+// 96-dpi layout too): each value scaled on its own, except that a right or bottom edge that lies
+// on the parent's own stays on it, so that the roundings of a position and a size never leave a
+// gap or an overlap along the window's edges (a lower panel docked to the bottom edge ends there
+// at 175 % as at 100 %).
+LayoutRect ScaleForDpi(const LayoutRect& r, int32_t parentWidth, int32_t parentHeight,
+                       int32_t dpi);
+
 // ---- Colours
 
 // The contrast ratio of two colours as the accessibility guidelines define it (WCAG 2): from 1

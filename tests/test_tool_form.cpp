@@ -308,6 +308,33 @@ TEST(DisplayScaling, DialogLayoutAtEachDpi) {
   }
 }
 
+// Where the rounding of a position and of a size would leave a control one pixel short of or
+// beyond its parent's edge, the edge wins: the lower panel ends on the window's bottom edge and
+// meets the upper one at every dpi, and controls inside a parent keep their own values.
+TEST(DisplayScaling, EdgesOnTheParentsEdgeStayThere) {
+  using platform::LayoutRect;
+  struct Case {
+    int32_t dpi;
+    LayoutRect r;
+    int32_t parentWidth, parentHeight;
+    LayoutRect want;
+  };
+  const Case cases[] = {
+      {96, {0, 230, 284, 41}, 284, 271, {0, 230, 284, 41}},
+      {144, {0, 230, 284, 41}, 284, 271, {0, 345, 426, 62}},
+      {168, {0, 230, 284, 41}, 284, 271, {0, 403, 497, 71}},   // 41 alone would give 72, past 474
+      {168, {0, 0, 284, 230}, 284, 271, {0, 0, 497, 403}},     // meets the lower panel at 403
+      {264, {0, 230, 284, 41}, 284, 271, {0, 633, 781, 112}},  // 113 alone, past 745
+      {168, {1, 213, 282, 16}, 284, 230, {2, 373, 494, 28}},   // inside the bevel: its own values
+      {168, {32, 184, 89, 21}, 284, 230, {56, 322, 156, 37}},
+  };
+  for (const Case& c : cases) {
+    const LayoutRect got = platform::ScaleForDpi(c.r, c.parentWidth, c.parentHeight, c.dpi);
+    EXPECT_EQ(got, c.want) << c.dpi << " dpi, " << c.r.top << "+" << c.r.height << ": " << got.left
+                           << "," << got.top << " " << got.width << "x" << got.height;
+  }
+}
+
 // Our light green gives way to the system's colours while high contrast is on, and where the
 // system's text colour (a dark scheme's white) could not be read on it.
 TEST(SystemColors, HighContrastOrUnreadableTextTakesTheSystemsColours) {
@@ -411,6 +438,7 @@ void ExpectLayoutAt(const Form& f, int32_t dpi) {
     RECT r;
     GetWindowRect(ch, &r);
     MapWindowPoints(nullptr, GetParent(ch), reinterpret_cast<POINT*>(&r), 2);
+    // At these dpi every value scales on its own (the edge rule changes none of them).
     EXPECT_EQ(r.left, ScaleForDpi(c->Left(), dpi));
     EXPECT_EQ(r.top, ScaleForDpi(c->Top(), dpi));
     EXPECT_EQ(r.right - r.left, ScaleForDpi(c->Width(), dpi));

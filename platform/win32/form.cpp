@@ -238,6 +238,14 @@ struct FormNative {
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
 
+  // Where a control stands at that dpi.
+  static LayoutRect Place(const Form& f, const Control& c, int32_t dpi) {
+    const Control* p = c.parent_;
+    return ScaleForDpi(LayoutRect{c.left_, c.top_, c.width_, c.height_},
+                       p != nullptr ? p->width_ : f.clientWidth_,
+                       p != nullptr ? p->height_ : f.clientHeight_, dpi);
+  }
+
   // The layout at the window's dpi: the font, every control's place, the icons; the window
   // itself around the scaled client area unless the system gives its rectangle.
   static void Layout(Form& f, int32_t dpi, bool sizeWindow) {
@@ -252,9 +260,8 @@ struct FormNative {
     for (const auto& c : f.controls_) {
       HWND ch = Hwnd(*c);
       if (ch == nullptr) continue;
-      SetWindowPos(ch, nullptr, ScaleForDpi(c->left_, dpi), ScaleForDpi(c->top_, dpi),
-                   ScaleForDpi(c->width_, dpi), ScaleForDpi(c->height_, dpi),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      const LayoutRect r = Place(f, *c, dpi);
+      SetWindowPos(ch, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
       SendMessageW(ch, WM_SETFONT, font, FALSE);
     }
     if (old != nullptr) DeleteObject(old);
@@ -452,10 +459,9 @@ struct FormNative {
           break;
         }
       }
-      const int32_t dpi = Of(f).dpi;
-      HWND h = CreateWindowExW(ex, cls, W(c->text_), style, ScaleForDpi(c->left_, dpi),
-                               ScaleForDpi(c->top_, dpi), ScaleForDpi(c->width_, dpi),
-                               ScaleForDpi(c->height_, dpi), parentHwnd,
+      const LayoutRect r = Place(f, *c, Of(f).dpi);
+      HWND h = CreateWindowExW(ex, cls, W(c->text_), style, r.left, r.top, r.width, r.height,
+                               parentHwnd,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->id_)), Instance(),
                                nullptr);
       if (h == nullptr) NoWindow();

@@ -602,7 +602,7 @@ for want in "name=\"Kelvo\" version=\"$version\"" '>true/pm</dpiAware>' \
 done
 end_case
 
-# 11. Display scaling: at 96, 120, 144 and 192 dpi (Wine's LogPixels, read when its session
+# 11. Display scaling: at 96, 120, 144, 168 and 192 dpi (Wine's LogPixels, read when its session
 #     starts) the client area, every control and the font are the 96-dpi table scaled, no
 #     caption or label is cut, a screenshot of each is kept; Escape saves the window's screen
 #     position.
@@ -630,19 +630,34 @@ cat >"$work/layout96.txt" <<'EOT'
 2|Button|キャンセル (&N)|100,4|130,35
 EOT
 shots=()
-for dpi in 96 120 144 192; do
+# 168 dpi (175 %) too, where a position and a size rounded on their own would put the lower
+# panel's edge a pixel below the window's.
+for dpi in 96 120 144 168 192; do
   begin_case "11-dpi-$dpi" "LogPixels $dpi: client area, controls and font scaled, nothing cut, screenshot"
   crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
   cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -k >/dev/null 2>&1
   wineserver -p >/dev/null 2>&1
+  # Each value scaled on its own, but a right or bottom edge on its parent's stays there. The
+  # parent of a panel is the client area, of the rest the panel listed last.
   while IFS='|' read -r depth cls text at size; do
     IFS=, read -r x y <<<"$at"
     IFS=, read -r w h <<<"$size"
+    case $depth in
+      0) outer=("$w" "$h") ;;
+      1) parent=("${outer[@]}") ;;
+      2) parent=("${panel[@]}") ;;
+    esac
+    sw=$(muldiv "$w" "$dpi") sh=$(muldiv "$h" "$dpi")
+    if [ "$depth" != 0 ]; then
+      [ $((x + w)) = "${parent[0]}" ] && sw=$(($(muldiv "${parent[0]}" "$dpi") - $(muldiv "$x" "$dpi")))
+      [ $((y + h)) = "${parent[1]}" ] && sh=$(($(muldiv "${parent[1]}" "$dpi") - $(muldiv "$y" "$dpi")))
+    fi
+    [ "$depth" = 1 ] && panel=("$w" "$h")
     [ "$depth" = 0 ] && x=X y=Y  # the window's own place is the screen's, not scaled
     [ "$depth" = 0 ] || { x=$(muldiv "$x" "$dpi"); y=$(muldiv "$y" "$dpi"); }
-    echo "$depth|$cls|$text|$x,$y|$(muldiv "$w" "$dpi"),$(muldiv "$h" "$dpi")"
+    echo "$depth|$cls|$text|$x,$y|$sw,$sh"
   done <"$work/layout96.txt" | LC_ALL=C sort >"$dir/expected_layout.txt"
   if desktop_size=1024x768 start_kelvo; then
     tree=$dir/tree0.txt
