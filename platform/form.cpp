@@ -2,6 +2,7 @@
 // events that do not depend on a window system, and where a window opens.
 #include "platform/form.h"
 
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -154,6 +155,66 @@ void Form::KeepOnScreen() {
   if (at.x != Left()) SetLeft(at.x);
   if (at.y != Top()) SetTop(at.y);
 }
+
+int32_t MulDivRounded(int32_t a, int32_t b, int32_t c) {
+  if (c == 0) return -1;
+  int64_t n = static_cast<int64_t>(a) * b;
+  int64_t d = c;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  const int64_t q = n >= 0 ? (n + d / 2) / d : (n - d / 2) / d;
+  if (q > INT32_MAX || q < -INT32_MAX) return -1;
+  return static_cast<int32_t>(q);
+}
+
+LayoutRect ScaleForDpi(const LayoutRect& r, int32_t parentWidth, int32_t parentHeight,
+                       int32_t dpi) {
+  LayoutRect out{ScaleForDpi(r.left, dpi), ScaleForDpi(r.top, dpi), ScaleForDpi(r.width, dpi),
+                 ScaleForDpi(r.height, dpi)};
+  if (static_cast<int64_t>(r.left) + r.width == parentWidth)
+    out.width = ScaleForDpi(parentWidth, dpi) - out.left;
+  if (static_cast<int64_t>(r.top) + r.height == parentHeight)
+    out.height = ScaleForDpi(parentHeight, dpi) - out.top;
+  return out;
+}
+
+namespace {
+
+// The relative luminance of a colour of the sRGB space.
+double Luminance(Color c) {
+  const auto channel = [](uint32_t v) {
+    const double s = static_cast<double>(v & 0xFFu) / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c >> 16);
+}
+
+// Below this ratio text is hard to read for many users (the guidelines' level AA).
+constexpr double kReadableContrast = 4.5;
+
+std::function<bool()>& Probe() {
+  static std::function<bool()> probe;
+  return probe;
+}
+
+}  // namespace
+
+double ContrastRatio(Color a, Color b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (la > lb ? la + 0.05 : lb + 0.05) / (la > lb ? lb + 0.05 : la + 0.05);
+}
+
+bool UseSystemColors(bool highContrast, Color systemText, Color formColor) {
+  if (highContrast) return true;
+  if (formColor == kDefaultColor) return false;  // the form shows the system's colours anyway
+  return ContrastRatio(systemText, formColor) < kReadableContrast;
+}
+
+void SetHighContrastProbeForTests(std::function<bool()> probe) { Probe() = std::move(probe); }
+
+const std::function<bool()>& detail::HighContrastProbe() { return Probe(); }
 
 Application& TheApplication() {
   static Application app;

@@ -4,9 +4,12 @@
 // place and both implementations build the same dialog from it: the Win32 one makes real
 // windows, the POSIX one (used by the native tests) only holds the values. Controls keep the
 // properties the dialog needs (position, size, text, checked, default/cancel button, input
-// method, tab order, colour, text alignment) and raise click events; a form raises shown and
-// close events. Positions and sizes are plain pixels inside the parent's client area.
-// A form opens where the user can see it (PlaceOnScreen).
+// method, tab order, colour, text alignment) and raise click events, edit boxes change events
+// for what the user types; a form raises shown and close events. Positions and sizes are pixels
+// inside the parent's client area of the layout at 96 dpi: the window shows every one of them,
+// the font height and the client area scaled by its display's dpi (ScaleForDpi), so that it is
+// sharp at any display scaling and exactly as laid out at 96 dpi. A form opens where the user
+// can see it (PlaceOnScreen).
 #pragma once
 
 #include <cstddef>
@@ -58,6 +61,54 @@ ScreenPoint PlaceOnScreen(int32_t left, int32_t top, int32_t width, int32_t heig
 // headless build).
 std::vector<ScreenRect> WorkAreas();
 
+// ---- Display scaling
+
+// The dpi at which a layout's pixels are shown as they are.
+inline constexpr int32_t kLayoutDpi = 96;
+
+// a * b / c rounded as Windows' MulDiv rounds: to the nearest integer, halves away from zero;
+// -1 where c is 0 or the result lies beyond 32 bits, as MulDiv gives.
+int32_t MulDivRounded(int32_t a, int32_t b, int32_t c);
+
+// A position or length of the 96-dpi layout on a display of that dpi.
+inline int32_t ScaleForDpi(int32_t pixels, int32_t dpi) {
+  return MulDivRounded(pixels, dpi, kLayoutDpi);
+}
+
+// A control's place inside its parent: left and top edge, width and height.
+struct LayoutRect {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const LayoutRect&, const LayoutRect&) = default;
+};
+
+// A control's place of the 96-dpi layout at that dpi, inside a parent of that size (in the
+// 96-dpi layout too): each value scaled on its own, except that a right or bottom edge that lies
+// on the parent's own stays on it, so that the roundings of a position and a size never leave a
+// gap or an overlap along the window's edges (a lower panel docked to the bottom edge ends there
+// at 175 % as at 100 %).
+LayoutRect ScaleForDpi(const LayoutRect& r, int32_t parentWidth, int32_t parentHeight,
+                       int32_t dpi);
+
+// ---- Colours
+
+// The contrast ratio of two colours as the accessibility guidelines define it (WCAG 2): from 1
+// (the same lightness) to 21 (black on white).
+double ContrastRatio(Color a, Color b);
+
+// Whether a form shows the system's colours instead of its own: while the system's high-contrast
+// mode is on, and also where the system's text colour could hardly be read on the form's own
+// colour (a dark colour scheme whose text is white, against a light form), since the text of
+// labels and radio buttons is drawn in the system's colour.
+bool UseSystemColors(bool highContrast, Color systemText, Color formColor);
+
+// Tests stand in for the system's high-contrast setting (empty: the system's own again). The
+// forms ask it when they are made and when the system says its settings or colours changed.
+void SetHighContrastProbeForTests(std::function<bool()> probe);
+
+namespace detail {
+const std::function<bool()>& HighContrastProbe();
+}  // namespace detail
+
 struct ControlDef {
   std::u16string_view name{};
   ControlKind kind = ControlKind::Label;
@@ -108,7 +159,9 @@ class Control {
   std::u16string Text() const;
   void SetText(const std::u16string& text);
 
-  // Gives the keyboard focus to this control.
+  // Gives the keyboard focus to this control, as the dialog manager moves it: an edit box gets
+  // its whole text selected. Called while the form is being shown (OnShow), it chooses the
+  // control that has the focus when the window appears.
   void SetFocus();
 
   // Raised when the user clicks the control (or presses its key); see Button and RadioButton.
@@ -168,8 +221,27 @@ class Edit : public Control {
   Edit(Form& form, const ControlDef& def, Control* parent);
   ImeMode Ime() const { return ime_; }
 
+  // Raised when the user changes the text: typing, pasting, deleting. Never for SetText, and
+  // never for a change of focus or selection.
+  std::function<void()> OnChange;
+
+  // The selection, [first, last) in UTF-16 code units; empty where only the caret stands.
+  struct Range {
+    int32_t first = 0, last = 0;
+    friend bool operator==(const Range&, const Range&) = default;
+  };
+  Range Selection() const;
+
+  // As if the user typed these characters into the box: they replace the selection (an empty
+  // text deletes it), the caret follows them, and OnChange is raised when anything was typed or
+  // deleted. For tests, in both implementations.
+  void TypeForTests(std::u16string_view typed);
+
  private:
+  friend class Control;
+  friend class Form;
   ImeMode ime_;
+  Range selection_;  // the headless box's selection
 };
 
 class Label : public Control {
@@ -203,11 +275,15 @@ class Form {
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
 
   std::u16string Caption() const;
+  // The client area and the font height of the 96-dpi layout; the window shows them scaled by
+  // Dpi().
   int32_t ClientWidth() const { return clientWidth_; }
   int32_t ClientHeight() const { return clientHeight_; }
   Color GetColor() const { return color_; }
   const std::u16string& FontName() const { return fontName_; }
   int32_t FontHeight() const { return fontHeight_; }
+  // The dpi of the display the window is on (kLayoutDpi for the headless form).
+  int32_t Dpi() const;
 
   // Outer left and top edge of the window, in screen pixels.
   int32_t Left() const;
@@ -232,9 +308,11 @@ class Form {
   Control* Focused() const;
 
   // The keyboard as the dialog manager handles it: Enter clicks the focused push button or
-  // else the default button; Escape clicks the cancel button.
+  // else the default button; Escape clicks the cancel button; Tab moves the focus to the next
+  // control of TabSequence (round from the last to the first), selecting an edit box's text.
   void PressEnter();
   void PressEscape();
+  void PressTab();
 
   std::function<void()> OnShow;
   std::function<void()> OnClose;

@@ -85,7 +85,7 @@ kelvo_keys() {
 }
 
 # Picks a mode and types its value (and minimum) by keyboard, as a user would, from a dialog
-# that opened with its defaults (no Kelvo.dat): the first mode checked and focused.
+# that opened with its defaults (no Kelvo.dat): the first mode checked, its box focused.
 #   modes: real drawing factor real-inc drawing-inc
 kelvo_dialog_choose() {
   local mode=$1 value=$2 min=${3:-} k
@@ -94,9 +94,9 @@ kelvo_dialog_choose() {
     *) echo "unknown mode $mode" >&2; return 1 ;;
   esac
   local i
-  for ((i = 0; i < k; i++)); do kelvo_keys Down; done
-  # Tab leaves the checked button for its own value box, whose text it selects.
-  kelvo_keys Tab
+  # Tab walks the value boxes in the order of the modes and selects each one's text; typing
+  # into a box chooses its mode.
+  for ((i = 0; i < k; i++)); do kelvo_keys Tab; done
   xdotool type --delay 80 -- "$value"
   sleep 0.2
   if [ $k -ge 3 ] && [ -n "$min" ]; then

@@ -353,6 +353,130 @@ TEST_F(Dialog, UnknownStoredModeShowsFirstButtonAndSurvivesCancel) {
                                 "0.001"}));
 }
 
+// ---- the mode chosen by typing, and the first focus
+
+TEST(ModeOfValueBox, EachBoxNamesTheModeOfItsValue) {
+  const int32_t want[] = {-1, 0, 1, 2, 3, 4, 3, 4, -1};  // boxes 0 .. 8
+  for (int32_t box = 0; box <= 8; ++box) EXPECT_EQ(ModeOfValueBox(box), want[box]) << box;
+  EXPECT_EQ(ModeOfValueBox(-1), -1);
+}
+
+// A real window is activated by the system in its own time, and with it the first focus
+// arrives; the headless form has it at once.
+void Settle(const TForm1& f) {
+#ifdef _WIN32
+  HWND h = static_cast<HWND>(f.Handle());
+  for (const DWORD until = GetTickCount() + 3000; GetTickCount() < until;) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsDialogMessageW(h, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    if (f.Focused() != nullptr) break;
+    Sleep(10);
+  }
+#else
+  (void)f;
+#endif
+}
+
+std::string DatWith(int mode, int box, const std::string& value) {
+  std::vector<std::string> lines = {"50", "50", std::to_string(mode), "100", "100", "1", "0",
+                                    "0", "0.001", "0.001"};
+  if (box > 0) lines[static_cast<std::size_t>(2 + box)] = value;
+  std::string s = kBom;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+platform::Edit* Box(TForm1& f, int box) {
+  platform::Edit* const boxes[] = {f.Edit1, f.Edit2, f.Edit3, f.Edit4, f.Edit5, f.Edit6, f.Edit7};
+  return boxes[box - 1];
+}
+
+// Typing a value into a box checks that box's mode, whatever was checked before, and OK
+// applies it to the circle of radius 20.
+TEST_F(Dialog, TypingInAValueBoxChoosesItsMode) {
+  struct Case {
+    int box;
+    int savedMode;
+    const char16_t* typed;
+    const char* radius;
+    int mode;
+  };
+  const Case cases[] = {
+      {1, 2, u"12.5", "12.5", 0}, {2, 0, u"2.5", "2.5", 1}, {3, 0, u"1.5", "30", 2},
+      {4, 0, u"-5", "15", 3},     {5, 0, u"-3", "17", 4},   {6, 4, u"25", "25", 3},
+      {7, 1, u"30", "30", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Edit" + std::to_string(c.box));
+    PutTemp(kTypicalInput);
+    PutDat(DatWith(c.savedMode, 0, ""));
+    TForm1& f = Open();
+    Settle(f);
+    ASSERT_EQ(CheckedMode(), c.savedMode);
+    platform::Edit* box = Box(f, c.box);
+    box->SetFocus();
+    EXPECT_EQ(CheckedMode(), c.savedMode) << "the focus alone chose the mode";
+    box->TypeForTests(c.typed);
+    EXPECT_EQ(CheckedMode(), c.mode);
+    f.PressEnter();
+    ASSERT_TRUE(f.Closed());
+    EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(c.radius)}));
+    EXPECT_EQ(Dat(), DatWith(c.mode, c.box, U8(c.typed)));
+  }
+}
+
+// Tab round every box to OK changes nothing: the saved factor is applied.
+TEST_F(Dialog, TabbingThroughEveryBoxKeepsTheMode) {
+  PutTemp(kTypicalInput);
+  PutDat(DatWith(2, 3, "2"));
+  TForm1& f = Open();
+  Settle(f);
+  ASSERT_EQ(f.Focused(), f.Edit3);
+  // Edit4 ... Edit7, OK, Cancel, the checked radio button, Edit1 ... Edit7, OK.
+  for (int i = 0; i < 15; ++i) {
+    f.PressTab();
+    EXPECT_EQ(CheckedMode(), 2) << "after Tab " << i + 1;
+  }
+  ASSERT_EQ(f.Focused(), f.Button1);
+  f.PressEnter();
+  ASSERT_TRUE(f.Closed());
+  EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 40"}));
+  EXPECT_EQ(Dat(), DatWith(2, 3, "2"));
+}
+
+// The dialog opens with the focus in the saved mode's own value box, its text selected: a value
+// typed at once replaces it, and Enter applies it.
+TEST_F(Dialog, FirstFocusIsTheSavedModesOwnBox) {
+  struct Case {
+    int savedMode;
+    int box;
+    const char* radius;  // after typing 2 and Enter
+    int mode;
+  };
+  const Case cases[] = {{0, 1, "2", 0},  {1, 2, "2", 1},  {2, 3, "40", 2},
+                        {3, 4, "22", 3}, {4, 5, "22", 4}, {7, 1, "2", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("saved mode " + std::to_string(c.savedMode));
+    PutTemp(kTypicalInput);
+    PutDat(DatWith(c.savedMode, 0, ""));
+    TForm1& f = Open();
+    Settle(f);
+    platform::Edit* box = Box(f, c.box);
+    ASSERT_EQ(f.Focused(), box);
+    EXPECT_EQ(box->Selection(),
+              (platform::Edit::Range{0, static_cast<int32_t>(box->Text().size())}));
+    box->TypeForTests(u"2");
+    f.PressEnter();
+    ASSERT_TRUE(f.Closed());
+    EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(c.radius)}));
+    EXPECT_EQ(Dat(), DatWith(c.mode, c.box, "2"));
+  }
+}
+
 // ---- the settings file
 
 TEST(DialogPaths, FolderAndSettingsFile) {

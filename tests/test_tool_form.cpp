@@ -3,6 +3,7 @@
 // the radio group, Enter and Escape, and the show and close events.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -238,15 +239,248 @@ TEST(PlaceOnScreen, KeepsWhatIsSeenAndMovesTheRestTheLeastWay) {
   }
 }
 
+// The layout's pixels on displays of other dpi, rounded as Windows' MulDiv rounds (halves away
+// from zero), so that at 96 dpi every pixel stays where it is.
+TEST(DisplayScaling, MulDivRoundsHalvesAwayFromZero) {
+  struct Case {
+    int32_t a, b, c, want;
+  };
+  const Case cases[] = {
+      {271, 120, 96, 339},  // 338.75
+      {230, 120, 96, 288},  // 287.5, a half
+      {271, 144, 96, 407},  // 406.5, a half
+      {41, 144, 96, 62},    // 61.5
+      {13, 144, 96, 20},    // 19.5
+      {13, 120, 96, 16},    // 16.25
+      {41, 168, 96, 72},    // 71.75
+      {1, 120, 96, 1},      // 1.25
+      {-1, 144, 96, -2},    // -1.5: away from zero, not up
+      {-1, 120, 96, -1},    // -1.25
+      {5, 1, -2, -3},       // -2.5 with a negative divisor
+      {-5, -1, 2, 3},       // 2.5 from two negatives
+      {7, 3, 1, 21},
+      {0, 144, 96, 0},
+      {INT32_MAX, 1, 1, INT32_MAX},
+      {INT32_MAX, 2, 1, -1},  // beyond 32 bits
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},  // the product itself needs 62 bits
+      {5, 5, 0, -1},          // no divisor
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::MulDivRounded(c.a, c.b, c.c), c.want) << c.a << " * " << c.b << " / " << c.c;
+}
+
+// The dialog's table at the usual display scalings: 96 dpi keeps every pixel, 192 doubles it,
+// and between them every value is rounded on its own.
+TEST(DisplayScaling, DialogLayoutAtEachDpi) {
+  const platform::FormDef& def = Form1Def();
+  struct Case {
+    int32_t dpi;
+    int32_t clientWidth, clientHeight, font;
+    // Edit3 (32, 88, 89 x 21) and the lower panel (0, 230, 284 x 41)
+    int32_t editLeft, editTop, editWidth, editHeight, panelTop, panelHeight;
+  };
+  const Case cases[] = {
+      {96, 284, 271, 13, 32, 88, 89, 21, 230, 41},
+      {120, 355, 339, 16, 40, 110, 111, 26, 288, 51},
+      {144, 426, 407, 20, 48, 132, 134, 32, 345, 62},
+      {192, 568, 542, 26, 64, 176, 178, 42, 460, 82},
+      {72, 213, 203, 10, 24, 66, 67, 16, 173, 31},
+  };
+  const auto find = [&def](std::u16string_view name) {
+    for (const platform::ControlDef& c : def.controls)
+      if (c.name == name) return c;
+    ADD_FAILURE() << "no control " << testutil::U8(std::u16string(name));
+    return platform::ControlDef{};
+  };
+  const platform::ControlDef edit = find(u"Edit3"), panel = find(u"Panel2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    using platform::ScaleForDpi;
+    EXPECT_EQ(ScaleForDpi(def.clientWidth, c.dpi), c.clientWidth);
+    EXPECT_EQ(ScaleForDpi(def.clientHeight, c.dpi), c.clientHeight);
+    EXPECT_EQ(ScaleForDpi(def.fontHeight, c.dpi), c.font);
+    EXPECT_EQ(ScaleForDpi(edit.left, c.dpi), c.editLeft);
+    EXPECT_EQ(ScaleForDpi(edit.top, c.dpi), c.editTop);
+    EXPECT_EQ(ScaleForDpi(edit.width, c.dpi), c.editWidth);
+    EXPECT_EQ(ScaleForDpi(edit.height, c.dpi), c.editHeight);
+    EXPECT_EQ(ScaleForDpi(panel.top, c.dpi), c.panelTop);
+    EXPECT_EQ(ScaleForDpi(panel.height, c.dpi), c.panelHeight);
+  }
+}
+
+// Where the rounding of a position and of a size would leave a control one pixel short of or
+// beyond its parent's edge, the edge wins: the lower panel ends on the window's bottom edge and
+// meets the upper one at every dpi, and controls inside a parent keep their own values.
+TEST(DisplayScaling, EdgesOnTheParentsEdgeStayThere) {
+  using platform::LayoutRect;
+  struct Case {
+    int32_t dpi;
+    LayoutRect r;
+    int32_t parentWidth, parentHeight;
+    LayoutRect want;
+  };
+  const Case cases[] = {
+      {96, {0, 230, 284, 41}, 284, 271, {0, 230, 284, 41}},
+      {144, {0, 230, 284, 41}, 284, 271, {0, 345, 426, 62}},
+      {168, {0, 230, 284, 41}, 284, 271, {0, 403, 497, 71}},   // 41 alone would give 72, past 474
+      {168, {0, 0, 284, 230}, 284, 271, {0, 0, 497, 403}},     // meets the lower panel at 403
+      {264, {0, 230, 284, 41}, 284, 271, {0, 633, 781, 112}},  // 113 alone, past 745
+      {168, {1, 213, 282, 16}, 284, 230, {2, 373, 494, 28}},   // inside the bevel: its own values
+      {168, {32, 184, 89, 21}, 284, 230, {56, 322, 156, 37}},
+  };
+  for (const Case& c : cases) {
+    const LayoutRect got = platform::ScaleForDpi(c.r, c.parentWidth, c.parentHeight, c.dpi);
+    EXPECT_EQ(got, c.want) << c.dpi << " dpi, " << c.r.top << "+" << c.r.height << ": " << got.left
+                           << "," << got.top << " " << got.width << "x" << got.height;
+  }
+}
+
+// Our light green gives way to the system's colours while high contrast is on, and where the
+// system's text colour (a dark scheme's white) could not be read on it.
+TEST(SystemColors, HighContrastOrUnreadableTextTakesTheSystemsColours) {
+  using platform::MakeColor;
+  const platform::Color green = MakeColor(192, 220, 192), black = MakeColor(0, 0, 0),
+                        white = MakeColor(255, 255, 255), yellow = MakeColor(255, 255, 0);
+  EXPECT_NEAR(platform::ContrastRatio(black, white), 21.0, 1e-9);
+  EXPECT_NEAR(platform::ContrastRatio(white, black), 21.0, 1e-9);
+  EXPECT_NEAR(platform::ContrastRatio(green, green), 1.0, 1e-9);
+  EXPECT_NEAR(platform::ContrastRatio(black, green), 14.25, 0.05);
+  EXPECT_NEAR(platform::ContrastRatio(white, green), 1.47, 0.01);
+  struct Case {
+    bool highContrast;
+    platform::Color text, form;
+    bool system;
+  };
+  const Case cases[] = {
+      {false, black, green, false},  // the usual scheme: our green with black text
+      {true, black, green, true},    // high contrast, whatever its text colour
+      {false, white, green, true},   // a dark scheme's white text on the green
+      {false, yellow, green, true},
+      {false, MakeColor(0, 0, 128), green, false},
+      {false, white, platform::kDefaultColor, false},  // no colour of its own to give way
+      {true, black, platform::kDefaultColor, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::UseSystemColors(c.highContrast, c.text, c.form), c.system)
+        << c.highContrast << " " << std::hex << c.text << " on " << c.form;
+}
+
+// What the user types raises the box's change event; what the program sets and the moves of
+// the focus do not. The focus selects the box's whole text, so typing replaces it.
+TEST(Form1Edit, OnlyTheUsersChangesAreChanges) {
+  Form f(Form1Def());
+  auto& edit = Get<platform::Edit>(f, u"Edit3");
+  edit.SetText(u"100");  // before the window is seen
+  f.Show();
+  std::vector<std::u16string> changes;
+  for (const char16_t* e : {u"Edit1", u"Edit2", u"Edit3", u"Edit4", u"Edit5", u"Edit6", u"Edit7"}) {
+    auto& box = Get<platform::Edit>(f, e);
+    box.OnChange = [&changes, &box] { changes.push_back(box.Name() + u"=" + box.Text()); };
+  }
+  edit.SetText(u"1");
+  for (int i = 0; i < 12; ++i) f.PressTab();  // round every box and back
+  edit.SetFocus();
+  EXPECT_EQ(edit.Selection(), (platform::Edit::Range{0, 1}));
+  EXPECT_TRUE(changes.empty());
+  edit.TypeForTests(u"2.5");  // replaces the selected text
+  edit.TypeForTests(u"0");    // goes in at the caret
+  edit.SetFocus();
+  edit.TypeForTests(u"");     // deletes the selection
+  edit.TypeForTests(u"");     // nothing left to delete: no change
+  EXPECT_EQ(changes, (std::vector<std::u16string>{u"Edit3=2.5", u"Edit3=2.50", u"Edit3="}));
+  EXPECT_EQ(edit.Text(), u"");
+  f.Close();
+}
+
+// Tab walks the tab stops round, from the last back to the first, selecting each box's text.
+TEST(Form1Keys, TabWalksTheTabStopsRound) {
+  Form f(Form1Def());
+  Get<platform::Edit>(f, u"Edit2").SetText(u"12.5");
+  f.Show();
+  Get<platform::Edit>(f, u"Edit1").SetFocus();
+  std::vector<std::u16string> walk;
+  for (int i = 0; i < 10; ++i) {
+    f.PressTab();
+    walk.push_back(f.Focused() != nullptr ? f.Focused()->Name() : u"nothing");
+  }
+  EXPECT_EQ(Joined(walk), "Edit2 Edit3 Edit4 Edit5 Edit6 Edit7 Button1 Button2 RadioButton1 Edit1 ");
+  f.PressTab();
+  EXPECT_EQ(Get<platform::Edit>(f, u"Edit2").Selection(), (platform::Edit::Range{0, 4}));
+  f.Close();
+}
+
 #ifdef _WIN32
 // The real window: its frame, its client area and every control's window where the table
 // puts it.
+// The font height a window uses, in pixels (negative: the character height).
+LONG FontHeightOf(HWND h) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+  LOGFONTW lf{};
+  if (font == nullptr || GetObjectW(font, sizeof lf, &lf) == 0) return 0;
+  return lf.lfHeight;
+}
+
+// Every control's window, the client area and the font where the table puts them at the
+// window's dpi.
+void ExpectLayoutAt(const Form& f, int32_t dpi) {
+  using platform::ScaleForDpi;
+  HWND h = static_cast<HWND>(f.Handle());
+  RECT rc;
+  GetClientRect(h, &rc);
+  EXPECT_EQ(rc.right - rc.left, ScaleForDpi(284, dpi));
+  EXPECT_EQ(rc.bottom - rc.top, ScaleForDpi(271, dpi));
+  GetWindowRect(h, &rc);
+  EXPECT_EQ(rc.right - rc.left, f.Width());
+  EXPECT_EQ(rc.bottom - rc.top, f.Height());
+  for (const auto& c : f.Controls()) {
+    SCOPED_TRACE(testutil::U8(c->Name()));
+    HWND ch = static_cast<HWND>(c->Handle());
+    RECT r;
+    GetWindowRect(ch, &r);
+    MapWindowPoints(nullptr, GetParent(ch), reinterpret_cast<POINT*>(&r), 2);
+    // At these dpi every value scales on its own (the edge rule changes none of them).
+    EXPECT_EQ(r.left, ScaleForDpi(c->Left(), dpi));
+    EXPECT_EQ(r.top, ScaleForDpi(c->Top(), dpi));
+    EXPECT_EQ(r.right - r.left, ScaleForDpi(c->Width(), dpi));
+    EXPECT_EQ(r.bottom - r.top, ScaleForDpi(c->Height(), dpi));
+    if (c->Kind() != platform::ControlKind::Panel) {  // a panel shows no text
+      EXPECT_EQ(FontHeightOf(ch), -ScaleForDpi(13, dpi));
+    }
+  }
+}
+
+// Moved onto a display of another dpi, the window takes the rectangle the system offers (which
+// it asked for beforehand) and lays itself out again; and back.
+TEST(Form1Window, LaysItselfOutAgainAtAnotherDpi) {
+  Form f(Form1Def());
+  f.Show();
+  HWND h = static_cast<HWND>(f.Handle());
+  const int32_t start = f.Dpi();
+  for (const int32_t dpi : {144, 192, 120, start}) {
+    SCOPED_TRACE(dpi);
+    SIZE size{};
+    ASSERT_TRUE(SendMessageW(h, 0x02E4 /* WM_GETDPISCALEDSIZE */, static_cast<WPARAM>(dpi),
+                             reinterpret_cast<LPARAM>(&size)));
+    RECT offered{30, 40, 30 + size.cx, 40 + size.cy};
+    SendMessageW(h, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&offered));
+    EXPECT_EQ(f.Dpi(), dpi);
+    RECT rc;
+    GetWindowRect(h, &rc);
+    EXPECT_EQ(rc.left, 30);
+    EXPECT_EQ(rc.top, 40);
+    ExpectLayoutAt(f, dpi);
+  }
+  f.Close();
+}
+
 TEST(Form1Window, NativeWindowMatchesTheTable) {
   Form f(Form1Def());
   f.Show();
   HWND h = static_cast<HWND>(f.Handle());
+  ExpectLayoutAt(f, f.Dpi());
   RECT rc;
   GetClientRect(h, &rc);
+  // The test programs have no manifest; the display here is at 96 dpi.
   EXPECT_EQ(rc.right - rc.left, 284);
   EXPECT_EQ(rc.bottom - rc.top, 271);
   const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
@@ -382,6 +616,94 @@ TEST(Form1Window, StatusLineIsPaintedWithoutTheMessageLoop) {
   EXPECT_GT(green, (rc.right * rc.bottom) / 2);
   EXPECT_GT(black + other, 50);
   EXPECT_LT(black + other, (rc.right * rc.bottom) / 3);
+  f.Close();
+}
+
+// High contrast: the form and its panels take the system's face and text colours (here white
+// on black), not our light green; and back when the mode ends. The scheme's window text is
+// black, readable on the green, so only the mode makes the change. (Wine cannot switch the
+// mode on, so the probe stands in for the system's setting.)
+TEST(Form1Window, HighContrastShowsTheSystemsColours) {
+  const int items[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
+  COLORREF saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(items[i]);
+  const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
+  Form f(Form1Def());
+  f.Show();
+  HWND h = static_cast<HWND>(f.Handle());
+  Pump(h);
+  HWND label = Hwnd(Get<platform::Label>(f, u"Label2"));
+  // Counts the pixels of the label that are its background and those of its text.
+  const auto look = [label](COLORREF background) {
+    RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(label);
+    RECT rc;
+    GetClientRect(label, &rc);
+    int bg = 0, readable = 0, all = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+      for (int x = rc.left; x < rc.right; ++x, ++all) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c == background) ++bg;
+        else if (platform::ContrastRatio(c, background) >= 4.5) ++readable;
+      }
+    }
+    ReleaseDC(label, dc);
+    return std::vector<int>{bg * 2 > all, readable > 20};
+  };
+  EXPECT_EQ(look(RGB(192, 220, 192)), (std::vector<int>{1, 1})) << "the usual colours";
+
+  platform::SetHighContrastProbeForTests([] { return true; });
+  SetSysColors(4, items, dark);
+  SendMessageW(h, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  Pump(h);
+  EXPECT_EQ(look(RGB(0, 0, 0)), (std::vector<int>{1, 1})) << "high contrast";
+  RECT panel;
+  HWND p1 = Hwnd(Get<platform::Panel>(f, u"Panel1"));
+  GetClientRect(p1, &panel);
+  HDC dc = GetDC(p1);
+  EXPECT_EQ(GetPixel(dc, 150, 70), RGB(0, 0, 0)) << "the panel's face";
+  ReleaseDC(p1, dc);
+
+  platform::SetHighContrastProbeForTests(nullptr);
+  SetSysColors(4, items, saved);
+  Pump(h);
+  EXPECT_EQ(look(RGB(192, 220, 192)), (std::vector<int>{1, 1})) << "after high contrast";
+  f.Close();
+}
+
+void Type(std::initializer_list<WORD> keys);
+
+// Typing, pasting and deleting in the real box are the user's changes; the program's text is not.
+TEST(Form1Window, PasteAndDeleteAreChangesToo) {
+  Form f(Form1Def());
+  auto& edit = Get<platform::Edit>(f, u"Edit3");
+  f.Show();
+  HWND h = static_cast<HWND>(f.Handle());
+  Pump(h);
+  int changes = 0;
+  edit.OnChange = [&changes] { ++changes; };
+  edit.SetText(u"100");
+  EXPECT_EQ(changes, 0);
+  edit.SetFocus();
+  ASSERT_TRUE(OpenClipboard(h));
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 8);
+  ASSERT_NE(mem, nullptr);
+  std::memcpy(GlobalLock(mem), L"2.5", 8);
+  GlobalUnlock(mem);
+  SetClipboardData(CF_UNICODETEXT, mem);
+  CloseClipboard();
+  SendMessageW(Hwnd(edit), WM_PASTE, 0, 0);
+  EXPECT_EQ(edit.Text(), u"2.5");
+  EXPECT_EQ(changes, 1);
+  SendMessageW(Hwnd(edit), EM_SETSEL, 0, -1);
+  SendMessageW(Hwnd(edit), WM_CLEAR, 0, 0);
+  EXPECT_EQ(edit.Text(), u"");
+  EXPECT_EQ(changes, 2);
+  Type({'7'});
+  Pump(h);
+  EXPECT_EQ(edit.Text(), u"7");
+  EXPECT_EQ(changes, 3);
   f.Close();
 }
 

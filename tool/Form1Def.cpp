@@ -1,7 +1,8 @@
 // The radius dialog: a fixed 284 x 271 client area, the mode choices and their values on the
 // upper panel, OK and Cancel on the lower one. The form cannot be resized, so the positions
 // below are final: the lower panel sits on the bottom edge, the upper one fills the rest, and
-// the status line runs along the bottom of the upper panel inside its 1-pixel bevel.
+// the status line runs along the bottom of the upper panel inside its 1-pixel bevel. These are
+// the pixels at 96 dpi; the window scales them to its display.
 #include "tool/Form1Def.h"
 
 #include <array>

@@ -12,6 +12,11 @@
 
 TForm1* Form1 = nullptr;
 
+int32_t ModeOfValueBox(int32_t box) {
+  constexpr int32_t kModes[] = {0, 1, 2, 3, 4, 3, 4};
+  return box >= 1 && box <= 7 ? kModes[box - 1] : -1;
+}
+
 namespace {
 
 const char16_t kTempName[] = u"JWC_TEMP.TXT";
@@ -55,6 +60,9 @@ TForm1::TForm1()
   OnClose = [this] { FormClose(); };
   Button1->OnClick = [this] { Button1Click(); };
   Button2->OnClick = [this] { Button2Click(); };
+  platform::Edit* const boxes[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7};
+  for (int32_t box = 1; box <= 7; ++box)
+    boxes[box - 1]->OnChange = [this, box] { EditChange(box); };
 }
 
 TForm1::~TForm1() {
@@ -98,6 +106,11 @@ void TForm1::FormShow() {
     TempRead = false;
     LabelM->SetText(u"メモリが足りないため JWC_TEMP.TXT を読み込めません");
   }
+
+  // The first focus is where the user will type: the checked mode's own value box, its whole
+  // text selected, so that typing replaces it.
+  platform::Edit* const own[] = {Edit1, Edit2, Edit3, Edit4, Edit5};
+  own[rm >= 1 && rm <= 4 ? rm : 0]->SetFocus();
 }
 
 void TForm1::Button1Click() {
@@ -121,6 +134,16 @@ void TForm1::Button1Click() {
     OKflag = true;
     Close();
   }
+}
+
+// A user who types a value means its mode: without this, a factor typed while another mode is
+// checked would change every radius by that other mode. Only the user's changes come here, so
+// the texts FormShow sets and a mere change of focus choose nothing.
+void TForm1::EditChange(int32_t box) {
+  platform::RadioButton* const modes[] = {RadioButton1, RadioButton2, RadioButton3,
+                                          RadioButton4, RadioButton5};
+  const int32_t mode = ModeOfValueBox(box);
+  if (mode >= 0 && !modes[mode]->Checked()) modes[mode]->SetChecked(true);
 }
 
 void TForm1::Button2Click() {

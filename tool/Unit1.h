@@ -43,6 +43,8 @@ class TForm1 : public platform::Form {
   void Button1Click();
   void Button2Click();
   void FormClose();
+  // The user changed the text of the value box Edit<box> (1..7): that box's mode is checked.
+  void EditChange(int32_t box);
 
   TForm1();
   ~TForm1() override;
@@ -73,3 +75,8 @@ class TForm1 : public platform::Form {
 
 // The one dialog of the program (set by the program block).
 extern TForm1* Form1;
+
+// The mode (rm) whose values the box Edit<box> holds: Edit1 ... Edit5 their own mode, Edit6 the
+// real-size increment's minimum (3), Edit7 the drawing-size increment's minimum (4); -1 for a
+// number that names no value box.
+int32_t ModeOfValueBox(int32_t box);

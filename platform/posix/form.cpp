@@ -41,9 +41,30 @@ std::vector<ScreenRect> WorkAreas() { return {}; }
 
 std::u16string Control::Text() const { return text_; }
 
-void Control::SetText(const std::u16string& text) { text_ = text; }
+// Setting a box's text puts the caret at its start, as the Windows edit box does.
+void Control::SetText(const std::u16string& text) {
+  text_ = text;
+  if (auto* e = dynamic_cast<Edit*>(this)) e->selection_ = {};
+}
 
-void Control::SetFocus() { form_.focus_ = this; }
+void Control::SetFocus() {
+  form_.focus_ = this;
+  if (auto* e = dynamic_cast<Edit*>(this))
+    e->selection_ = {0, static_cast<int32_t>(e->text_.size())};
+}
+
+Edit::Range Edit::Selection() const { return selection_; }
+
+void Edit::TypeForTests(std::u16string_view typed) {
+  const auto size = static_cast<int32_t>(text_.size());
+  const int32_t first = std::clamp(std::min(selection_.first, selection_.last), 0, size);
+  const int32_t last = std::clamp(std::max(selection_.first, selection_.last), 0, size);
+  if (typed.empty() && first == last) return;  // nothing to delete: the text stays
+  text_.replace(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first), typed);
+  const int32_t caret = first + static_cast<int32_t>(typed.size());
+  selection_ = {caret, caret};
+  if (auto handler = OnChange) handler();
+}
 
 bool RadioButton::Checked() const { return checked_; }
 
@@ -64,6 +85,8 @@ void Label::Repaint() {
 
 void Form::CreateNative(const FormDef&) {}
 
+int32_t Form::Dpi() const { return kLayoutDpi; }
+
 void Form::DestroyNative() {}
 
 int32_t Form::Left() const { return left_; }
@@ -78,7 +101,7 @@ void Form::Show() {
   KeepOnScreen();
   if (focus_ == nullptr) {
     const std::vector<Control*> tabs = TabSequence();
-    if (!tabs.empty()) focus_ = tabs.front();
+    if (!tabs.empty()) tabs.front()->SetFocus();
   }
 }
 
@@ -107,6 +130,15 @@ void Form::PressEnter() {
 void Form::PressEscape() {
   if (!shown_ || closed_) return;
   if (Button* b = KeyButton(true)) b->Click();
+}
+
+void Form::PressTab() {
+  if (!shown_ || closed_) return;
+  const std::vector<Control*> tabs = TabSequence();
+  if (tabs.empty()) return;
+  const auto it = std::find(tabs.begin(), tabs.end(), focus_);
+  Control* next = it == tabs.end() || it + 1 == tabs.end() ? tabs.front() : *(it + 1);
+  next->SetFocus();
 }
 
 void Application::Initialize() {

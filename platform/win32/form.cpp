@@ -7,8 +7,16 @@
 // enters it and moves the default frame with the focus (WM_NEXTDLGCTL); IsDialogMessageW in the
 // loop gives Tab, Enter, Escape and the Alt accelerators. A panel is a child window of another
 // class of ours that hands commands and colour requests on to its form. Both are control
-// parents, so Tab walks through the controls of every panel in one sequence. Sizes are plain
-// pixels.
+// parents, so Tab walks through the controls of every panel in one sequence.
+//
+// The program is per-monitor dpi aware (its manifest says so): the window lays its controls out
+// at its display's dpi, every position and size, the font and the client area scaled from the
+// 96-dpi layout, and again when it moves to a display of another dpi (WM_DPICHANGED). The
+// functions for this came with Windows 10; where they are missing, Windows 8.1 tells the dpi of
+// the window's monitor, and else (older Wine) the screen's dpi stands for the window's.
+//
+// While the system's high-contrast mode is on (or a dark colour scheme would put its white text
+// on our light colours) the form and its panels show the system's colours instead of their own.
 //
 // Ours are only what the dialog manager cannot express: the arrow keys across radio buttons
 // whose tab order alternates with edit boxes (a dialog group would take the edit boxes in),
@@ -35,6 +43,9 @@ const wchar_t kFormClass[] = L"KelvoForm";
 const wchar_t kPanelClass[] = L"KelvoPanel";
 constexpr int32_t kFirstCommandId = 100;  // the default button is IDOK, the cancel button IDCANCEL
 constexpr UINT kShowDefaultFrame = WM_APP;
+// Messages of Windows 10 that older headers may lack.
+constexpr UINT kDpiChanged = 0x02E0;        // WM_DPICHANGED
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
@@ -68,6 +79,81 @@ void SetRadioState(HWND h, bool checked) {
 LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 
+// A function of user32 that this Windows may lack; nullptr then.
+template <class F>
+F User32(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  FARPROC p = user32 != nullptr ? GetProcAddress(user32, name) : nullptr;
+  // Through the type that matches every function type.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(p));
+}
+
+struct DpiFunctions {
+  UINT(WINAPI* getDpiForWindow)(HWND) = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) =
+      User32<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  int(WINAPI* getSystemMetricsForDpi)(int, UINT) =
+      User32<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+};
+
+const DpiFunctions& Dpi() {
+  static const DpiFunctions functions;
+  return functions;
+}
+
+// Windows 8.1 tells a monitor's dpi through shcore.dll, loaded from the system's folder only.
+using MonitorDpiFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+MonitorDpiFunction MonitorDpi() {
+  static const MonitorDpiFunction function = [] {
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    FARPROC p = shcore != nullptr ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
+    return reinterpret_cast<MonitorDpiFunction>(reinterpret_cast<void (*)()>(p));
+  }();
+  return function;
+}
+
+// The dpi of the display the window is on.
+int32_t WindowDpi(HWND h) {
+  if (Dpi().getDpiForWindow != nullptr) {
+    const UINT dpi = Dpi().getDpiForWindow(h);
+    if (dpi > 0) return static_cast<int32_t>(dpi);
+  } else if (const MonitorDpiFunction monitorDpi = MonitorDpi()) {
+    UINT x = 0, y = 0;
+    // MDT_EFFECTIVE_DPI: the monitor's dpi with the user's scaling
+    if (SUCCEEDED(monitorDpi(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) && y > 0)
+      return static_cast<int32_t>(y);
+  }
+  HDC dc = GetDC(h);
+  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+  if (dc != nullptr) ReleaseDC(h, dc);
+  return dpi > 0 ? dpi : kLayoutDpi;
+}
+
+int Metric(int index, int32_t dpi) {
+  if (Dpi().getSystemMetricsForDpi != nullptr)
+    return Dpi().getSystemMetricsForDpi(index, static_cast<UINT>(dpi));
+  return GetSystemMetrics(index);
+}
+
+// The size of a window of that style around a client area, at that dpi.
+SIZE OuterSize(int32_t clientWidth, int32_t clientHeight, HWND h, int32_t dpi) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
+  const auto ex = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE));
+  RECT rc{0, 0, clientWidth, clientHeight};
+  if (Dpi().adjustWindowRectExForDpi == nullptr ||
+      !Dpi().adjustWindowRectExForDpi(&rc, style, FALSE, ex, static_cast<UINT>(dpi)))
+    AdjustWindowRectEx(&rc, style, FALSE, ex);
+  return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+bool SystemHighContrast() {
+  if (const auto& probe = detail::HighContrastProbe()) return probe();
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof hc;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) != FALSE &&
+         (hc.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
@@ -95,6 +181,10 @@ struct FormNative {
   HICON iconBig = nullptr;
   HICON iconSmall = nullptr;
   std::vector<std::pair<Color, HBRUSH>> brushes;
+  int32_t dpi = kLayoutDpi;
+  bool systemColors = false;           // the system's colours in place of ours
+  const Control* settingText = nullptr;  // its change is the program's, not the user's
+  Control* firstFocus = nullptr;         // the focus chosen before the window was seen
 
   static FormNative& Of(const Form& f) { return *static_cast<FormNative*>(f.native_); }
   static Form* FormOf(HWND h) {
@@ -123,11 +213,105 @@ struct FormNative {
     return b;
   }
 
-  // The colour a control shows behind itself: its own, else its parent's, else the form's.
+  // The colour a control shows behind itself: its own, else its parent's, else the form's;
+  // the system's (kDefaultColor) while the system's colours are wanted.
   static Color Background(const Form& f, const Control* c) {
+    if (Of(f).systemColors) return kDefaultColor;
     for (; c != nullptr; c = c->parent_)
       if (c->color_ != kDefaultColor) return c->color_;
     return f.color_;
+  }
+
+  // Whether our own colours give way to the system's: asked when the window is made and when
+  // the system's settings or colours change.
+  static void ChooseColors(Form& f) {
+    const bool highContrast = SystemHighContrast();
+    const Color text = static_cast<Color>(GetSysColor(COLOR_WINDOWTEXT));
+    bool system = UseSystemColors(highContrast, text, f.color_);
+    for (const auto& c : f.controls_)
+      system = system || (c->color_ != kDefaultColor && UseSystemColors(highContrast, text, c->color_));
+    Of(f).systemColors = system;
+  }
+
+  static void RedrawAll(const Form& f) {
+    RedrawWindow(Hwnd(f), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+
+  // Where a control stands at that dpi.
+  static LayoutRect Place(const Form& f, const Control& c, int32_t dpi) {
+    const Control* p = c.parent_;
+    return ScaleForDpi(LayoutRect{c.left_, c.top_, c.width_, c.height_},
+                       p != nullptr ? p->width_ : f.clientWidth_,
+                       p != nullptr ? p->height_ : f.clientHeight_, dpi);
+  }
+
+  // The layout at the window's dpi: the font, every control's place, the icons; the window
+  // itself around the scaled client area unless the system gives its rectangle.
+  static void Layout(Form& f, int32_t dpi, bool sizeWindow) {
+    FormNative& n = Of(f);
+    n.dpi = dpi;
+    HFONT old = n.font;
+    n.font = CreateFontW(-ScaleForDpi(f.fontHeight_, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                         FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, W(f.fontName_));
+    const auto font = reinterpret_cast<WPARAM>(n.font);
+    SendMessageW(Hwnd(f), WM_SETFONT, font, FALSE);
+    for (const auto& c : f.controls_) {
+      HWND ch = Hwnd(*c);
+      if (ch == nullptr) continue;
+      const LayoutRect r = Place(f, *c, dpi);
+      SetWindowPos(ch, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+      SendMessageW(ch, WM_SETFONT, font, FALSE);
+    }
+    if (old != nullptr) DeleteObject(old);
+    LoadIcons(f, dpi);
+    if (sizeWindow) SizeWindow(f);
+    RedrawAll(f);
+  }
+
+  // The window's size around the scaled client area, where it stands. Should the frame turn
+  // out other than the system said, the client area is put right by the difference.
+  static void SizeWindow(Form& f) {
+    HWND h = Hwnd(f);
+    const int32_t dpi = Of(f).dpi;
+    const int32_t cw = ScaleForDpi(f.clientWidth_, dpi), ch = ScaleForDpi(f.clientHeight_, dpi);
+    SIZE outer = OuterSize(cw, ch, h, dpi);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SetWindowPos(h, nullptr, 0, 0, outer.cx, outer.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT rc;
+      GetClientRect(h, &rc);
+      if (rc.right == cw && rc.bottom == ch) break;
+      outer.cx += cw - rc.right;
+      outer.cy += ch - rc.bottom;
+    }
+    KeepSize(f);
+  }
+
+  static void KeepSize(Form& f) {
+    RECT rc;
+    GetWindowRect(Hwnd(f), &rc);
+    f.width_ = rc.right - rc.left;
+    f.height_ = rc.bottom - rc.top;
+  }
+
+  static void LoadIcons(Form& f, int32_t dpi) {
+    if (f.iconId_ == 0) return;
+    FormNative& n = Of(f);
+    HICON oldBig = n.iconBig, oldSmall = n.iconSmall;
+    const auto load = [&f](int32_t cx, int32_t cy) {
+      return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(f.iconId_), IMAGE_ICON,
+                                           cx, cy, 0));
+    };
+    n.iconBig = load(Metric(SM_CXICON, dpi), Metric(SM_CYICON, dpi));
+    n.iconSmall = load(Metric(SM_CXSMICON, dpi), Metric(SM_CYSMICON, dpi));
+    HWND h = Hwnd(f);
+    if (n.iconBig != nullptr) SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(n.iconBig));
+    if (n.iconSmall != nullptr)
+      SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(n.iconSmall));
+    if (oldBig != nullptr) DestroyIcon(oldBig);
+    if (oldSmall != nullptr) DestroyIcon(oldSmall);
   }
 
   static void Paint(const Form& f, const Control* panel, HWND h, HDC dc, bool background,
@@ -151,7 +335,7 @@ struct FormNative {
     if (c == nullptr)
       return DefWindowProcW(Hwnd(f), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl));
     const Color bg = Background(f, c);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, GetSysColor(Of(f).systemColors ? COLOR_BTNTEXT : COLOR_WINDOWTEXT));
     if (bg == kDefaultColor) {
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -185,6 +369,13 @@ struct FormNative {
     const UINT code = HIWORD(w);
     if (code == EN_SETFOCUS || code == BN_SETFOCUS) {
       PostMessageW(Hwnd(f), kShowDefaultFrame, 0, 0);
+      return;
+    }
+    // The edit box's text changed; by the user unless SetText is at work.
+    if (code == EN_CHANGE) {
+      auto* e = dynamic_cast<Edit*>(ControlById(f, id));
+      if (e == nullptr || Of(f).settingText == e) return;
+      if (auto handler = e->OnChange) handler();
       return;
     }
     if (code != BN_CLICKED) return;
@@ -268,8 +459,9 @@ struct FormNative {
           break;
         }
       }
-      HWND h = CreateWindowExW(ex, cls, W(c->text_), style, c->left_, c->top_, c->width_,
-                               c->height_, parentHwnd,
+      const LayoutRect r = Place(f, *c, Of(f).dpi);
+      HWND h = CreateWindowExW(ex, cls, W(c->text_), style, r.left, r.top, r.width, r.height,
+                               parentHwnd,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->id_)), Instance(),
                                nullptr);
       if (h == nullptr) NoWindow();
@@ -302,7 +494,7 @@ LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       FormNative::ShowDefaultFrame(*f);
       return 0;
     case WM_CTLCOLORDLG:  // the dialog manager erases the form with it
-      if (f->GetColor() == kDefaultColor) break;
+      if (FormNative::Background(*f, nullptr) == kDefaultColor) break;
       return reinterpret_cast<LRESULT>(FormNative::Of(*f).Brush(f->GetColor()));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -311,6 +503,39 @@ LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CLOSE:  // close box, system menu, Alt+F4: a close of the form, not a Cancel
       f->Close();
       return 0;
+    case WM_SETFOCUS: {
+      // The first activation gives the focus to the control chosen while the form was shown,
+      // where the dialog manager would take the first tab stop.
+      FormNative& n = FormNative::Of(*f);
+      if (n.firstFocus == nullptr) break;
+      Control* first = std::exchange(n.firstFocus, nullptr);
+      SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FormNative::Hwnd(*first)), TRUE);
+      return 0;
+    }
+    case kGetDpiScaledSize: {  // the size we want at the new dpi, so the system suggests it
+      auto* size = reinterpret_cast<SIZE*>(l);
+      const auto dpi = static_cast<int32_t>(w);
+      *size = OuterSize(ScaleForDpi(f->ClientWidth(), dpi), ScaleForDpi(f->ClientHeight(), dpi),
+                        h, dpi);
+      return TRUE;
+    }
+    case kDpiChanged: {  // moved onto a display of another dpi: take the rectangle offered
+      const RECT* r = reinterpret_cast<const RECT*>(l);
+      FormNative::Layout(*f, HIWORD(w), false);
+      SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      FormNative::SizeWindow(*f);
+      return 0;
+    }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      FormNative::ChooseColors(*f);
+      // The controls hear of new system colours only from their top-level window.
+      if (msg == WM_SYSCOLORCHANGE)
+        for (const auto& c : f->Controls()) SendMessageW(FormNative::Hwnd(*c), msg, w, l);
+      FormNative::RedrawAll(*f);
+      break;
     default:
       break;
   }
@@ -351,13 +576,35 @@ std::u16string Control::Text() const { return WindowText(static_cast<HWND>(handl
 
 void Control::SetText(const std::u16string& text) {
   text_ = text;
+  FormNative& n = FormNative::Of(form_);
+  const Control* outer = std::exchange(n.settingText, this);
   SetWindowTextW(static_cast<HWND>(handle_), W(text_));
+  n.settingText = outer;
 }
 
 // As the dialog manager moves the focus: an edit box gets its text selected, and the default
-// frame follows.
+// frame follows. Before the window is seen, the choice waits for its first activation.
 void Control::SetFocus() {
-  SendMessageW(FormNative::Hwnd(form_), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(handle_), TRUE);
+  HWND form = FormNative::Hwnd(form_);
+  if (!IsWindowVisible(form)) {
+    FormNative::Of(form_).firstFocus = this;
+    return;
+  }
+  SendMessageW(form, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(handle_), TRUE);
+}
+
+Edit::Range Edit::Selection() const {
+  DWORD first = 0, last = 0;
+  SendMessageW(static_cast<HWND>(Handle()), EM_GETSEL, reinterpret_cast<WPARAM>(&first),
+               reinterpret_cast<LPARAM>(&last));
+  return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+}
+
+// What the keyboard does to the box, less the keys: the box raises EN_CHANGE itself.
+void Edit::TypeForTests(std::u16string_view typed) {
+  const std::u16string text(typed);
+  SendMessageW(static_cast<HWND>(Handle()), EM_REPLACESEL, TRUE,
+               reinterpret_cast<LPARAM>(W(text)));
 }
 
 bool RadioButton::Checked() const {
@@ -410,9 +657,6 @@ void Form::CreateNative(const FormDef&) {
   RegisterClasses();
   auto* n = new FormNative;
   native_ = n;
-  n->font = CreateFontW(-fontHeight_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, W(fontName_));
 
   // A fixed single border with the system menu: it can be minimised but not resized. An
   // unowned top-level window has its own task-bar button.
@@ -428,20 +672,9 @@ void Form::CreateNative(const FormDef&) {
                            nullptr, nullptr, Instance(), this);
   if (h == nullptr) NoWindow();
   handle_ = h;
-  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(n->font), FALSE);
-
-  if (iconId_ != 0) {
-    n->iconBig = static_cast<HICON>(
-        LoadImageW(Instance(), MAKEINTRESOURCEW(iconId_), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    n->iconSmall = static_cast<HICON>(
-        LoadImageW(Instance(), MAKEINTRESOURCEW(iconId_), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    if (n->iconBig != nullptr)
-      SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(n->iconBig));
-    if (n->iconSmall != nullptr)
-      SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(n->iconSmall));
-  }
+  // The window stands on its display now, so its dpi is known before any control is made.
+  FormNative::ChooseColors(*this);
+  FormNative::Layout(*this, WindowDpi(h), false);
 
   // The dialog manager's own ids for the two key buttons: Enter sends the default id, Escape
   // IDCANCEL.
@@ -451,8 +684,11 @@ void Form::CreateNative(const FormDef&) {
     c->id_ = b != nullptr && b->IsDefault() ? IDOK : b != nullptr && b->IsCancel() ? IDCANCEL : id++;
   }
   FormNative::CreateChildren(*this, nullptr, h);
+  FormNative::SizeWindow(*this);
   if (KeyButton(false) != nullptr) SendMessageW(h, DM_SETDEFID, IDOK, 0);
 }
+
+int32_t Form::Dpi() const { return FormNative::Of(*this).dpi; }
 
 void Form::DestroyNative() {
   auto* n = static_cast<FormNative*>(native_);
@@ -516,10 +752,20 @@ void Form::Show() {
   if (shown_ || closed_) return;
   shown_ = true;
   if (auto handler = OnShow) handler();
-  KeepOnScreen();
   HWND h = static_cast<HWND>(handle_);
+  // Moved by OnShow onto a display of another dpi.
+  if (const int32_t dpi = WindowDpi(h); dpi != FormNative::Of(*this).dpi)
+    FormNative::Layout(*this, dpi, true);
+  KeepOnScreen();
   ShowWindow(h, SW_SHOWNORMAL);
   UpdateWindow(h);
+  // Activated at once (and the focus set) where the system allowed it; else the focus waits for
+  // the activation.
+  FormNative& n = FormNative::Of(*this);
+  if (n.firstFocus != nullptr && GetActiveWindow() == h) {
+    Control* first = std::exchange(n.firstFocus, nullptr);
+    SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first->handle_), TRUE);
+  }
 }
 
 void Form::Close() {
@@ -566,6 +812,10 @@ void Form::PressEnter() {
 
 void Form::PressEscape() {
   if (shown_ && !closed_) PressKey(*this, VK_ESCAPE);
+}
+
+void Form::PressTab() {
+  if (shown_ && !closed_) PressKey(*this, VK_TAB);
 }
 
 void Application::Initialize() {

@@ -15,11 +15,22 @@
 //   window|l,t,r,b     the top window's rectangle on the screen, its frame included
 //   work|l,t,r,b       the work area of the monitor the top window is on
 //   tab|class|text     the dialog manager's Tab walk, from the first tab stop, once round
-//   focus|class|text   the window that has the keyboard focus
+//   focus|class|text|first,last   the window that has the keyboard focus (an edit box: its
+//                      selection)
+//   dpi|N              the dialog's dpi
+//   font|H             the height of the dialog's font (LOGFONT lfHeight: negative, the
+//                      character height), as its first edit box has it
+//   caption|W|A        the width of the window's caption text in the caption font, and the
+//                      room for it between the icon and the caption buttons
+//   fit|class|text|W|A for each button and label with text: its text's width in the dialog's
+//                      font (to the end of its ink) and the room its window has for it
+// It is per-monitor dpi aware itself, so every number is in the display's own pixels.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,9 +107,176 @@ HWND FocusOf(HWND dialog) {
   return gti.hwndFocus;
 }
 
+template <class F>
+F User32(const char* name) {
+  FARPROC p = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(p));
+}
+
+void BeDpiAware() {
+  const auto context = User32<BOOL(WINAPI*)(HANDLE)>("SetProcessDpiAwarenessContext");
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, else _PER_MONITOR_AWARE
+  if (context != nullptr && (context(reinterpret_cast<HANDLE>(-4)) || context(reinterpret_cast<HANDLE>(-3))))
+    return;
+  SetProcessDPIAware();
+}
+
+int DpiOf(HWND h) {
+  if (const auto get = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow")) {
+    if (const UINT dpi = get(h)) return static_cast<int>(dpi);
+  }
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+int Metric(int index, int dpi) {
+  if (const auto get = User32<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi"))
+    return get(index, static_cast<UINT>(dpi));
+  return GetSystemMetrics(index);
+}
+
+// The width of a text drawn in a font, without the "&" that marks an accelerator, to the
+// right edge of its last character's ink (a full-width colon leaves half its advance blank).
+int TextWidth(const std::wstring& text, const LOGFONTW& lf, bool prefix) {
+  HDC dc = GetDC(nullptr);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | (prefix ? 0u : static_cast<UINT>(DT_NOPREFIX)));
+  ABC abc{};
+  if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &abc) && abc.abcC > 0)
+    r.right -= abc.abcC;
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return r.right - r.left;
+}
+
+// The dialog's font face, from its table.
+const wchar_t kFace[] = L"Tahoma";
+
+LOGFONTW Font(int height) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, kFace, LF_FACESIZE);
+  return lf;
+}
+
+// Another process's font object cannot be read, so the font of an edit box is found from what
+// the box shows of it: the height of its line (EM_GETRECT) and where each character of its text
+// starts (EM_POSFROMCHAR). Of the heights of the dialog's face, those that put every character
+// where the box puts it and give the same line; the box's font is the one when exactly one does.
+std::vector<int> FontCandidates(HWND edit) {
+  const std::wstring text = Text(edit);
+  std::vector<int> starts;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    DWORD_PTR pos = 0;
+    if (SendMessageTimeoutW(edit, EM_POSFROMCHAR, i, 0, SMTO_ABORTIFHUNG, 3000, &pos) == 0)
+      return {};
+    starts.push_back(static_cast<short>(LOWORD(pos)));
+  }
+  RECT format{};
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format), SMTO_ABORTIFHUNG,
+                      3000, &ignored);
+  std::vector<int> found;
+  HDC dc = GetDC(nullptr);
+  for (int height = 4; height <= 120; ++height) {
+    const LOGFONTW lf = Font(-height);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    bool same = format.bottom - format.top == tm.tmHeight;
+    for (std::size_t i = 1; same && i < text.size(); ++i) {
+      SIZE sz{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(i), &sz);
+      same = starts[i] - starts[0] == sz.cx;
+    }
+    if (same) found.push_back(-height);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+void Collect(HWND h, std::vector<HWND>& out) {
+  for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    out.push_back(c);
+    Collect(c, out);
+  }
+}
+
+// Caption, font and the room of every text, as described above.
+std::string Fits(HWND h) {
+  const int dpi = DpiOf(h);
+  std::string out = "dpi|" + std::to_string(dpi) + "\n";
+  std::vector<HWND> all;
+  Collect(h, all);
+  // The heights that every edit box agrees with.
+  std::vector<int> heights;
+  bool first = true;
+  for (HWND c : all) {
+    if (lstrcmpiW(Class(c).c_str(), L"Edit") != 0) continue;
+    const std::vector<int> these = FontCandidates(c);
+    std::vector<int> both;
+    for (int v : these)
+      if (first || std::find(heights.begin(), heights.end(), v) != heights.end()) both.push_back(v);
+    heights = both;
+    first = false;
+  }
+  const bool haveFont = heights.size() == 1;
+  const LOGFONTW lf = Font(haveFont ? heights.front() : 0);
+  out += "font|";
+  if (heights.empty()) out += "?";
+  for (std::size_t i = 0; i < heights.size(); ++i) out += (i ? "," : "") + std::to_string(heights[i]);
+  out += "\n";
+
+  // The caption as the frame lays it out: the frame, the small icon and a gap at the left,
+  // the close, maximise and minimise boxes at the right.
+  NONCLIENTMETRICSW nc{};
+  nc.cbSize = sizeof nc;
+  const auto forDpi = User32<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
+  if (forDpi == nullptr || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof nc, &nc, 0, static_cast<UINT>(dpi)))
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof nc, &nc, 0);
+  RECT wr{}, cr{};
+  GetWindowRect(h, &wr);
+  GetClientRect(h, &cr);
+  const int border = ((wr.right - wr.left) - cr.right) / 2;
+  const int room = (wr.right - wr.left) - 2 * border - (Metric(SM_CXSMICON, dpi) + 4) -
+                   3 * (Metric(SM_CXSIZE, dpi) + 1);
+  out += "caption|" + std::to_string(TextWidth(Text(h), nc.lfCaptionFont, false)) + "|" +
+         std::to_string(room) + "\n";
+
+  for (HWND c : all) {
+    const std::wstring cls = Class(c), text = Text(c);
+    const bool button = lstrcmpiW(cls.c_str(), L"Button") == 0;
+    if (text.empty() || (!button && lstrcmpiW(cls.c_str(), L"Static") != 0)) continue;
+    RECT r{};
+    GetClientRect(c, &r);
+    int width = r.right;
+    const auto type = GetWindowLongPtrW(c, GWL_STYLE) & BS_TYPEMASK;
+    if (button && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON))
+      width -= Metric(SM_CXMENUCHECK, dpi) + 4;  // the round box and its gap
+    if (button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+      width -= 2 * (Metric(SM_CXEDGE, dpi) + 2);  // the button's edges
+    out += "fit|" + Utf8(cls) + "|" + Utf8(text) + "|" +
+           (haveFont ? std::to_string(TextWidth(text, lf, true)) : std::string("?")) + "|" +
+           std::to_string(width) + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  BeDpiAware();
   if (argc < 2) {
     std::fprintf(stderr, "usage: dialog_tree TITLE [OUTFILE]\n");
     return 2;
@@ -134,7 +312,17 @@ int wmain(int argc, wchar_t** argv) {
       cur = GetNextDlgTabItem(h, cur, FALSE);
       if (cur == first) break;
     }
-    out += "focus|" + Describe(FocusOf(h)) + "\n";
+    const HWND focus = FocusOf(h);
+    DWORD selFirst = 0, selLast = 0;
+    if (focus != nullptr && lstrcmpiW(Class(focus).c_str(), L"Edit") == 0) {
+      // The result holds both ends; pointers would not cross the process boundary.
+      DWORD_PTR sel = 0;
+      SendMessageTimeoutW(focus, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 3000, &sel);
+      selFirst = LOWORD(sel);
+      selLast = HIWORD(sel);
+    }
+    out += "focus|" + Describe(focus) + "|" + std::to_string(selFirst) + "," + std::to_string(selLast) + "\n";
+    out += Fits(h);
   }
   if (argc < 3) {
     std::fputs(out.c_str(), stdout);

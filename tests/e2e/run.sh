@@ -4,8 +4,9 @@
 # Each case copies Kelvo.exe into a folder of its own with a JWC_TEMP.TXT (and a Kelvo.dat
 # where the case needs one), starts it in a Wine desktop on a private X server, drives the
 # dialog with the mouse and the keyboard as a user would, and then compares both files byte
-# for byte with what the host and the next start must find. One case also reads the live
-# control tree with dialog_tree.exe and keeps a screenshot in BUILD_DIR.
+# for byte with what the host and the next start must find. Cases read the live control tree
+# with dialog_tree.exe; the layout case and the display scaling cases keep screenshots in
+# BUILD_DIR (e2e_dialog.png, e2e_dpi_<dpi>.png).
 #
 # Usage: tests/e2e/run.sh BUILD_DIR      (the Windows build, e.g. build/windows)
 # Uses WINEPREFIX when it is set (booted already); otherwise makes and boots a temporary one.
@@ -22,7 +23,7 @@ inspect=$build/tests/dialog_tree.exe
 for f in "$exe" "$inspect"; do
   [ -f "$f" ] || { echo "e2e: missing $f (build the windows preset first)" >&2; exit 2; }
 done
-for tool in wine wineserver Xvfb xdotool import convert iconv cmp od; do
+for tool in wine wineserver Xvfb xdotool xwininfo import convert iconv cmp od grep; do
   command -v "$tool" >/dev/null 2>&1 || { echo "e2e: $tool is not installed" >&2; exit 2; }
 done
 
@@ -35,7 +36,7 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES-"mscoree,mshtml="}
 
 title='Kelvo－円弧半径変更'
-rm -f "$build"/e2e_failed_*.png
+rm -f "$build"/e2e_failed_*.png "$build"/e2e_dpi_*.png
 case_timeout=30      # seconds a dialog may take to appear or a process to end
 started=$SECONDS
 
@@ -59,6 +60,9 @@ export WINEPREFIX
 # A private X server on a free display.
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 kelvo_xvfb_start "$work" || exit 1
+
+# The cases but those of display scaling lay the dialog out at 96 dpi, the layout's own.
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 
 # A fresh session that knows the display, and one server for all cases. Programs that join
 # the session left by the boot (or by the unit tests) start many seconds late.
@@ -132,6 +136,7 @@ alive() {
 # default desktop instead: Wine's explorer cannot start a program from a path longer than
 # MAX_PATH, the loader can.
 launch=explorer
+desktop_size=800x600
 start_kelvo() {
   local exe_path=${1:-$dir/Kelvo.exe}
   desktop=kelvo-e2e-$case_name
@@ -142,7 +147,7 @@ start_kelvo() {
     program=$exe_path  # its command line, as pid_of sees it
     (cd "$work" && exec wine "$exe_path" >"$dir/wine.log" 2>&1) &
   else
-    (cd "$dir" && exec wine explorer "/desktop=$desktop,800x600" "$program" >"$dir/wine.log" 2>&1) &
+    (cd "$dir" && exec wine explorer "/desktop=$desktop,$desktop_size" "$program" >"$dir/wine.log" 2>&1) &
   fi
   launcher_pid=$!
   trace "started $desktop"
@@ -200,7 +205,7 @@ inspect_tree() {
   if [ "$launch" = direct ]; then
     (cd "$work" && wine "$inspect" "$title" "$(winpath "$out")" >/dev/null 2>&1)
   else
-    (cd "$dir" && wine explorer "/desktop=$desktop,800x600" "$(winpath "$inspect")" "$title" \
+    (cd "$dir" && wine explorer "/desktop=$desktop,$desktop_size" "$(winpath "$inspect")" "$title" \
         "$(winpath "$out")" >/dev/null 2>&1)
   fi
   local t=$((SECONDS + case_timeout))
@@ -261,7 +266,7 @@ keys() {
 }
 
 type_text() {
-  xdotool type --delay 60 "$1"
+  xdotool type --delay 60 -- "$1"
   sleep 0.3
 }
 
@@ -319,17 +324,18 @@ if start_kelvo; then
 fi
 end_case
 
-# 2. The same in UTF-8, by keyboard alone, with an arc and a Japanese text beside the circle.
+# 2. The same in UTF-8, by keyboard alone, with an arc and a Japanese text beside the circle:
+#    Tab Tab from the first box to the factor's, where typing chooses the factor.
 #    The file comes back in UTF-8 with its mark; the text (blanks, "=", half-width katakana,
 #    a character outside the basic plane) comes back whole.
-begin_case 2-utf8 "UTF-8 hand-over with a text, Down Down Tab 1.5 Enter: circle and arc scaled, text whole"
+begin_case 2-utf8 "UTF-8 hand-over with a text, Tab Tab 1.5 Enter: circle and arc scaled, text whole"
 { bom; crlf 'file=C:\図面\平面図 1階.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0.5 1.5 1 0' \
     'cn"$ＭＳ 明朝' 'ch 10 20 1 0 "半径 R=20 の円 ｱｲｳ 𠮷'; } >"$dir/JWC_TEMP.TXT"
 { bom; crlf hd lg0 ly1 lc2 lt1 'ci 100 50 30' 'ci 0 0 15 0.5 1.5 1 0' cn1 cc0 'cn"$ＭＳ 明朝' \
     'ch 10 20 1 0 "半径 R=20 の円 ｱｲｳ 𠮷'; } >"$dir/expected.txt"
 { bom; crlf 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$dir/expected.dat"
 if start_kelvo; then
-  keys Down Down Tab
+  keys Tab Tab
   type_text 1.5
   keys Return
   wait_exit
@@ -402,7 +408,7 @@ tab|Edit|2
 tab|Edit|0.001
 tab|Button|ＯＫ (&Y)
 tab|Button|キャンセル (&N)
-focus|Edit|25
+focus|Edit|-5|0,2
 EOT
 { bom; crlf 160 100 3 25 100 1 -5 0 2 0.001; } >"$dir/expected.dat"
 if start_kelvo; then
@@ -492,15 +498,15 @@ fi
 end_case
 
 # 6. A CP932 hand-over with Japanese text (trail bytes 0x5C in ソ and 表), the first mode with
-#    a typed radius, and OK clicked with the mouse: the text comes back byte for byte in CP932.
-begin_case 6-cp932-text "CP932 text and font, 実寸値指定 12.5 typed, OK clicked: radii 12.5, text bytes kept"
+#    a radius typed at once into its box, which has the focus, and OK clicked with the mouse:
+#    the text comes back byte for byte in CP932.
+begin_case 6-cp932-text "CP932 text and font, 12.5 typed at once, OK clicked: radii 12.5, text bytes kept"
 crlf 'file=C:\図面\平面図.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0 3.14159265358979 1 0' \
   'cn"$ＭＳ 明朝' 'ch 0 0 1 0 "ソフト表示 ｱｲｳ 半径２０' | cp932 >"$dir/JWC_TEMP.TXT"
 crlf hd lg0 ly1 lc2 lt1 'ci 100 50 12.5' 'ci 0 0 12.5 0 3.14159265358979 1 0' cn1 cc0 \
   'cn"$ＭＳ 明朝' 'ch 0 0 1 0 "ソフト表示 ｱｲｳ 半径２０' | cp932 >"$dir/expected.txt"
 { bom; crlf 50 50 0 12.5 100 1 0 0 0.001 0.001; } >"$dir/expected.dat"
 if start_kelvo; then
-  keys Tab
   type_text 12.5
   click_client "${ok_button[@]}"
   wait_exit
@@ -558,6 +564,257 @@ elif launch=direct start_kelvo "$deep/Kelvo.exe"; then
   expect_file JWC_TEMP.TXT "$dir/expected.txt" "$deep/JWC_TEMP.TXT"
   expect_file Kelvo.dat "$dir/expected.dat" "$deep/Kelvo.dat"
 fi
+end_case
+
+# ---------------------------------------------------------------- the newer cases
+
+# A length of the 96-dpi layout at dpi $2, rounded as Windows' MulDiv rounds (halves away from
+# zero).
+muldiv() {
+  local v=$1 d=$2
+  if [ "$v" -ge 0 ]; then echo $(((v * d + 48) / 96)); else echo $(((v * d - 48) / 96)); fi
+}
+
+# The settings file with the mode $1 and, where $2 names a value box (1..7), its value $3.
+dat_with() {
+  local -a v=(50 50 "$1" 100 100 1 0 0 0.001 0.001)
+  [ "${2:-0}" -gt 0 ] && v[$((2 + $2))]=$3
+  bom
+  crlf "${v[@]}"
+}
+
+# A screenshot of the dialog alone (its frame and caption included) from a control tree.
+dialog_shot() {
+  local out=$1 tree=$2 l t r b
+  IFS=, read -r l t r b <<<"$(grep '^window|' "$tree" | cut -d'|' -f2)"
+  import -display "$DISPLAY" -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$out" 2>/dev/null
+}
+
+# 10. The manifest: per-monitor dpi awareness (version 2, with the older forms), the supported
+#     Windows versions, and the project's version as the assembly's.
+begin_case 10-manifest "manifest: per-monitor dpi aware, Windows 8.1/10/11, version from the project"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+manifest=$(grep -a -o '<assembly .*</assembly>' <(tr -d '\r\n' <"$exe"))
+for want in "name=\"Kelvo\" version=\"$version\"" '>true/pm</dpiAware>' \
+    '>PerMonitorV2,PerMonitor</dpiAwareness>' '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' \
+    '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'Microsoft.Windows.Common-Controls' 'level="asInvoker"'; do
+  [ -n "$version" ] && grep -qF -- "$want" <<<"$manifest" || fail "the manifest lacks $want"
+done
+end_case
+
+# 11. Display scaling: at 96, 120, 144, 168 and 192 dpi (Wine's LogPixels, read when its session
+#     starts) the client area, every control and the font are the 96-dpi table scaled, no
+#     caption or label is cut, a screenshot of each is kept; Escape saves the window's screen
+#     position.
+# The 96-dpi table: depth|class|text|left,top|width,height, the top window with its client size.
+cat >"$work/layout96.txt" <<'EOT'
+0|KelvoForm|Kelvo－円弧半径変更|0,0|284,271
+1|KelvoPanel||0,0|284,230
+2|Button|実寸値指定|8,8|113,17
+2|Edit|100|32,32|89,21
+2|Button|図寸値指定|160,8|113,17
+2|Edit|100|184,32|89,21
+2|Button|倍率指定|8,64|113,17
+2|Edit|1|32,88|89,21
+2|Button|実寸増減値指定|8,120|137,17
+2|Edit|0|32,144|89,21
+2|Button|図寸増減値指定|160,120|137,17
+2|Edit|0|184,144|89,21
+2|Edit|0.001|32,184|89,21
+2|Edit|0.001|184,184|89,21
+2|Static|最小値：|32,168|53,16
+2|Static|最小値：|184,168|53,16
+2|Static||1,213|282,16
+1|KelvoPanel||0,230|284,41
+2|Button|ＯＫ (&Y)|4,4|85,35
+2|Button|キャンセル (&N)|100,4|130,35
+EOT
+shots=()
+# 168 dpi (175 %) too, where a position and a size rounded on their own would put the lower
+# panel's edge a pixel below the window's.
+for dpi in 96 120 144 168 192; do
+  begin_case "11-dpi-$dpi" "LogPixels $dpi: client area, controls and font scaled, nothing cut, screenshot"
+  crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+  cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1
+  # Each value scaled on its own, but a right or bottom edge on its parent's stays there. The
+  # parent of a panel is the client area, of the rest the panel listed last.
+  while IFS='|' read -r depth cls text at size; do
+    IFS=, read -r x y <<<"$at"
+    IFS=, read -r w h <<<"$size"
+    case $depth in
+      0) outer=("$w" "$h") ;;
+      1) parent=("${outer[@]}") ;;
+      2) parent=("${panel[@]}") ;;
+    esac
+    sw=$(muldiv "$w" "$dpi") sh=$(muldiv "$h" "$dpi")
+    if [ "$depth" != 0 ]; then
+      [ $((x + w)) = "${parent[0]}" ] && sw=$(($(muldiv "${parent[0]}" "$dpi") - $(muldiv "$x" "$dpi")))
+      [ $((y + h)) = "${parent[1]}" ] && sh=$(($(muldiv "${parent[1]}" "$dpi") - $(muldiv "$y" "$dpi")))
+    fi
+    [ "$depth" = 1 ] && panel=("$w" "$h")
+    [ "$depth" = 0 ] && x=X y=Y  # the window's own place is the screen's, not scaled
+    [ "$depth" = 0 ] || { x=$(muldiv "$x" "$dpi"); y=$(muldiv "$y" "$dpi"); }
+    echo "$depth|$cls|$text|$x,$y|$sw,$sh"
+  done <"$work/layout96.txt" | LC_ALL=C sort >"$dir/expected_layout.txt"
+  if desktop_size=1024x768 start_kelvo; then
+    tree=$dir/tree0.txt
+    grep -E '^[0-9]' "$tree" | cut -d'|' -f1-5 | sed -E 's/^0\|([^|]*)\|([^|]*)\|[^|]*\|/0|\1|\2|X,Y|/' |
+      LC_ALL=C sort >"$dir/actual_layout.txt"
+    if ! diff -u "$dir/expected_layout.txt" "$dir/actual_layout.txt" >"$dir/diff_layout.txt"; then
+      fail "the layout at $dpi dpi is not the table scaled:"
+      sed 's/^/        /' "$dir/diff_layout.txt"
+    fi
+    [ "$(grep '^dpi|' "$tree")" = "dpi|$dpi" ] || fail "the dialog reports $(grep '^dpi|' "$tree"), not $dpi"
+    [ "$(grep '^font|' "$tree")" = "font|-$(muldiv 13 "$dpi")" ] ||
+      fail "the font is $(grep '^font|' "$tree"), not -$(muldiv 13 "$dpi") (13 at 96 dpi)"
+    IFS='|' read -r _ width room <<<"$(grep '^caption|' "$tree")"
+    [ "$width" -le "$room" ] 2>/dev/null ||
+      fail "the caption is cut: its text is ${width:-?} pixels wide, the caption has room for ${room:-?}"
+    while IFS='|' read -r _ cls text width room; do
+      [ "$width" -le "$room" ] 2>/dev/null ||
+        fail "$cls \"$text\" is cut: its text is $width pixels wide in a room of $room"
+    done < <(grep '^fit|' "$tree")
+    shot=$build/e2e_dpi_$dpi.png
+    if dialog_shot "$shot" "$tree"; then shots+=("$shot"); else fail "no screenshot"; fi
+    IFS=, read -r l t _ <<<"$(grep '^window|' "$tree" | cut -d'|' -f2)"
+    keys Escape
+    wait_exit
+    expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+    { bom; crlf "$l" "$t" 0 100 100 1 0 0 0.001 0.001; } >"$dir/expected.dat"
+    expect_file "Kelvo.dat (the window's screen position)" "$dir/expected.dat" "$dir/Kelvo.dat"
+  fi
+  end_case
+done
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1
+for shot in "${shots[@]}"; do echo "    screenshot: $shot"; done
+
+# 12. Typing into a value box checks its mode, whatever the saved one: click into the box,
+#     select its text, type, Enter. The circle of radius 20 shows the mode's effect.
+#     box|saved mode|typed|new radius|mode saved|client x,y of the box (96 dpi)
+while IFS='|' read -r box saved typed radius mode at; do
+  begin_case "12-type-edit$box" "saved mode $saved, Edit$box clicked, $typed typed, Enter: mode $mode, radius $radius"
+  crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+  crlf hd lg0 ly1 lc2 lt1 "ci 100 50 $radius" >"$dir/expected.txt"
+  dat_with "$saved" >"$dir/Kelvo.dat"
+  dat_with "$mode" "$box" "$typed" >"$dir/expected.dat"
+  if start_kelvo; then
+    click_client ${at/,/ }
+    keys End shift+Home
+    type_text "$typed"
+    keys Return
+    wait_exit
+    expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+    expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+  fi
+  end_case
+done <<'EOT'
+1|2|12.5|12.5|0|76,42
+2|0|2.5|2.5|1|228,42
+3|0|1.5|30|2|76,98
+4|0|-5|15|3|76,154
+5|0|-3|17|4|228,154
+6|4|25|25|3|76,194
+7|1|30|30|4|228,194
+EOT
+
+# 13. Tab round every box to OK keeps the saved mode (the factor 2): only typing chooses.
+begin_case 13-tab-round "saved factor 2, Tab round every box to OK, Enter: the factor applied, mode kept"
+crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+crlf hd lg0 ly1 lc2 lt1 'ci 100 50 40' >"$dir/expected.txt"
+dat_with 2 3 2 >"$dir/Kelvo.dat"
+dat_with 2 3 2 >"$dir/expected.dat"
+if start_kelvo; then
+  # Edit4 … Edit7, OK, Cancel, the checked radio button, Edit1 … Edit7, OK.
+  for _ in $(seq 15); do keys Tab; done
+  if inspect_tree "$dir/tree.txt"; then
+    [ "$(checked_mode "$dir/tree.txt")" = "倍率指定" ] ||
+      fail "after the Tabs $(checked_mode "$dir/tree.txt") is checked, not 倍率指定"
+    grep -q '^focus|Button|ＯＫ (&Y)|' "$dir/tree.txt" ||
+      fail "after the Tabs the focus is on $(grep '^focus|' "$dir/tree.txt"), not OK"
+  fi
+  keys Return
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 14. The first focus is the saved mode's own box with its whole text selected: 2 typed at once
+#     replaces the value, Enter applies it. (A mode outside 1..4 shows the first one.)
+#     saved mode|box|its text|new radius|mode saved
+while IFS='|' read -r saved box text radius mode; do
+  begin_case "14-first-focus-$saved" "saved mode $saved: focus in Edit$box, text selected, 2 typed at once, Enter: radius $radius"
+  crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+  crlf hd lg0 ly1 lc2 lt1 "ci 100 50 $radius" >"$dir/expected.txt"
+  dat_with "$saved" >"$dir/Kelvo.dat"
+  dat_with "$mode" "$box" 2 >"$dir/expected.dat"
+  if start_kelvo; then
+    want="focus|Edit|$text|0,${#text}"
+    [ "$(grep '^focus|' "$dir/tree0.txt")" = "$want" ] ||
+      fail "the first focus is $(grep '^focus|' "$dir/tree0.txt"), not $want (Edit$box)"
+    type_text 2
+    keys Return
+    wait_exit
+    expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+    expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+  fi
+  end_case
+done <<'EOT'
+0|1|100|2|0
+1|2|100|2|1
+2|3|1|40|2
+3|4|0|22|3
+4|5|0|22|4
+7|1|100|2|0
+EOT
+
+# 15. A dark colour scheme (white text on black): the dialog shows the system's colours, since
+#     the system's white text could not be read on our light green, and its labels stay
+#     readable. (Wine 8 has no high-contrast mode to switch on: SPI_SETHIGHCONTRAST fails and
+#     SPI_GETHIGHCONTRAST always says off; test_tool_form checks that mode in a real window.)
+begin_case 15-dark-scheme "dark colour scheme: system face and text colours, labels readable"
+crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
+colors='HKCU\Control Panel\Colors'
+declare -A saved_colors=()
+for item in ButtonFace ButtonText Window WindowText; do
+  saved_colors[$item]=$(wine reg query "$colors" /v "$item" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$item *REG_SZ *//p")
+done
+for item in ButtonFace Window; do wine reg add "$colors" /v "$item" /d '0 0 0' /f >/dev/null 2>&1; done
+for item in ButtonText WindowText; do wine reg add "$colors" /v "$item" /d '255 255 255' /f >/dev/null 2>&1; done
+wineserver -k >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1
+if start_kelvo; then
+  shot=$build/e2e_dark_scheme.png
+  dialog_shot "$shot" "$dir/tree0.txt" || fail "no screenshot"
+  echo "    screenshot: $shot"
+  # The panel's face, away from any control, and the text of the label "最小値：" (32,168
+  # 53 x 16) against it: bright pixels on black.
+  px=$(convert "$shot" -crop "1x1+$((cx - wl + 150))+$((cy - wt + 70))" -depth 8 txt:- 2>/dev/null |
+       grep -o '#[0-9A-Fa-f]\{6\}' | head -n1)
+  [ "$px" = "#000000" ] || fail "the face is $px, not the system's #000000"
+  bright=$(convert "$shot" -crop "53x16+$((cx - wl + 32))+$((cy - wt + 168))" -colorspace Gray \
+           -threshold 60% -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
+  [ "${bright:-0}" -gt 20 ] || fail "the label shows ${bright:-no} bright pixels on the dark face"
+  keys Escape
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+fi
+for item in "${!saved_colors[@]}"; do
+  if [ -n "${saved_colors[$item]}" ]; then
+    wine reg add "$colors" /v "$item" /d "${saved_colors[$item]}" /f >/dev/null 2>&1
+  else
+    wine reg delete "$colors" /v "$item" /f >/dev/null 2>&1
+  fi
+done
+wineserver -k >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1
 end_case
 
 echo
