@@ -140,19 +140,29 @@ RadiusRange Radii(const TJGdata& d) {
 }
 
 int List(const std::u16string& path) {
-  TJGdata d;
-  if (!ReadFile(d, path)) return Fail("cannot read " + U8(path) + " (missing or not decodable)");
+  Drawing d;
+  if (!ReadDrawing(d, path)) return Fail("cannot read " + U8(path) + " (missing or not decodable)");
   std::string out;
-  out += "current lg" + std::to_string(d.CurLGrp) + " ly" + std::to_string(d.CurLay) + "\n";
+  out += "current lg" + std::to_string(d.model.CurLGrp) + " ly" + std::to_string(d.model.CurLay) + "\n";
   out += "scales";
-  for (double s : d.LGrpScale) out += " " + Fmt(s);
+  for (double s : d.model.LGrpScale) out += " " + Fmt(s);
   out += "\n";
-  for (int32_t i = 0; i < d.EntN; ++i) {
-    const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-    out += std::string(KindName(e.yn)) + "\t" + U8(EntityRecord(d, e)) + "\n";
+  for (int32_t i = 0; i < d.model.EntN; ++i) {
+    out += std::string(KindName(d.model.EntNo[static_cast<std::size_t>(i)].yn)) + "\t" +
+           U8(EntityRecord(d, i)) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
+}
+
+// The records of a drawing's entities, sorted: two drawings that hold the same entities, in
+// whatever order the writer put them, have the same list.
+std::vector<std::u16string> SortedRecords(const Drawing& d) {
+  std::vector<std::u16string> r;
+  r.reserve(static_cast<std::size_t>(d.model.EntN));
+  for (int32_t i = 0; i < d.model.EntN; ++i) r.push_back(EntityRecord(d, i));
+  std::sort(r.begin(), r.end());
+  return r;
 }
 
 struct Options {
@@ -168,10 +178,11 @@ std::u16string DefaultTool() {
 
 int Run(const Options& o) {
   // The drawing.
-  TJGdata drawing;
-  if (!ReadFile(drawing, o.drawing)) {
+  Drawing drawing;
+  if (!ReadDrawing(drawing, o.drawing)) {
     return Fail("cannot read the drawing " + U8(o.drawing) + " (missing or not decodable)");
   }
+  const TJGdata& dm = drawing.model;
   const std::u16string tool = AbsolutePath(o.tool.empty() ? DefaultTool() : o.tool);
   if (!platform::FileExists(tool)) {
     return Fail("Kelvo.exe not found at " + U8(tool) +
@@ -186,19 +197,16 @@ int Run(const Options& o) {
   const std::u16string svg = o.svg.empty() ? StripExtension(out) + u".svg" : o.svg;
 
   // The selection, through the appenders: what they refuse the writer would not write either,
-  // so it stays in the drawing untouched.
+  // so it is not handed over and stays in the drawing as read.
   TJGdata sel;
-  CopySettings(drawing, sel);
   HandOver handed;
+  std::vector<int32_t> refusedAt;
+  int32_t outside = 0;
+  Select(dm, o.useRect ? &o.rect : nullptr, sel, handed, refusedAt, outside);
   KindCounts refused{};
-  for (int32_t i = 0; i < drawing.EntN; ++i) {
-    const TJwwEntNo& e = drawing.EntNo[static_cast<std::size_t>(i)];
-    if (o.useRect && !o.rect.Contains(ReferencePoint(drawing, e))) continue;
-    if (AppendEntity(drawing, e, sel)) {
-      handed.positions.push_back(i);
-    } else if (e.yn > 0 && e.yn < kKinds) {
-      ++refused[static_cast<std::size_t>(e.yn)];
-    }
+  for (int32_t i : refusedAt) {
+    const int32_t yn = dm.EntNo[static_cast<std::size_t>(i)].yn;
+    if (yn > 0 && yn < kKinds) ++refused[static_cast<std::size_t>(yn)];
   }
   if (handed.positions.empty()) {
     if (o.useRect) {
@@ -237,8 +245,11 @@ int Run(const Options& o) {
   std::printf("  handed over:   %d entities (%s) in %s, %s (a copy: %s)\n", sel.EntN,
               KindList(CountKinds(sel)).c_str(), U8(temp).c_str(),
               o.utf8 ? "UTF-8 with mark" : "CP932", U8(copy).c_str());
+  if (o.useRect) {
+    std::printf("  outside the rectangle (kept as read): %d entities\n", outside);
+  }
   if (Total(refused) > 0) {
-    std::printf("  not handed over (geometry the writer refuses, kept as it is): %s\n",
+    std::printf("  not handed over (geometry the writer refuses, kept as read): %s\n",
                 KindList(refused).c_str());
   }
   std::printf("  waiting for Kelvo.exe to close its dialog...\n");
@@ -247,14 +258,14 @@ int Run(const Options& o) {
   if (!RunTool(tool, error)) return Fail(error);
 
   // Carrying out the result.
-  TJGdata next, result;
+  Drawing next, result;
   Applied a;
   if (!ApplyResult(drawing, handed, temp, next, result, a, error)) {
     return Fail(error + "; the drawing is untouched");
   }
 
   const KindCounts sent = CountKinds(sel);
-  const KindCounts back = CountKinds(result);
+  const KindCounts back = CountKinds(result.model);
   switch (a.outcome) {
     case Outcome::Missing:
       std::printf("  result:        no JWC_TEMP.TXT left: nothing changes\n");
@@ -268,12 +279,12 @@ int Run(const Options& o) {
     case Outcome::Applied:
       std::printf("  result:        %s%d entities added; current layer group %d, layer %d\n",
                   a.deleted ? "\"hd\" removed the handed-over entities, " : "", a.added,
-                  next.CurLGrp, next.CurLay);
+                  next.model.CurLGrp, next.model.CurLay);
       break;
   }
 
   // What changed: circles and arcs pair up in order, as the tool writes them back.
-  const TJGdata& after = a.outcome == Outcome::Applied ? result : sel;
+  const TJGdata& after = a.outcome == Outcome::Applied ? result.model : sel;
   PictureInput pic;
   pic.before = &sel;
   pic.after = &after;
@@ -295,7 +306,7 @@ int Run(const Options& o) {
     }
   }
   if (a.outcome == Outcome::Applied) {
-    std::printf("  written back:  %d entities (%s)\n", result.EntN, KindList(back).c_str());
+    std::printf("  written back:  %d entities (%s)\n", result.model.EntN, KindList(back).c_str());
     KindCounts missing{}, extra{};
     for (int32_t k = 1; k < kKinds; ++k) {
       const auto kk = static_cast<std::size_t>(k);
@@ -316,10 +327,31 @@ int Run(const Options& o) {
   std::printf("  radius before: %s\n", Radii(sel).Text().c_str());
   std::printf("  radius after:  %s\n", Radii(after).Text().c_str());
 
-  // The new drawing: always written, so the caller finds it whatever the outcome.
-  if (!SaveFile(next, out, true, Layout::Drawing)) return Fail("cannot write " + U8(out));
-  std::printf("  new drawing:   %s (%d entities; the input is untouched)\n", U8(out).c_str(),
-              next.EntN);
+  // The new drawing: always written, so the caller finds it whatever the outcome; then read
+  // back, so that what the summary counts is what the file holds.
+  if (!SaveDrawing(next, out)) return Fail("cannot write " + U8(out));
+  Drawing written;
+  if (!ReadDrawing(written, out)) return Fail("cannot read back " + U8(out));
+  const std::vector<std::u16string> want = SortedRecords(next), have = SortedRecords(written);
+  if (want != have) {
+    return Fail("the new drawing " + U8(out) + " does not read back as written (" +
+                std::to_string(have.size()) + " entities read, " + std::to_string(want.size()) +
+                " written)");
+  }
+  if (Total(refused) > 0) {
+    KindCounts kept{};
+    for (int32_t i : refusedAt) {
+      if (std::binary_search(have.begin(), have.end(), EntityRecord(drawing, i))) {
+        ++kept[static_cast<std::size_t>(dm.EntNo[static_cast<std::size_t>(i)].yn)];
+      }
+    }
+    std::printf("  kept as read:  %s (not handed over)\n", KindList(kept).c_str());
+    if (kept != refused) {
+      return Fail("the new drawing " + U8(out) + " lacks entities that were not handed over");
+    }
+  }
+  std::printf("  new drawing:   %s (%d entities: %s; the input is untouched)\n", U8(out).c_str(),
+              written.model.EntN, KindList(CountKinds(written.model)).c_str());
 
   const std::string caption = "Kelvo on " + U8(BaseName(o.drawing)) + ": " +
                               std::to_string(circChanged) + " circles and " +
@@ -343,6 +375,9 @@ int Run(const Options& o) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
   SetConsoleOutputCP(CP_UTF8);
+  // The writer stops at the Escape key, for the tool's user; the host's files must be written
+  // whole, also while Escape is still held after closing Kelvo's dialog with it.
+  platform::SetEscapeProbeForTests([] { return false; });
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::wstring w(argv[i]);
