@@ -16,9 +16,12 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-void KeepAll(const Drawing& from, Drawing& to) {
+void KeepAll(const Drawing& from, Drawing& to, std::vector<int32_t>& kept) {
   CopySettings(from.model, to.model);
-  for (int32_t i = 0; i < from.model.EntN; ++i) Keep(from, i, to);
+  for (int32_t i = 0; i < from.model.EntN; ++i) {
+    Keep(from, i, to);
+    kept.push_back(i);
+  }
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ bool ApplyResult(const Drawing& drawing, const HandOver& handed, const std::u16s
   a = Applied{};
   if (!platform::FileExists(path)) {
     a.outcome = Outcome::Missing;
-    KeepAll(drawing, out);
+    KeepAll(drawing, out, a.kept);
     return true;
   }
   std::string bytes;
@@ -54,7 +57,7 @@ bool ApplyResult(const Drawing& drawing, const HandOver& handed, const std::u16s
   }
   if (bytes == handed.bytes) {
     a.outcome = Outcome::Unchanged;
-    KeepAll(drawing, out);
+    KeepAll(drawing, out, a.kept);
     return true;
   }
   std::u16string text;
@@ -73,7 +76,7 @@ bool ApplyResult(const Drawing& drawing, const HandOver& handed, const std::u16s
   });
   if (a.outcome == Outcome::Quit) {
     a.deleted = false;
-    KeepAll(drawing, out);
+    KeepAll(drawing, out, a.kept);
     return true;
   }
 
@@ -102,6 +105,7 @@ bool ApplyResult(const Drawing& drawing, const HandOver& handed, const std::u16s
       }
     }
     Keep(drawing, i, out);
+    a.kept.push_back(i);
   }
   for (int32_t i = 0; i < result.model.EntN; ++i) {
     Keep(result, i, out);

@@ -37,6 +37,9 @@ struct Applied {
   int32_t removed = 0;      // entities removed by it
   int32_t keptBlocks = 0;   // handed-over blocks, which "hd" keeps: the tool never writes them back
   int32_t added = 0;        // entities added by the following lines
+  // The positions in the drawing of the entities kept, in the new drawing's order; the added
+  // ones follow them there.
+  std::vector<int32_t> kept;
 };
 
 // Carries out the file at `path` on `drawing` into `out`, the new drawing: every entity it

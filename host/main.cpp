@@ -165,6 +165,64 @@ std::vector<std::u16string> SortedRecords(const Drawing& d) {
   return r;
 }
 
+// The picture's marks on the new drawing: the circles and arcs the tool changed, each with
+// the one it was in the drawing (the k-th circle written back is the k-th handed over), and
+// what the host kept without handing it over or getting it back.
+PictureInput Picture(const Drawing& drawing, const HandOver& handed,
+                     const std::vector<int32_t>& refused, const TJGdata& sel, const Drawing& next,
+                     const Drawing& result, const Applied& a, const Rect* rect,
+                     const std::string& caption) {
+  const TJGdata& dm = drawing.model;
+  PictureInput pic;
+  pic.before = &dm;
+  pic.after = &next.model;
+  pic.rect = rect;
+  pic.caption = caption;
+  const auto n = static_cast<std::size_t>(next.model.EntN);
+  pic.marks.assign(n, Mark::None);
+  pic.was.assign(n, -1);
+  std::vector<bool> isRefused(static_cast<std::size_t>(dm.EntN), false);
+  for (int32_t p : refused) isRefused[static_cast<std::size_t>(p)] = true;
+  std::vector<bool> isHanded(static_cast<std::size_t>(dm.EntN), false);
+  for (int32_t p : handed.positions) isHanded[static_cast<std::size_t>(p)] = true;
+  for (std::size_t k = 0; k < a.kept.size() && k < n; ++k) {
+    const auto p = static_cast<std::size_t>(a.kept[k]);
+    const bool keptBlock = a.deleted && isHanded[p] && dm.EntNo[p].yn == kEntBlk;
+    if (isRefused[p] || keptBlock) pic.marks[k] = Mark::Kept;
+  }
+  // The handed-over circles and arcs in order, as positions in the drawing.
+  std::vector<int32_t> circ, arc;
+  for (int32_t i = 0; i < sel.EntN && static_cast<std::size_t>(i) < handed.positions.size(); ++i) {
+    const int32_t yn = sel.EntNo[static_cast<std::size_t>(i)].yn;
+    if (yn == kEntCirc) circ.push_back(handed.positions[static_cast<std::size_t>(i)]);
+    if (yn == kEntArc) arc.push_back(handed.positions[static_cast<std::size_t>(i)]);
+  }
+  std::size_t c = 0, r = 0;
+  for (int32_t i = 0; i < result.model.EntN; ++i) {
+    const std::size_t k = a.kept.size() + static_cast<std::size_t>(i);
+    const TJwwEntNo& e = result.model.EntNo[static_cast<std::size_t>(i)];
+    if (k >= n) break;
+    if (e.yn == kEntCirc && c < circ.size()) {
+      const int32_t p = circ[c++];
+      const TJwwEntNo& w = dm.EntNo[static_cast<std::size_t>(p)];
+      if (dm.EntCirc[static_cast<std::size_t>(w.no)].cr !=
+          result.model.EntCirc[static_cast<std::size_t>(e.no)].cr) {
+        pic.marks[k] = Mark::Changed;
+        pic.was[k] = p;
+      }
+    } else if (e.yn == kEntArc && r < arc.size()) {
+      const int32_t p = arc[r++];
+      const TJwwEntNo& w = dm.EntNo[static_cast<std::size_t>(p)];
+      if (dm.EntArc[static_cast<std::size_t>(w.no)].cr !=
+          result.model.EntArc[static_cast<std::size_t>(e.no)].cr) {
+        pic.marks[k] = Mark::Changed;
+        pic.was[k] = p;
+      }
+    }
+  }
+  return pic;
+}
+
 struct Options {
   std::u16string drawing, tool, out, svg, list;
   bool utf8 = false;
@@ -285,25 +343,14 @@ int Run(const Options& o) {
 
   // What changed: circles and arcs pair up in order, as the tool writes them back.
   const TJGdata& after = a.outcome == Outcome::Applied ? result.model : sel;
-  PictureInput pic;
-  pic.before = &sel;
-  pic.after = &after;
-  pic.circChanged.assign(static_cast<std::size_t>(after.EntCircN), false);
-  pic.arcChanged.assign(static_cast<std::size_t>(after.EntArcN), false);
   int32_t circChanged = 0, arcChanged = 0;
   for (int32_t i = 0; i < std::min(sel.EntCircN, after.EntCircN); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (sel.EntCirc[k].cr != after.EntCirc[k].cr) {
-      pic.circChanged[k] = true;
-      ++circChanged;
-    }
+    circChanged += sel.EntCirc[k].cr != after.EntCirc[k].cr;
   }
   for (int32_t i = 0; i < std::min(sel.EntArcN, after.EntArcN); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (sel.EntArc[k].cr != after.EntArc[k].cr) {
-      pic.arcChanged[k] = true;
-      ++arcChanged;
-    }
+    arcChanged += sel.EntArc[k].cr != after.EntArc[k].cr;
   }
   if (a.outcome == Outcome::Applied) {
     std::printf("  written back:  %d entities (%s)\n", result.model.EntN, KindList(back).c_str());
@@ -357,7 +404,8 @@ int Run(const Options& o) {
                               std::to_string(circChanged) + " circles and " +
                               std::to_string(arcChanged) + " arcs changed; radius " +
                               Radii(sel).Text() + " before, " + Radii(after).Text() + " after";
-  pic.caption = caption;
+  const PictureInput pic = Picture(drawing, handed, refusedAt, sel, next, result, a,
+                                   o.useRect ? &o.rect : nullptr, caption);
   const std::string doc = SvgPicture(pic);
   if (!WriteWhole(svg, doc)) return Fail("cannot write " + U8(svg));
   std::string via;
