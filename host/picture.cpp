@@ -168,6 +168,8 @@ class Panel {
     const double ang = -std::atan2(dy, dx) * 180.0 / kPi;
     svg += "<text x=\"" + Num(X(x)) + "\" y=\"" + Num(Y(y)) + "\" font-size=\"" + Num(px) +
            "\" fill=\"" + col + "\"";
+    // A light outline keeps the text readable where it crosses lines, hatching or a solid.
+    svg += " stroke=\"#ffffff\" stroke-width=\"2.5\" stroke-opacity=\"0.8\" paint-order=\"stroke\"";
     if (std::fabs(ang) > 0.01) {
       svg += " transform=\"rotate(" + Num(ang) + " " + Num(X(x)) + " " + Num(Y(y)) + ")\"";
     }
@@ -264,8 +266,8 @@ void Draw(Panel& p, const TJGdata& d, const PictureInput* marks) {
       // length, a radius of 0).
       const Point c = ReferencePoint(d, e);
       p.svg += "<circle cx=\"" + Num(p.X(c.x)) + "\" cy=\"" + Num(p.Y(c.y)) +
-               "\" r=\"9\" fill=\"" + kKept + "\" fill-opacity=\"0.25\" stroke=\"" + kKept +
-               "\" stroke-width=\"1.5\"/>\n";
+               "\" r=\"11\" fill=\"" + kKept + "\" fill-opacity=\"0.25\" stroke=\"" + kKept +
+               "\" stroke-width=\"2\"/>\n";
     }
     switch (e.yn) {
       case kEntLine: {
@@ -392,12 +394,11 @@ std::string Legend(double x, double y) {
   s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
        Num(y) + "\" stroke=\"" + kOld + "\" stroke-width=\"1\" stroke-dasharray=\"4,3\"/>\n";
   label(x + 44, "変更前の半径 / the radius before");
-  x += 320;
+  x += 330;
   s += "<circle cx=\"" + Num(x + 18) + "\" cy=\"" + Num(y) + "\" r=\"9\" fill=\"" + kKept +
-       "\" fill-opacity=\"0.25\" stroke=\"" + kKept + "\" stroke-width=\"1.5\"/>\n";
+       "\" fill-opacity=\"0.25\" stroke=\"" + kKept + "\" stroke-width=\"2\"/>\n";
   label(x + 44,
-        "ホストがそのまま残したもの（ブロック、渡さない図形）/ kept by the host as read "
-        "(blocks, geometry not handed over)");
+        "ホストが残したもの / kept by the host as read (blocks; geometry not handed over)");
   return s;
 }
 
