@@ -250,10 +250,11 @@ awk -F'\t' '$1 == "circle" { n = split($2, w, " "); if (w[n - 2] < 0) bad++ } EN
 end_case
 
 # ---------------------------------------------------------------- what the host does not hand over
-# Every entity of the refused drawing that is not a circle or arc of radius other than 0 (what
-# the tool changes) is in the new drawing as read: its attributes and its own lines.
+# Every entity of the refused drawing but the circles and the arc at (±50, 0), which the tool
+# may change, is in the new drawing as read: its attributes and its own lines.
 check_kept_as_read() {  # check_kept_as_read INPUT
-  list "$1" | grep -v -P '^(circle|arc)\t.* ; ci \S+ \S+ (?!0( |$))' | sort >"$dir/kept.want"
+  list "$1" | grep -v -P '^(circle|arc)\t.* ; ci -?50 0 ' | sort >"$dir/kept.want"
+  [ "$(wc -l <"$dir/kept.want")" -eq 28 ] || fail "$(wc -l <"$dir/kept.want") entities to check, not 28"
   list "$dir/new.txt" | sort >"$dir/after"
   local lost
   lost=$(comm -23 "$dir/kept.want" "$dir/after")
