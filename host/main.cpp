@@ -197,27 +197,28 @@ PictureInput Picture(const Drawing& drawing, const HandOver& handed,
     if (yn == kEntCirc) circ.push_back(handed.positions[static_cast<std::size_t>(i)]);
     if (yn == kEntArc) arc.push_back(handed.positions[static_cast<std::size_t>(i)]);
   }
+  // The next one handed over of its kind, and whether its radius differs from `radius`.
   std::size_t c = 0, r = 0;
+  const auto pair = [&](const std::vector<int32_t>& from, std::size_t& taken, auto radius,
+                        double now, std::size_t k) {
+    if (taken >= from.size()) return;
+    const int32_t p = from[taken++];
+    if (radius(dm.EntNo[static_cast<std::size_t>(p)].no) != now) {
+      pic.marks[k] = Mark::Changed;
+      pic.was[k] = p;
+    }
+  };
   for (int32_t i = 0; i < result.model.EntN; ++i) {
     const std::size_t k = a.kept.size() + static_cast<std::size_t>(i);
-    const TJwwEntNo& e = result.model.EntNo[static_cast<std::size_t>(i)];
     if (k >= n) break;
-    if (e.yn == kEntCirc && c < circ.size()) {
-      const int32_t p = circ[c++];
-      const TJwwEntNo& w = dm.EntNo[static_cast<std::size_t>(p)];
-      if (dm.EntCirc[static_cast<std::size_t>(w.no)].cr !=
-          result.model.EntCirc[static_cast<std::size_t>(e.no)].cr) {
-        pic.marks[k] = Mark::Changed;
-        pic.was[k] = p;
-      }
-    } else if (e.yn == kEntArc && r < arc.size()) {
-      const int32_t p = arc[r++];
-      const TJwwEntNo& w = dm.EntNo[static_cast<std::size_t>(p)];
-      if (dm.EntArc[static_cast<std::size_t>(w.no)].cr !=
-          result.model.EntArc[static_cast<std::size_t>(e.no)].cr) {
-        pic.marks[k] = Mark::Changed;
-        pic.was[k] = p;
-      }
+    const TJwwEntNo& e = result.model.EntNo[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(e.no);
+    if (e.yn == kEntCirc) {
+      pair(circ, c, [&](int32_t j) { return dm.EntCirc[static_cast<std::size_t>(j)].cr; },
+           result.model.EntCirc[at].cr, k);
+    } else if (e.yn == kEntArc) {
+      pair(arc, r, [&](int32_t j) { return dm.EntArc[static_cast<std::size_t>(j)].cr; },
+           result.model.EntArc[at].cr, k);
     }
   }
   return pic;
