@@ -431,16 +431,25 @@ std::string SvgPicture(const PictureInput& in) {
            "\" height=\"" + Num(kPanelH) + "\" fill=\"#fbfbf6\" stroke=\"#b0b0b0\"/>\n";
     Panel p(world, ox, oy);
     if (in.rect != nullptr) {
-      const Rect& r = *in.rect;
-      p.svg += "<rect x=\"" + Num(p.X(r.x1)) + "\" y=\"" + Num(p.Y(r.y2)) + "\" width=\"" +
-               Num((r.x2 - r.x1) * p.K()) + "\" height=\"" + Num((r.y2 - r.y1) * p.K()) +
-               "\" fill=\"none\" stroke=\"#3d7dff\" stroke-width=\"1\" stroke-dasharray=\"8,4\"/>\n";
+      // The selection, as far as it lies in the panel.
+      const auto clampX = [&](double x) { return std::clamp(x, ox, ox + kPanelW); };
+      const auto clampY = [&](double y) { return std::clamp(y, oy, oy + kPanelH); };
+      const double x1 = clampX(p.X(in.rect->x1)), x2 = clampX(p.X(in.rect->x2));
+      const double y1 = clampY(p.Y(in.rect->y2)), y2 = clampY(p.Y(in.rect->y1));
+      p.svg += "<rect x=\"" + Num(x1) + "\" y=\"" + Num(y1) + "\" width=\"" + Num(x2 - x1) +
+               "\" height=\"" + Num(y2 - y1) + "\" fill=\"none\" stroke=\"" + kKept +
+               "\" stroke-width=\"1.5\" stroke-dasharray=\"8,4\"/>\n";
     }
     Draw(p, k == 0 ? *in.before : *in.after, k == 0 ? nullptr : &in);
     svg += p.svg;
   }
   const double ly = kTitleH + kPanelH + 22.0;
   svg += Legend(kMargin + 4, ly);
+  if (in.rect != nullptr) {
+    svg += "<text x=\"" + Num(width - kMargin) + "\" y=\"" + Num(ly + 34) +
+           "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept +
+           "\">破線の枠：選択範囲 / dashed frame: the selection (--rect)</text>\n";
+  }
   svg += "<text x=\"" + Num(kMargin + 4) + "\" y=\"" + Num(ly + 34) +
          "\" font-size=\"14\" fill=\"#303030\">" + Escape(U16(in.caption)) + "</text>\n";
   svg += "</svg>\n";
