@@ -636,19 +636,36 @@ void WriteAttributes(TJGdata& w, const TJGdata& from, const TJwwEntNo& e) {
   ClearEntities(w);
 }
 
-void WriteOwn(TJGdata& w, const Drawing& d, int32_t pos) {
-  for (const std::u16string& l : d.Own(pos)) w.SendMem(l);
-}
+// The lines made so far: what the writer w holds goes to `lines`, and w starts an empty
+// buffer with its attribute state kept, so that its buffer stays a few lines long (the walk
+// reserves room in it for every entity it is given, at each call).
+struct Out {
+  TJGdata& w;
+  std::vector<std::u16string>& lines;
+  void Flush() {
+    for (int32_t k = 0; k < w.t_MemN; ++k) {
+      lines.emplace_back(std::u16string_view(w.t_Mem[static_cast<std::size_t>(k)]));
+    }
+    w.t_MemN = 0;
+  }
+  void Own(const Drawing& d, int32_t pos) {
+    Flush();
+    for (const std::u16string& l : d.Own(pos)) lines.push_back(l);
+  }
+};
 
 }  // namespace
 
-void WriteDrawing(const Drawing& d, TJGdata& w) {
+void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines) {
   const TJGdata& m = d.model;
+  TJGdata w;
+  Out out{w, lines};
   CopySettings(m, w);
   WriteHead(w);
   // "bz" once, where the writer's walk puts it; the walks below are one entity each.
   if (w.Zusun) w.SendMem(u"bz");
   w.Zusun = false;
+  out.Flush();
   // As the writer keeps a drawing: polyline runs after the other entities, a run at a time in
   // the order of their numbers; blocks last.
   struct Held {
@@ -667,45 +684,51 @@ void WriteDrawing(const Drawing& d, TJGdata& w) {
       continue;
     }
     WriteAttributes(w, m, e);
-    WriteOwn(w, d, i);
+    out.Own(d, i);
   }
   std::stable_sort(runs.begin(), runs.end(), [](const Held& a, const Held& b) { return a.crv < b.crv; });
   for (std::size_t k = 0; k < runs.size(); ++k) {
     WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(runs[k].pos)]);
     if (k == 0 || runs[k - 1].crv != runs[k].crv) w.S_PLineStart();
-    WriteOwn(w, d, runs[k].pos);
+    out.Own(d, runs[k].pos);
     if (k + 1 == runs.size() || runs[k + 1].crv != runs[k].crv) w.S_PLineEnd();
   }
   w.S_LGrp(m.CurLGrp);
   w.S_Lay(m.CurLay);
   for (int32_t i : blocks) {
     WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(i)]);
-    WriteOwn(w, d, i);
+    out.Own(d, i);
   }
   if (!blocks.empty()) {
     w.S_LGrp(m.CurLGrp);
     w.S_Lay(m.CurLay);
   }
-  w.Zusun = m.Zusun;
+  out.Flush();
 }
 
 bool SaveDrawing(const Drawing& d, const std::u16string& path) {
-  TJGdata w;
-  WriteDrawing(d, w);
-  w.MojiCode = true;
-  return w.SaveTempFile(path) && platform::FileExists(path);
+  std::vector<std::u16string> lines;
+  WriteDrawing(d, lines);
+  return platform::WriteTextFile(path, lines.data(), lines.size(), platform::Encoding::Utf8) &&
+         platform::FileExists(path);
 }
 
 std::u16string EntityRecord(const Drawing& d, int32_t pos) {
-  const TJwwEntNo& e = d.model.EntNo[static_cast<std::size_t>(pos)];
   TJGdata one;
+  std::vector<std::u16string> lines;
+  Out out{one, lines};
   CopySettings(d.model, one);
   one.Zusun = false;
   one.StopJwwGaibu();
   one.S_Init();
-  WriteAttributes(one, d.model, e);
-  WriteOwn(one, d, pos);
-  return JoinCommands(one);
+  WriteAttributes(one, d.model, d.model.EntNo[static_cast<std::size_t>(pos)]);
+  out.Own(d, pos);
+  std::u16string record;
+  for (const std::u16string& l : lines) {
+    if (!record.empty()) record += u" ; ";
+    record += l;
+  }
+  return record;
 }
 
 bool ReadFile(TJGdata& d, const std::u16string& path) { return d.OpenTempFile(path); }

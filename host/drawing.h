@@ -98,10 +98,10 @@ void ParseDrawing(Drawing& d, std::u16string_view text);
 // Appends the entity at position pos of `from` to `to`, with its own lines.
 void Keep(const Drawing& from, int32_t pos, Drawing& to);
 
-// Fills w's command buffer with the drawing d as a file: settings, current attributes and
-// layer names as WriteCommands writes them, then every entity with the attribute lines it needs
-// and its own lines (polyline runs after the other entities, blocks last).
-void WriteDrawing(const Drawing& d, TJGdata& w);
+// The lines of the drawing d as a file: settings, current attributes and layer names as
+// WriteCommands writes them, then every entity with the attribute lines the writer gives it and
+// its own lines (polyline runs after the other entities, blocks last).
+void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines);
 // WriteDrawing, then the file in UTF-8 with mark.
 bool SaveDrawing(const Drawing& d, const std::u16string& path);
 
