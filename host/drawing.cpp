@@ -512,14 +512,23 @@ std::u16string EntityRecord(const TJGdata& d, const TJwwEntNo& e) {
 
 namespace {
 
-// Lines that hold for the next entity only, and so are its own: its attribute bits ("z1" …
-// "z5"), its indicated point ("hhp…"), the start of a dimension ("msg") and lines of numbers
-// that made no entity (a dimension's line). None of them changes what holds for the entities
-// after it. w is the line's first word as the reader splits it, in UTF-8.
-bool ForTheNextEntity(std::string_view w) {
-  if (w.size() == 2 && w[0] == 'z' && w[1] >= '1' && w[1] <= '5') return true;
-  if (w.starts_with("hhp")) return w.find("file=") == std::string_view::npos;
-  return w == "msg" || jww::IsNumberWord(w);
+// What a line that made no entity is to the entity that comes next, by its first word w (as
+// the reader splits it, in UTF-8) and its word count n.
+enum class ForNext {
+  Nothing,  // it holds for every entity after it, or means nothing
+  Bits,     // attribute bits ("z1" … "z5") or the indicated point ("hhp…"): its own
+  Start,    // "msg", the start of a dimension: its own
+  DimLine,  // four numbers after "msg", the dimension's line: its own; it ends the bits before
+  Ends,     // "pl" or "#": ends a dimension begun before
+};
+
+ForNext Classify(std::string_view w, std::size_t n) {
+  if (w.size() == 2 && w[0] == 'z' && w[1] >= '1' && w[1] <= '5') return ForNext::Bits;
+  if (w.starts_with("hhp") && w.find("file=") == std::string_view::npos) return ForNext::Bits;
+  if (w == "msg") return ForNext::Start;
+  if (jww::IsNumberWord(w)) return n == 4 ? ForNext::DimLine : ForNext::Nothing;
+  if (w == "pl" || w == "#") return ForNext::Ends;
+  return ForNext::Nothing;
 }
 
 }  // namespace
@@ -527,12 +536,16 @@ bool ForTheNextEntity(std::string_view w) {
 void ParseDrawing(Drawing& d, std::u16string_view text) {
   jww::LineWords words;
   std::string bytes;
-  std::vector<std::u16string> pending;  // own lines of the entity to come
+  // The own lines of the entity to come, each with what it is.
+  std::vector<std::pair<ForNext, std::u16string>> pending;
+  const auto drop = [&](ForNext a, ForNext b) {
+    std::erase_if(pending, [&](const auto& p) { return p.first == a || p.first == b; });
+  };
   platform::ForEachLine(text, [&](std::u16string_view line) {
     const int32_t before = d.model.EntN;
     d.model.ParseTempText(line);
     if (d.model.EntN != before) {
-      for (std::u16string& l : pending) d.lines.push_back(std::move(l));
+      for (auto& p : pending) d.lines.push_back(std::move(p.second));
       pending.clear();
       d.lines.emplace_back(line);
       d.first.push_back(d.lines.size());
@@ -540,18 +553,17 @@ void ParseDrawing(Drawing& d, std::u16string_view text) {
     }
     bytes.clear();
     platform::detail::EncodeUtf8(line, bytes);
-    words.Split(bytes);
-    const std::string_view w0 = words.Word(0);
-    if (ForTheNextEntity(w0)) {
-      pending.emplace_back(line);
-    } else if (w0 == "pl" || w0 == "#") {
-      // These end a dimension begun before: its "msg" no longer holds for the next entity.
-      std::erase_if(pending, [&](const std::u16string& l) {
-        bytes.clear();
-        platform::detail::EncodeUtf8(l, bytes);
-        words.Split(bytes);
-        return words.Word(0) == "msg";
-      });
+    const std::size_t n = words.Split(bytes);
+    switch (const ForNext what = Classify(words.Word(0), n)) {
+      case ForNext::Nothing: break;
+      case ForNext::Bits:
+      case ForNext::Start: pending.emplace_back(what, line); break;
+      case ForNext::DimLine:
+        // The reader gives the bits before a dimension's line to no entity.
+        drop(ForNext::Bits, ForNext::Bits);
+        pending.emplace_back(what, line);
+        break;
+      case ForNext::Ends: drop(ForNext::Start, ForNext::DimLine); break;
     }
   });
 }

@@ -145,8 +145,8 @@ TEST(HostWriting, ADrawingKeptWholeIsTheFileItWasReadFrom) {
 TEST(HostWriting, AnEntityOwnsItsBitsItsPointAndTheLinesOfItsDimension) {
   host::Drawing d;
   host::ParseDrawing(d, u"lg1\r\nz1\r\nlc3\r\nhhp4\r\nci 1 1 0\r\nmsg\r\n0 0 0 0\r\ncs 0 1 1 0 \"5\r\n"
-                        u"msg\r\npl\r\n1 1 2 2\r\n#\r\n");
-  ASSERT_EQ(d.model.EntN, 3);
+                        u"msg\r\npl\r\n1 1 2 2\r\n#\r\nz2\r\nmsg\r\n5 5 6 6\r\n#\r\nci 2 2 0\r\n");
+  ASSERT_EQ(d.model.EntN, 4);
   const auto own = [&](int32_t i) {
     const auto s = d.Own(i);
     return std::vector<std::u16string>(s.begin(), s.end());
@@ -155,6 +155,10 @@ TEST(HostWriting, AnEntityOwnsItsBitsItsPointAndTheLinesOfItsDimension) {
   EXPECT_EQ(own(1), (std::vector<std::u16string>{u"msg", u"0 0 0 0", u"cs 0 1 1 0 \"5"}));
   // A "msg" that a run ended before its line is no dimension's: the line stays a line.
   EXPECT_EQ(own(2), (std::vector<std::u16string>{u"1 1 2 2"}));
+  // The line of a dimension that a "#" ended takes the bits before it along: the circle after
+  // them has none, as read.
+  EXPECT_EQ(own(3), (std::vector<std::u16string>{u"ci 2 2 0"}));
+  EXPECT_EQ(d.model.EntCirc[1].att.Attr, 0);
   EXPECT_EQ(testutil::U8(host::EntityRecord(d, 0)), "lg1 ; ly0 ; lc3 ; lt1 ; z1 ; hhp4 ; ci 1 1 0");
 }
 
