@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -155,8 +156,16 @@ int List(const std::u16string& path) {
   return 0;
 }
 
-// The records of a drawing's entities, sorted: two drawings that hold the same entities, in
+// The records of a model's or a drawing's entities, sorted: two that hold the same entities, in
 // whatever order the writer put them, have the same list.
+std::vector<std::u16string> SortedRecords(const TJGdata& d) {
+  std::vector<std::u16string> r;
+  r.reserve(static_cast<std::size_t>(d.EntN));
+  for (int32_t i = 0; i < d.EntN; ++i) r.push_back(EntityRecord(d, d.EntNo[static_cast<std::size_t>(i)]));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
 std::vector<std::u16string> SortedRecords(const Drawing& d) {
   std::vector<std::u16string> r;
   r.reserve(static_cast<std::size_t>(d.model.EntN));
@@ -286,13 +295,13 @@ int Run(const Options& o) {
     if (!ReadFile(check, temp) || check.EntN != sel.EntN) {
       return Fail("the hand-over " + U8(temp) + " does not read back as written");
     }
-    for (int32_t i = 0; i < sel.EntN; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      if (EntityRecord(sel, sel.EntNo[k]) != EntityRecord(check, check.EntNo[k])) {
-        return Fail(std::string("the ") + KindName(sel.EntNo[k].yn) + " " + U8(EntityRecord(sel, sel.EntNo[k])) +
-                    " does not survive the hand-over in " + (o.utf8 ? "UTF-8" : "CP932") +
-                    (o.utf8 ? "" : "; hand over in UTF-8 (--utf8)"));
-      }
+    // The writer puts the blocks last, so the records are compared whatever their order.
+    const std::vector<std::u16string> sent = SortedRecords(sel), got = SortedRecords(check);
+    std::vector<std::u16string> lost;
+    std::set_difference(sent.begin(), sent.end(), got.begin(), got.end(), std::back_inserter(lost));
+    if (!lost.empty()) {
+      return Fail("the entity " + U8(lost.front()) + " does not survive the hand-over in " +
+                  (o.utf8 ? "UTF-8" : "CP932") + (o.utf8 ? "" : "; hand over in UTF-8 (--utf8)"));
     }
   }
 
