@@ -11,6 +11,10 @@
 
 namespace host {
 
+void IgnoreEscape() {
+  platform::SetEscapeProbeForTests([] { return false; });
+}
+
 std::string U8(std::u16string_view s) {
   std::string out;
   platform::detail::EncodeUtf8(s, out);

@@ -21,6 +21,11 @@
 
 namespace host {
 
+// The exchange writer stops at the Escape key, for the tool's user. Every file and record the
+// host makes must be whole, also while Escape is down (held after closing Kelvo's dialog with
+// it, or pressed in another window): the host calls this before it writes anything.
+void IgnoreEscape();
+
 std::string U8(std::u16string_view s);
 std::u16string U16(std::string_view s);
 

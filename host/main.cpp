@@ -206,7 +206,8 @@ PictureInput Picture(const Drawing& drawing, const HandOver& handed,
     if (yn == kEntCirc) circ.push_back(handed.positions[static_cast<std::size_t>(i)]);
     if (yn == kEntArc) arc.push_back(handed.positions[static_cast<std::size_t>(i)]);
   }
-  // The next one handed over of its kind, and whether its radius differs from `radius`.
+  // The k-th entity of the new drawing, written back with the radius `now`, pairs with the
+  // next one of its kind handed over: changed when their radii differ.
   std::size_t c = 0, r = 0;
   const auto pair = [&](const std::vector<int32_t>& from, std::size_t& taken, auto radius,
                         double now, std::size_t k) {
@@ -433,9 +434,6 @@ int Run(const Options& o) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
   SetConsoleOutputCP(CP_UTF8);
-  // The writer stops at the Escape key, for the tool's user; the host's files must be written
-  // whole, also while Escape is still held after closing Kelvo's dialog with it.
-  platform::SetEscapeProbeForTests([] { return false; });
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::wstring w(argv[i]);
@@ -445,6 +443,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 #endif
+  IgnoreEscape();
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -16,6 +16,12 @@ namespace {
 using testutil::TempDir;
 using testutil::U16;
 
+// As the host does: other tests press Escape on the same desktop meanwhile.
+const bool kEscapeIgnored = [] {
+  host::IgnoreEscape();
+  return true;
+}();
+
 // CR LF lines in UTF-8 with its mark, as the host writes its drawings.
 std::string File(const std::vector<std::string>& lines) {
   std::string s = "\xEF\xBB\xBF";

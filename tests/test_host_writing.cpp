@@ -19,6 +19,12 @@ namespace {
 
 using testutil::TempDir;
 
+// As the host does: other tests press Escape on the same desktop meanwhile.
+const bool kEscapeIgnored = [] {
+  host::IgnoreEscape();
+  return true;
+}();
+
 // The lines of a file the host wrote (UTF-8 with mark, CR LF).
 std::vector<std::u16string> Lines(const std::u16string& path) {
   std::vector<std::u16string> lines;
