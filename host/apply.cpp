@@ -16,19 +16,38 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-void CopyAll(const TJGdata& from, TJGdata& to) {
-  CopySettings(from, to);
-  for (int32_t i = 0; i < from.EntN; ++i) CopyEntity(from, from.EntNo[static_cast<std::size_t>(i)], to);
+void KeepAll(const Drawing& from, Drawing& to, std::vector<int32_t>& kept) {
+  CopySettings(from.model, to.model);
+  for (int32_t i = 0; i < from.model.EntN; ++i) {
+    Keep(from, i, to);
+    kept.push_back(i);
+  }
 }
 
 }  // namespace
 
-bool ApplyResult(const TJGdata& drawing, const HandOver& handed, const std::u16string& path,
-                 TJGdata& out, TJGdata& result, Applied& a, std::string& error) {
+void Select(const TJGdata& drawing, const Rect* rect, TJGdata& sel, HandOver& handed,
+            std::vector<int32_t>& refused, int32_t& outside) {
+  CopySettings(drawing, sel);
+  outside = 0;
+  for (int32_t i = 0; i < drawing.EntN; ++i) {
+    const TJwwEntNo& e = drawing.EntNo[static_cast<std::size_t>(i)];
+    if (rect != nullptr && !rect->Contains(ReferencePoint(drawing, e))) {
+      ++outside;
+    } else if (AppendEntity(drawing, e, sel)) {
+      handed.positions.push_back(i);
+    } else {
+      refused.push_back(i);
+    }
+  }
+}
+
+bool ApplyResult(const Drawing& drawing, const HandOver& handed, const std::u16string& path,
+                 Drawing& out, Drawing& result, Applied& a, std::string& error) {
   a = Applied{};
   if (!platform::FileExists(path)) {
     a.outcome = Outcome::Missing;
-    CopyAll(drawing, out);
+    KeepAll(drawing, out, a.kept);
     return true;
   }
   std::string bytes;
@@ -38,43 +57,45 @@ bool ApplyResult(const TJGdata& drawing, const HandOver& handed, const std::u16s
   }
   if (bytes == handed.bytes) {
     a.outcome = Outcome::Unchanged;
-    CopyAll(drawing, out);
+    KeepAll(drawing, out, a.kept);
     return true;
   }
-  std::vector<std::u16string> lines;
-  if (!platform::ReadTextFile(path, lines).ok) {
+  std::u16string text;
+  if (!platform::DecodeText(bytes, text).ok) {
     error = "the tool's result " + U8(path) + " cannot be decoded";
     return false;
   }
-  std::size_t first = 0;
-  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
-  if (first < lines.size() && Trim(lines[first]) == u"hq") {
-    a.outcome = Outcome::Quit;
-    CopyAll(drawing, out);
+  bool first = true;
+  platform::ForEachLine(text, [&](std::u16string_view line) {
+    const std::u16string_view l = Trim(line);
+    if (first && !l.empty()) {
+      first = false;
+      if (l == u"hq") a.outcome = Outcome::Quit;
+    }
+    if (l == u"hd") a.deleted = true;
+  });
+  if (a.outcome == Outcome::Quit) {
+    a.deleted = false;
+    KeepAll(drawing, out, a.kept);
     return true;
-  }
-  for (const std::u16string& l : lines) {
-    if (Trim(l) == u"hd") a.deleted = true;
   }
 
   // The commands are carried out with the host's own settings (a text style number means the
   // host's style), and lines without "lg"/"ly" leave its current layer where it was.
-  CopySettings(drawing, result);
-  result.A_LGrp(drawing.CurLGrp);
-  result.A_Lay(drawing.CurLay);
-  if (!result.OpenTempFile(path)) {
-    error = "the tool's result " + U8(path) + " cannot be read";
-    return false;
-  }
+  const TJGdata& d = drawing.model;
+  CopySettings(d, result.model);
+  result.model.A_LGrp(d.CurLGrp);
+  result.model.A_Lay(d.CurLay);
+  ParseDrawing(result, text);
   a.outcome = Outcome::Applied;
 
-  CopySettings(drawing, out);
-  std::vector<bool> isHanded(static_cast<std::size_t>(drawing.EntN), false);
+  CopySettings(d, out.model);
+  std::vector<bool> isHanded(static_cast<std::size_t>(d.EntN), false);
   for (int32_t p : handed.positions) {
-    if (p >= 0 && p < drawing.EntN) isHanded[static_cast<std::size_t>(p)] = true;
+    if (p >= 0 && p < d.EntN) isHanded[static_cast<std::size_t>(p)] = true;
   }
-  for (int32_t i = 0; i < drawing.EntN; ++i) {
-    const TJwwEntNo& e = drawing.EntNo[static_cast<std::size_t>(i)];
+  for (int32_t i = 0; i < d.EntN; ++i) {
+    const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
     if (isHanded[static_cast<std::size_t>(i)]) {
       if (e.yn == kEntBlk) {
         ++a.keptBlocks;
@@ -83,14 +104,15 @@ bool ApplyResult(const TJGdata& drawing, const HandOver& handed, const std::u16s
         continue;
       }
     }
-    CopyEntity(drawing, e, out);
+    Keep(drawing, i, out);
+    a.kept.push_back(i);
   }
-  for (int32_t i = 0; i < result.EntN; ++i) {
-    CopyEntity(result, result.EntNo[static_cast<std::size_t>(i)], out);
+  for (int32_t i = 0; i < result.model.EntN; ++i) {
+    Keep(result, i, out);
     ++a.added;
   }
-  out.CurLGrp = result.StateLGrp();
-  out.CurLay = result.StateLay();
+  out.model.CurLGrp = result.model.StateLGrp();
+  out.model.CurLay = result.model.StateLay();
   return true;
 }
 

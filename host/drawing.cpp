@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "exchange/JwwEncoding.h"
+#include "exchange/JwwGeometry.h"
+#include "exchange/JwwLineWords.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
 namespace host {
+
+void IgnoreEscape() {
+  platform::SetEscapeProbeForTests([] { return false; });
+}
 
 std::string U8(std::u16string_view s) {
   std::string out;
@@ -155,6 +162,9 @@ bool AppendEntity(const TJGdata& f, const TJwwEntNo& e, TJGdata& t) {
     }
     case kEntArc: {
       const TJwwEntArc& r = At(f.EntArc, i);
+      // The appender stores a flat arc as a circular one, but the copy stored here is exact,
+      // and the writer refuses that.
+      if (!jww::ArcUsable(r.cr, r.he)) return false;
       t.A_Arc(r.att, r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
       Overwrite(t, before, e.yn, t.EntArc, t.EntArcN, r);
       break;
@@ -388,12 +398,17 @@ void WriteLayerNames(TJGdata& d) {
   }
 }
 
+// The writer has no command for blocks: their attributes are sent here.
+void BlockAttributes(TJGdata& d, const TJwwEntAttr& att) {
+  d.S_LGrp(att.LGrp);
+  d.S_Lay(att.Lay);
+  d.S_Col(att.Col, 0);
+  d.S_Ltp(att.Ltp, 0);
+  d.S_Wid(att.Wid);
+}
+
 void WriteBlock(TJGdata& d, const TJwwEntBlk& b) {
-  d.S_LGrp(b.att.LGrp);
-  d.S_Lay(b.att.Lay);
-  d.S_Col(b.att.Col, 0);
-  d.S_Ltp(b.att.Ltp, 0);
-  d.S_Wid(b.att.Wid);
+  BlockAttributes(d, b.att);
   d.S_Attr(b.att.Attr);
   std::u16string s = u"BL";
   Words(s, {b.px, b.py});
@@ -402,17 +417,21 @@ void WriteBlock(TJGdata& d, const TJwwEntBlk& b) {
   d.SendMem(s);
 }
 
-}  // namespace
-
-void WriteCommands(TJGdata& d, Layout layout) {
+// Settings, current attributes and layer names; then every attribute of the first entity is
+// sent again, as the layer lines moved the reader's state behind the writer's back.
+void WriteHead(TJGdata& d) {
   d.StopJwwGaibu();
   d.S_Init();
   WriteSettings(d);
   WriteCurrent(d);
   WriteLayerNames(d);
-  // The layer lines above moved the reader's state behind the writer's back: send every
-  // attribute of the first entity again.
   d.S_Init();
+}
+
+}  // namespace
+
+void WriteCommands(TJGdata& d, Layout layout) {
+  WriteHead(d);
   if (layout == Layout::Drawing) {
     d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
   } else {
@@ -437,29 +456,48 @@ bool SaveFile(TJGdata& d, const std::u16string& path, bool utf8, Layout layout) 
   return d.SaveTempFile(path) && platform::FileExists(path);
 }
 
+namespace {
+
+// The attributes of the record at index i of kind yn; nullptr for an unknown kind.
+TJwwEntAttr* AttOf(TJGdata& d, int32_t yn, int32_t i) {
+  const auto k = static_cast<std::size_t>(i);
+  switch (yn) {
+    case kEntLine: return &d.EntLine[k].att;
+    case kEntCirc: return &d.EntCirc[k].att;
+    case kEntArc: return &d.EntArc[k].att;
+    case kEntText: return &d.EntText[k].att;
+    case kEntPnt: return &d.EntPnt[k].att;
+    case kEntMark: return &d.EntMark[k].att;
+    case kEntDim: return &d.EntDim[k].att;
+    case kEntBlk: return &d.EntBlk[k].att;
+    case kEntSld2: return &d.EntSld2[k].att;
+    case kEntSld3: return &d.EntSld3[k].att;
+    case kEntSld4: return &d.EntSld4[k].att;
+    case kEntSldC: return &d.EntSldC[k].att;
+    case kEntSldE: return &d.EntSldE[k].att;
+    case kEntSldO: return &d.EntSldO[k].att;
+    case kEntSldG: return &d.EntSldG[k].att;
+    default: return nullptr;
+  }
+}
+
+std::u16string JoinCommands(const TJGdata& one) {
+  std::u16string out;
+  for (int32_t k = 0; k < one.t_MemN; ++k) {
+    if (k > 0) out += u" ; ";
+    out += std::u16string_view(one.t_Mem[static_cast<std::size_t>(k)]);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::u16string EntityRecord(const TJGdata& d, const TJwwEntNo& e) {
   TJGdata one;
   CopySettings(d, one);
   CopyEntity(d, e, one);
-  const TJwwEntAttr* att = nullptr;
-  switch (e.yn) {
-    case kEntLine: att = &At(one.EntLine, 0).att; break;
-    case kEntCirc: att = &At(one.EntCirc, 0).att; break;
-    case kEntArc: att = &At(one.EntArc, 0).att; break;
-    case kEntText: att = &At(one.EntText, 0).att; break;
-    case kEntPnt: att = &At(one.EntPnt, 0).att; break;
-    case kEntMark: att = &At(one.EntMark, 0).att; break;
-    case kEntDim: att = &At(one.EntDim, 0).att; break;
-    case kEntBlk: att = &At(one.EntBlk, 0).att; break;
-    case kEntSld2: att = &At(one.EntSld2, 0).att; break;
-    case kEntSld3: att = &At(one.EntSld3, 0).att; break;
-    case kEntSld4: att = &At(one.EntSld4, 0).att; break;
-    case kEntSldC: att = &At(one.EntSldC, 0).att; break;
-    case kEntSldE: att = &At(one.EntSldE, 0).att; break;
-    case kEntSldO: att = &At(one.EntSldO, 0).att; break;
-    case kEntSldG: att = &At(one.EntSldG, 0).att; break;
-    default: return u"";
-  }
+  const TJwwEntAttr* att = AttOf(one, e.yn, 0);
+  if (att == nullptr) return u"";
   // Its own layer is the current one, so nothing follows the entity's lines.
   one.Zusun = false;
   one.CurLGrp = att->LGrp;
@@ -471,12 +509,242 @@ std::u16string EntityRecord(const TJGdata& d, const TJwwEntNo& e) {
   } else {
     one.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   }
-  std::u16string out;
-  for (int32_t k = 0; k < one.t_MemN; ++k) {
-    if (k > 0) out += u" ; ";
-    out += one.t_Mem[static_cast<std::size_t>(k)];
+  return JoinCommands(one);
+}
+
+// ---- the drawing as read
+
+namespace {
+
+// What a line that made no entity is to the entity that comes next, by its first word w (as
+// the reader splits it, in UTF-8) and its word count n.
+enum class ForNext {
+  Nothing,  // it holds for every entity after it, or means nothing
+  Bits,     // attribute bits ("z1" … "z5") or the indicated point ("hhp…"): its own
+  Start,    // "msg", the start of a dimension: its own
+  DimLine,  // four numbers after "msg", the dimension's line: its own; it ends the bits before
+  Ends,     // "pl" or "#": ends a dimension begun before
+};
+
+ForNext Classify(std::string_view w, std::size_t n) {
+  if (w.size() == 2 && w[0] == 'z' && w[1] >= '1' && w[1] <= '5') return ForNext::Bits;
+  if (w.starts_with("hhp") && w.find("file=") == std::string_view::npos) return ForNext::Bits;
+  if (w == "msg") return ForNext::Start;
+  if (jww::IsNumberWord(w)) return n == 4 ? ForNext::DimLine : ForNext::Nothing;
+  if (w == "pl" || w == "#") return ForNext::Ends;
+  return ForNext::Nothing;
+}
+
+}  // namespace
+
+void ParseDrawing(Drawing& d, std::u16string_view text) {
+  jww::LineWords words;
+  std::string bytes;
+  // The own lines of the entity to come, each with what it is.
+  std::vector<std::pair<ForNext, std::u16string>> pending;
+  const auto drop = [&](ForNext a, ForNext b) {
+    std::erase_if(pending, [&](const auto& p) { return p.first == a || p.first == b; });
+  };
+  platform::ForEachLine(text, [&](std::u16string_view line) {
+    const int32_t before = d.model.EntN;
+    d.model.ParseTempText(line);
+    if (d.model.EntN != before) {
+      for (auto& p : pending) d.lines.push_back(std::move(p.second));
+      pending.clear();
+      d.lines.emplace_back(line);
+      d.first.push_back(d.lines.size());
+      return;
+    }
+    bytes.clear();
+    platform::detail::EncodeUtf8(line, bytes);
+    const std::size_t n = words.Split(bytes);
+    switch (const ForNext what = Classify(words.Word(0), n)) {
+      case ForNext::Nothing: break;
+      case ForNext::Bits:
+      case ForNext::Start: pending.emplace_back(what, line); break;
+      case ForNext::DimLine:
+        // The reader gives the bits before a dimension's line to no entity.
+        drop(ForNext::Bits, ForNext::Bits);
+        pending.emplace_back(what, line);
+        break;
+      case ForNext::Ends: drop(ForNext::Start, ForNext::DimLine); break;
+    }
+  });
+}
+
+bool ReadDrawing(Drawing& d, const std::u16string& path) {
+  if (!platform::FileExists(path)) return false;
+  std::u16string text;
+  const platform::ReadResult r = platform::ReadTextFile(path, text);
+  if (!r.ok) return false;
+  d.model.MojiCode = jww::MojiCodeOf(r.encoding);
+  ParseDrawing(d, text);
+  return true;
+}
+
+void Keep(const Drawing& from, int32_t pos, Drawing& to) {
+  CopyEntity(from.model, from.model.EntNo[static_cast<std::size_t>(pos)], to.model);
+  for (const std::u16string& l : from.Own(pos)) to.lines.push_back(l);
+  to.first.push_back(to.lines.size());
+}
+
+namespace {
+
+void ClearEntities(TJGdata& w) {
+  w.EntN = w.EntLineN = w.EntCircN = w.EntArcN = w.EntTextN = w.EntPntN = w.EntMarkN = 0;
+  w.EntDimN = w.EntBlkN = w.EntSld2N = w.EntSld3N = w.EntSld4N = 0;
+  w.EntSldCN = w.EntSldEN = w.EntSldON = w.EntSldGN = 0;
+}
+
+// The only record of w, of kind yn, made one that the writer refuses, without attribute bits:
+// the writer then sends the attribute lines it needs and nothing else.
+void MakeRefused(TJGdata& w, int32_t yn) {
+  AttOf(w, yn, 0)->Attr = 0;
+  switch (yn) {
+    case kEntLine: w.EntLine[0].x2 = w.EntLine[0].x1, w.EntLine[0].y2 = w.EntLine[0].y1; break;
+    case kEntCirc: w.EntCirc[0].cr = 0.0; break;
+    case kEntArc: w.EntArc[0].cr = 0.0; break;
+    case kEntText: w.EntText[0].st.clear(); break;
+    case kEntDim: w.EntDim[0].lin.x2 = w.EntDim[0].lin.x1, w.EntDim[0].lin.y2 = w.EntDim[0].lin.y1; break;
+    case kEntSld2: w.EntSld2[0].x2 = w.EntSld2[0].x1, w.EntSld2[0].y2 = w.EntSld2[0].y1; break;
+    case kEntSld3: {
+      TJwwEntSld3& s = w.EntSld3[0];
+      s.x2 = s.x3 = s.x1;
+      s.y2 = s.y3 = s.y1;
+      break;
+    }
+    case kEntSld4: {
+      TJwwEntSld4& s = w.EntSld4[0];
+      s.x2 = s.x3 = s.x4 = s.x1;
+      s.y2 = s.y3 = s.y4 = s.y1;
+      break;
+    }
+    case kEntSldC: w.EntSldC[0].cr = 0.0; break;
+    case kEntSldE: w.EntSldE[0].cr = 0.0; break;
+    case kEntSldO: w.EntSldO[0].cr = 0.0; break;
+    case kEntSldG: w.EntSldG[0].cr = 0.0; break;
+    default: break;  // points and marks are always written
   }
-  return out;
+}
+
+// The attribute lines entity e of `from` needs after what w wrote last: exactly those the
+// writer sends before its geometry, from the writer itself, given a copy of the entity that it
+// refuses (a point, which it never refuses, has its line taken back).
+void WriteAttributes(TJGdata& w, const TJGdata& from, const TJwwEntNo& e) {
+  ClearEntities(w);
+  CopyEntity(from, e, w);
+  TJwwEntAttr* att = AttOf(w, e.yn, 0);
+  if (att == nullptr) return;
+  if (e.yn == kEntBlk) {
+    BlockAttributes(w, *att);
+  } else {
+    MakeRefused(w, e.yn);
+    // The walk ends with the current layer group and layer: the entity's own, so it adds none.
+    const int32_t lgrp = w.CurLGrp, lay = w.CurLay;
+    w.CurLGrp = att->LGrp;
+    w.CurLay = att->Lay;
+    const int32_t before = w.t_MemN;
+    w.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    if ((e.yn == kEntPnt || e.yn == kEntMark) && w.t_MemN > before) --w.t_MemN;
+    w.CurLGrp = lgrp;
+    w.CurLay = lay;
+  }
+  ClearEntities(w);
+}
+
+// The lines made so far: what the writer w holds goes to `lines`, and w starts an empty
+// buffer with its attribute state kept, so that its buffer stays a few lines long (the walk
+// reserves room in it for every entity it is given, at each call).
+struct Out {
+  TJGdata& w;
+  std::vector<std::u16string>& lines;
+  void Flush() {
+    for (int32_t k = 0; k < w.t_MemN; ++k) {
+      lines.emplace_back(std::u16string_view(w.t_Mem[static_cast<std::size_t>(k)]));
+    }
+    w.t_MemN = 0;
+  }
+  void Own(const Drawing& d, int32_t pos) {
+    Flush();
+    for (const std::u16string& l : d.Own(pos)) lines.push_back(l);
+  }
+};
+
+}  // namespace
+
+void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines) {
+  const TJGdata& m = d.model;
+  TJGdata w;
+  Out out{w, lines};
+  CopySettings(m, w);
+  WriteHead(w);
+  // "bz" once, where the writer's walk puts it; the walks below are one entity each.
+  if (w.Zusun) w.SendMem(u"bz");
+  w.Zusun = false;
+  out.Flush();
+  // As the writer keeps a drawing: polyline runs after the other entities, a run at a time in
+  // the order of their numbers; blocks last.
+  struct Held {
+    int32_t crv, pos;
+  };
+  std::vector<Held> runs;
+  std::vector<int32_t> blocks;
+  for (int32_t i = 0; i < m.EntN; ++i) {
+    const TJwwEntNo& e = m.EntNo[static_cast<std::size_t>(i)];
+    if (e.yn == kEntBlk) {
+      blocks.push_back(i);
+      continue;
+    }
+    if (e.yn == kEntLine && At(m.EntLine, e.no).CrvNo > 0) {
+      runs.push_back({At(m.EntLine, e.no).CrvNo, i});
+      continue;
+    }
+    WriteAttributes(w, m, e);
+    out.Own(d, i);
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Held& a, const Held& b) { return a.crv < b.crv; });
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(runs[k].pos)]);
+    if (k == 0 || runs[k - 1].crv != runs[k].crv) w.S_PLineStart();
+    out.Own(d, runs[k].pos);
+    if (k + 1 == runs.size() || runs[k + 1].crv != runs[k].crv) w.S_PLineEnd();
+  }
+  w.S_LGrp(m.CurLGrp);
+  w.S_Lay(m.CurLay);
+  for (int32_t i : blocks) {
+    WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(i)]);
+    out.Own(d, i);
+  }
+  if (!blocks.empty()) {
+    w.S_LGrp(m.CurLGrp);
+    w.S_Lay(m.CurLay);
+  }
+  out.Flush();
+}
+
+bool SaveDrawing(const Drawing& d, const std::u16string& path) {
+  std::vector<std::u16string> lines;
+  WriteDrawing(d, lines);
+  return platform::WriteTextFile(path, lines.data(), lines.size(), platform::Encoding::Utf8) &&
+         platform::FileExists(path);
+}
+
+std::u16string EntityRecord(const Drawing& d, int32_t pos) {
+  TJGdata one;
+  std::vector<std::u16string> lines;
+  Out out{one, lines};
+  CopySettings(d.model, one);
+  one.Zusun = false;
+  one.StopJwwGaibu();
+  one.S_Init();
+  WriteAttributes(one, d.model, d.model.EntNo[static_cast<std::size_t>(pos)]);
+  out.Own(d, pos);
+  std::u16string record;
+  for (const std::u16string& l : lines) {
+    if (!record.empty()) record += u" ; ";
+    record += l;
+  }
+  return record;
 }
 
 bool ReadFile(TJGdata& d, const std::u16string& path) { return d.OpenTempFile(path); }

@@ -10,13 +10,21 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/JwwGaibu.h"
 
 namespace host {
+
+// The exchange writer stops at the Escape key, for the tool's user. Every file and record the
+// host makes must be whole, also while Escape is down (held after closing Kelvo's dialog with
+// it, or pressed in another window): the host calls this before it writes anything.
+void IgnoreEscape();
 
 std::string U8(std::u16string_view s);
 std::u16string U16(std::string_view s);
@@ -68,6 +76,43 @@ std::u16string EntityRecord(const TJGdata& d, const TJwwEntNo& e);
 
 // Reads a drawing or hand-over file; false when it is missing or cannot be decoded.
 bool ReadFile(TJGdata& d, const std::u16string& path);
+
+// A drawing as the host keeps it: the model and, for every entity, the lines of the file that
+// are its own (its entity line, the three lines of a dimension, and the attribute bits and
+// indicated point just before them), byte for byte as read. What the host does not change is
+// written back from these lines, so the exchange writer's rules, made for what the tool may be
+// sent, never decide what stays in the user's drawing.
+struct Drawing {
+  TJGdata model;
+  std::vector<std::u16string> lines;   // the entities' own lines, entity after entity
+  std::vector<std::size_t> first{0};   // entity i (its position in EntNo) owns
+                                       // lines[first[i] .. first[i + 1])
+  std::span<const std::u16string> Own(int32_t i) const {
+    const auto k = static_cast<std::size_t>(i);
+    return std::span<const std::u16string>(lines).subspan(first[k], first[k + 1] - first[k]);
+  }
+};
+
+// Reads a file into d on top of what d holds (its settings and the attribute state in force),
+// each entity with its own lines; false when the file is missing or cannot be decoded, and d
+// then holds nothing of it.
+bool ReadDrawing(Drawing& d, const std::u16string& path);
+// The same for text already decoded.
+void ParseDrawing(Drawing& d, std::u16string_view text);
+
+// Appends the entity at position pos of `from` to `to`, with its own lines.
+void Keep(const Drawing& from, int32_t pos, Drawing& to);
+
+// The lines of the drawing d as a file: settings, current attributes and layer names as
+// WriteCommands writes them, then every entity with the attribute lines the writer gives it and
+// its own lines (polyline runs after the other entities, blocks last).
+void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines);
+// WriteDrawing, then the file in UTF-8 with mark.
+bool SaveDrawing(const Drawing& d, const std::u16string& path);
+
+// EntityRecord of the entity at position pos, with its own lines for its geometry: refused
+// geometry (a zero-length line, …) shows as read.
+std::u16string EntityRecord(const Drawing& d, int32_t pos);
 
 // The file's bytes; false when it cannot be read.
 bool ReadBytes(const std::u16string& path, std::string& bytes);

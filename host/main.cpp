@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -140,19 +141,97 @@ RadiusRange Radii(const TJGdata& d) {
 }
 
 int List(const std::u16string& path) {
-  TJGdata d;
-  if (!ReadFile(d, path)) return Fail("cannot read " + U8(path) + " (missing or not decodable)");
+  Drawing d;
+  if (!ReadDrawing(d, path)) return Fail("cannot read " + U8(path) + " (missing or not decodable)");
   std::string out;
-  out += "current lg" + std::to_string(d.CurLGrp) + " ly" + std::to_string(d.CurLay) + "\n";
+  out += "current lg" + std::to_string(d.model.CurLGrp) + " ly" + std::to_string(d.model.CurLay) + "\n";
   out += "scales";
-  for (double s : d.LGrpScale) out += " " + Fmt(s);
+  for (double s : d.model.LGrpScale) out += " " + Fmt(s);
   out += "\n";
-  for (int32_t i = 0; i < d.EntN; ++i) {
-    const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-    out += std::string(KindName(e.yn)) + "\t" + U8(EntityRecord(d, e)) + "\n";
+  for (int32_t i = 0; i < d.model.EntN; ++i) {
+    out += std::string(KindName(d.model.EntNo[static_cast<std::size_t>(i)].yn)) + "\t" +
+           U8(EntityRecord(d, i)) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
+}
+
+// The records of a model's or a drawing's entities, sorted: two that hold the same entities, in
+// whatever order the writer put them, have the same list.
+std::vector<std::u16string> SortedRecords(const TJGdata& d) {
+  std::vector<std::u16string> r;
+  r.reserve(static_cast<std::size_t>(d.EntN));
+  for (int32_t i = 0; i < d.EntN; ++i) r.push_back(EntityRecord(d, d.EntNo[static_cast<std::size_t>(i)]));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::vector<std::u16string> SortedRecords(const Drawing& d) {
+  std::vector<std::u16string> r;
+  r.reserve(static_cast<std::size_t>(d.model.EntN));
+  for (int32_t i = 0; i < d.model.EntN; ++i) r.push_back(EntityRecord(d, i));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// The picture's marks on the new drawing: the circles and arcs the tool changed, each with
+// the one it was in the drawing (the k-th circle written back is the k-th handed over), and
+// what the host kept without handing it over or getting it back.
+PictureInput Picture(const Drawing& drawing, const HandOver& handed,
+                     const std::vector<int32_t>& refused, const TJGdata& sel, const Drawing& next,
+                     const Drawing& result, const Applied& a, const Rect* rect,
+                     const std::string& caption) {
+  const TJGdata& dm = drawing.model;
+  PictureInput pic;
+  pic.before = &dm;
+  pic.after = &next.model;
+  pic.rect = rect;
+  pic.caption = caption;
+  const auto n = static_cast<std::size_t>(next.model.EntN);
+  pic.marks.assign(n, Mark::None);
+  pic.was.assign(n, -1);
+  std::vector<bool> isRefused(static_cast<std::size_t>(dm.EntN), false);
+  for (int32_t p : refused) isRefused[static_cast<std::size_t>(p)] = true;
+  std::vector<bool> isHanded(static_cast<std::size_t>(dm.EntN), false);
+  for (int32_t p : handed.positions) isHanded[static_cast<std::size_t>(p)] = true;
+  for (std::size_t k = 0; k < a.kept.size() && k < n; ++k) {
+    const auto p = static_cast<std::size_t>(a.kept[k]);
+    const bool keptBlock = a.deleted && isHanded[p] && dm.EntNo[p].yn == kEntBlk;
+    if (isRefused[p] || keptBlock) pic.marks[k] = Mark::Kept;
+  }
+  // The handed-over circles and arcs in order, as positions in the drawing.
+  std::vector<int32_t> circ, arc;
+  for (int32_t i = 0; i < sel.EntN && static_cast<std::size_t>(i) < handed.positions.size(); ++i) {
+    const int32_t yn = sel.EntNo[static_cast<std::size_t>(i)].yn;
+    if (yn == kEntCirc) circ.push_back(handed.positions[static_cast<std::size_t>(i)]);
+    if (yn == kEntArc) arc.push_back(handed.positions[static_cast<std::size_t>(i)]);
+  }
+  // The k-th entity of the new drawing, written back with the radius `now`, pairs with the
+  // next one of its kind handed over: changed when their radii differ.
+  std::size_t c = 0, r = 0;
+  const auto pair = [&](const std::vector<int32_t>& from, std::size_t& taken, auto radius,
+                        double now, std::size_t k) {
+    if (taken >= from.size()) return;
+    const int32_t p = from[taken++];
+    if (radius(dm.EntNo[static_cast<std::size_t>(p)].no) != now) {
+      pic.marks[k] = Mark::Changed;
+      pic.was[k] = p;
+    }
+  };
+  for (int32_t i = 0; i < result.model.EntN; ++i) {
+    const std::size_t k = a.kept.size() + static_cast<std::size_t>(i);
+    if (k >= n) break;
+    const TJwwEntNo& e = result.model.EntNo[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(e.no);
+    if (e.yn == kEntCirc) {
+      pair(circ, c, [&](int32_t j) { return dm.EntCirc[static_cast<std::size_t>(j)].cr; },
+           result.model.EntCirc[at].cr, k);
+    } else if (e.yn == kEntArc) {
+      pair(arc, r, [&](int32_t j) { return dm.EntArc[static_cast<std::size_t>(j)].cr; },
+           result.model.EntArc[at].cr, k);
+    }
+  }
+  return pic;
 }
 
 struct Options {
@@ -168,10 +247,11 @@ std::u16string DefaultTool() {
 
 int Run(const Options& o) {
   // The drawing.
-  TJGdata drawing;
-  if (!ReadFile(drawing, o.drawing)) {
+  Drawing drawing;
+  if (!ReadDrawing(drawing, o.drawing)) {
     return Fail("cannot read the drawing " + U8(o.drawing) + " (missing or not decodable)");
   }
+  const TJGdata& dm = drawing.model;
   const std::u16string tool = AbsolutePath(o.tool.empty() ? DefaultTool() : o.tool);
   if (!platform::FileExists(tool)) {
     return Fail("Kelvo.exe not found at " + U8(tool) +
@@ -186,19 +266,16 @@ int Run(const Options& o) {
   const std::u16string svg = o.svg.empty() ? StripExtension(out) + u".svg" : o.svg;
 
   // The selection, through the appenders: what they refuse the writer would not write either,
-  // so it stays in the drawing untouched.
+  // so it is not handed over and stays in the drawing as read.
   TJGdata sel;
-  CopySettings(drawing, sel);
   HandOver handed;
+  std::vector<int32_t> refusedAt;
+  int32_t outside = 0;
+  Select(dm, o.useRect ? &o.rect : nullptr, sel, handed, refusedAt, outside);
   KindCounts refused{};
-  for (int32_t i = 0; i < drawing.EntN; ++i) {
-    const TJwwEntNo& e = drawing.EntNo[static_cast<std::size_t>(i)];
-    if (o.useRect && !o.rect.Contains(ReferencePoint(drawing, e))) continue;
-    if (AppendEntity(drawing, e, sel)) {
-      handed.positions.push_back(i);
-    } else if (e.yn > 0 && e.yn < kKinds) {
-      ++refused[static_cast<std::size_t>(e.yn)];
-    }
+  for (int32_t i : refusedAt) {
+    const int32_t yn = dm.EntNo[static_cast<std::size_t>(i)].yn;
+    if (yn > 0 && yn < kKinds) ++refused[static_cast<std::size_t>(yn)];
   }
   if (handed.positions.empty()) {
     if (o.useRect) {
@@ -219,13 +296,13 @@ int Run(const Options& o) {
     if (!ReadFile(check, temp) || check.EntN != sel.EntN) {
       return Fail("the hand-over " + U8(temp) + " does not read back as written");
     }
-    for (int32_t i = 0; i < sel.EntN; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      if (EntityRecord(sel, sel.EntNo[k]) != EntityRecord(check, check.EntNo[k])) {
-        return Fail(std::string("the ") + KindName(sel.EntNo[k].yn) + " " + U8(EntityRecord(sel, sel.EntNo[k])) +
-                    " does not survive the hand-over in " + (o.utf8 ? "UTF-8" : "CP932") +
-                    (o.utf8 ? "" : "; hand over in UTF-8 (--utf8)"));
-      }
+    // The writer puts the blocks last, so the records are compared whatever their order.
+    const std::vector<std::u16string> sent = SortedRecords(sel), got = SortedRecords(check);
+    std::vector<std::u16string> lost;
+    std::set_difference(sent.begin(), sent.end(), got.begin(), got.end(), std::back_inserter(lost));
+    if (!lost.empty()) {
+      return Fail("the entity " + U8(lost.front()) + " does not survive the hand-over in " +
+                  (o.utf8 ? "UTF-8" : "CP932") + (o.utf8 ? "" : "; hand over in UTF-8 (--utf8)"));
     }
   }
 
@@ -237,8 +314,11 @@ int Run(const Options& o) {
   std::printf("  handed over:   %d entities (%s) in %s, %s (a copy: %s)\n", sel.EntN,
               KindList(CountKinds(sel)).c_str(), U8(temp).c_str(),
               o.utf8 ? "UTF-8 with mark" : "CP932", U8(copy).c_str());
+  if (o.useRect) {
+    std::printf("  outside the rectangle (kept as read): %d entities\n", outside);
+  }
   if (Total(refused) > 0) {
-    std::printf("  not handed over (geometry the writer refuses, kept as it is): %s\n",
+    std::printf("  not handed over (geometry the writer refuses, kept as read): %s\n",
                 KindList(refused).c_str());
   }
   std::printf("  waiting for Kelvo.exe to close its dialog...\n");
@@ -247,14 +327,14 @@ int Run(const Options& o) {
   if (!RunTool(tool, error)) return Fail(error);
 
   // Carrying out the result.
-  TJGdata next, result;
+  Drawing next, result;
   Applied a;
   if (!ApplyResult(drawing, handed, temp, next, result, a, error)) {
     return Fail(error + "; the drawing is untouched");
   }
 
   const KindCounts sent = CountKinds(sel);
-  const KindCounts back = CountKinds(result);
+  const KindCounts back = CountKinds(result.model);
   switch (a.outcome) {
     case Outcome::Missing:
       std::printf("  result:        no JWC_TEMP.TXT left: nothing changes\n");
@@ -268,34 +348,23 @@ int Run(const Options& o) {
     case Outcome::Applied:
       std::printf("  result:        %s%d entities added; current layer group %d, layer %d\n",
                   a.deleted ? "\"hd\" removed the handed-over entities, " : "", a.added,
-                  next.CurLGrp, next.CurLay);
+                  next.model.CurLGrp, next.model.CurLay);
       break;
   }
 
   // What changed: circles and arcs pair up in order, as the tool writes them back.
-  const TJGdata& after = a.outcome == Outcome::Applied ? result : sel;
-  PictureInput pic;
-  pic.before = &sel;
-  pic.after = &after;
-  pic.circChanged.assign(static_cast<std::size_t>(after.EntCircN), false);
-  pic.arcChanged.assign(static_cast<std::size_t>(after.EntArcN), false);
+  const TJGdata& after = a.outcome == Outcome::Applied ? result.model : sel;
   int32_t circChanged = 0, arcChanged = 0;
   for (int32_t i = 0; i < std::min(sel.EntCircN, after.EntCircN); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (sel.EntCirc[k].cr != after.EntCirc[k].cr) {
-      pic.circChanged[k] = true;
-      ++circChanged;
-    }
+    circChanged += sel.EntCirc[k].cr != after.EntCirc[k].cr;
   }
   for (int32_t i = 0; i < std::min(sel.EntArcN, after.EntArcN); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (sel.EntArc[k].cr != after.EntArc[k].cr) {
-      pic.arcChanged[k] = true;
-      ++arcChanged;
-    }
+    arcChanged += sel.EntArc[k].cr != after.EntArc[k].cr;
   }
   if (a.outcome == Outcome::Applied) {
-    std::printf("  written back:  %d entities (%s)\n", result.EntN, KindList(back).c_str());
+    std::printf("  written back:  %d entities (%s)\n", result.model.EntN, KindList(back).c_str());
     KindCounts missing{}, extra{};
     for (int32_t k = 1; k < kKinds; ++k) {
       const auto kk = static_cast<std::size_t>(k);
@@ -316,16 +385,38 @@ int Run(const Options& o) {
   std::printf("  radius before: %s\n", Radii(sel).Text().c_str());
   std::printf("  radius after:  %s\n", Radii(after).Text().c_str());
 
-  // The new drawing: always written, so the caller finds it whatever the outcome.
-  if (!SaveFile(next, out, true, Layout::Drawing)) return Fail("cannot write " + U8(out));
-  std::printf("  new drawing:   %s (%d entities; the input is untouched)\n", U8(out).c_str(),
-              next.EntN);
+  // The new drawing: always written, so the caller finds it whatever the outcome; then read
+  // back, so that what the summary counts is what the file holds.
+  if (!SaveDrawing(next, out)) return Fail("cannot write " + U8(out));
+  Drawing written;
+  if (!ReadDrawing(written, out)) return Fail("cannot read back " + U8(out));
+  const std::vector<std::u16string> want = SortedRecords(next), have = SortedRecords(written);
+  if (want != have) {
+    return Fail("the new drawing " + U8(out) + " does not read back as written (" +
+                std::to_string(have.size()) + " entities read, " + std::to_string(want.size()) +
+                " written)");
+  }
+  if (Total(refused) > 0) {
+    KindCounts kept{};
+    for (int32_t i : refusedAt) {
+      if (std::binary_search(have.begin(), have.end(), EntityRecord(drawing, i))) {
+        ++kept[static_cast<std::size_t>(dm.EntNo[static_cast<std::size_t>(i)].yn)];
+      }
+    }
+    std::printf("  kept as read:  %s (not handed over)\n", KindList(kept).c_str());
+    if (kept != refused) {
+      return Fail("the new drawing " + U8(out) + " lacks entities that were not handed over");
+    }
+  }
+  std::printf("  new drawing:   %s (%d entities: %s; the input is untouched)\n", U8(out).c_str(),
+              written.model.EntN, KindList(CountKinds(written.model)).c_str());
 
   const std::string caption = "Kelvo on " + U8(BaseName(o.drawing)) + ": " +
                               std::to_string(circChanged) + " circles and " +
                               std::to_string(arcChanged) + " arcs changed; radius " +
                               Radii(sel).Text() + " before, " + Radii(after).Text() + " after";
-  pic.caption = caption;
+  const PictureInput pic = Picture(drawing, handed, refusedAt, sel, next, result, a,
+                                   o.useRect ? &o.rect : nullptr, caption);
   const std::string doc = SvgPicture(pic);
   if (!WriteWhole(svg, doc)) return Fail("cannot write " + U8(svg));
   std::string via;
@@ -352,6 +443,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 #endif
+  IgnoreEscape();
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -13,10 +13,17 @@ namespace host {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kPanelW = 760.0;  // pixels per panel
-constexpr double kPanelH = 600.0;
+constexpr double kPanelW = 800.0;  // pixels per panel
+constexpr double kPanelH = 640.0;
 constexpr double kMargin = 20.0;
-constexpr double kTitleH = 28.0;
+constexpr double kTitleH = 34.0;
+constexpr double kLegendH = 58.0;
+// The drawing's texts are drawn at least this high, so that they can be read in the picture
+// (at the drawing's own scale most would be a few pixels).
+constexpr double kMinTextPx = 11.0;
+const char* const kRed = "#e00000";
+const char* const kOld = "#707070";
+const char* const kKept = "#3d7dff";
 
 double Rad(double deg) { return deg * kPi / 180.0; }
 
@@ -157,10 +164,12 @@ class Panel {
   void Text(double x, double y, double dx, double dy, double height, const std::u16string& s,
             const std::string& col) {
     if (s.empty()) return;
-    const double px = std::max(height * k_, 3.0);
+    const double px = std::max(height * k_, kMinTextPx);
     const double ang = -std::atan2(dy, dx) * 180.0 / kPi;
     svg += "<text x=\"" + Num(X(x)) + "\" y=\"" + Num(Y(y)) + "\" font-size=\"" + Num(px) +
            "\" fill=\"" + col + "\"";
+    // A light outline keeps the text readable where it crosses lines, hatching or a solid.
+    svg += " stroke=\"#ffffff\" stroke-width=\"2.5\" stroke-opacity=\"0.8\" paint-order=\"stroke\"";
     if (std::fabs(ang) > 0.01) {
       svg += " transform=\"rotate(" + Num(ang) + " " + Num(X(x)) + " " + Num(Y(y)) + ")\"";
     }
@@ -240,12 +249,26 @@ std::vector<Point> Sector(double cx, double cy, double r, double he, double ka, 
   return pts;
 }
 
-void Draw(Panel& p, const TJGdata& d, const std::vector<bool>* circChanged,
-          const std::vector<bool>* arcChanged, const TJGdata* old) {
-  const std::string red = "#e00000";
+void Draw(Panel& p, const TJGdata& d, const PictureInput* marks) {
+  const TJGdata* old = marks ? marks->before : nullptr;
   for (int32_t i = 0; i < d.EntN; ++i) {
     const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
     const int32_t n = e.no;
+    const auto k = static_cast<std::size_t>(i);
+    const Mark mark = marks && k < marks->marks.size() ? marks->marks[k] : Mark::None;
+    const TJwwEntNo* was = nullptr;
+    if (mark == Mark::Changed && old && k < marks->was.size() && marks->was[k] >= 0 &&
+        marks->was[k] < old->EntN) {
+      was = &old->EntNo[static_cast<std::size_t>(marks->was[k])];
+    }
+    if (mark == Mark::Kept) {
+      // A halo around the reference point: the kept entity may be too small to see (a zero
+      // length, a radius of 0).
+      const Point c = ReferencePoint(d, e);
+      p.svg += "<circle cx=\"" + Num(p.X(c.x)) + "\" cy=\"" + Num(p.Y(c.y)) +
+               "\" r=\"11\" fill=\"" + kKept + "\" fill-opacity=\"0.25\" stroke=\"" + kKept +
+               "\" stroke-width=\"2\"/>\n";
+    }
     switch (e.yn) {
       case kEntLine: {
         const TJwwEntLine& l = At(d.EntLine, n);
@@ -254,28 +277,26 @@ void Draw(Panel& p, const TJGdata& d, const std::vector<bool>* circChanged,
       }
       case kEntCirc: {
         const TJwwEntCircle& c = At(d.EntCirc, n);
-        const bool changed = circChanged && static_cast<std::size_t>(n) < circChanged->size() &&
-                             (*circChanged)[static_cast<std::size_t>(n)];
-        if (changed && old && n < old->EntCircN) {
-          const TJwwEntCircle& o = At(old->EntCirc, n);
-          p.Circle(o.cx, o.cy, o.cr, "#909090", 0.8, " stroke-dasharray=\"3,3\"");
+        const bool changed = mark == Mark::Changed;
+        if (was && was->yn == kEntCirc) {
+          const TJwwEntCircle& o = At(old->EntCirc, was->no);
+          p.Circle(o.cx, o.cy, o.cr, kOld, 1.0, " stroke-dasharray=\"4,3\"");
         }
-        if (changed) p.Circle(c.cx, c.cy, c.cr, red, 2.5);
-        p.Circle(c.cx, c.cy, c.cr, changed ? red : PenColour(c.att.Col), 1.0);
+        if (changed) p.Circle(c.cx, c.cy, c.cr, kRed, 2.5);
+        p.Circle(c.cx, c.cy, c.cr, changed ? kRed : PenColour(c.att.Col), 1.0);
         break;
       }
       case kEntArc: {
         const TJwwEntArc& a = At(d.EntArc, n);
-        const bool changed = arcChanged && static_cast<std::size_t>(n) < arcChanged->size() &&
-                             (*arcChanged)[static_cast<std::size_t>(n)];
-        if (changed && old && n < old->EntArcN) {
-          const TJwwEntArc& o = At(old->EntArc, n);
-          p.Polyline(ArcPoints(o.cx, o.cy, o.cr, o.sa, o.ea, o.he, o.ka), "#909090", 0.8,
-                     " stroke-dasharray=\"3,3\"");
+        const bool changed = mark == Mark::Changed;
+        if (was && was->yn == kEntArc) {
+          const TJwwEntArc& o = At(old->EntArc, was->no);
+          p.Polyline(ArcPoints(o.cx, o.cy, o.cr, o.sa, o.ea, o.he, o.ka), kOld, 1.0,
+                     " stroke-dasharray=\"4,3\"");
         }
         const auto pts = ArcPoints(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka);
-        if (changed) p.Polyline(pts, red, 2.5);
-        p.Polyline(pts, changed ? red : PenColour(a.att.Col), 1.0);
+        if (changed) p.Polyline(pts, kRed, 2.5);
+        p.Polyline(pts, changed ? kRed : PenColour(a.att.Col), 1.0);
         break;
       }
       case kEntText: {
@@ -360,6 +381,27 @@ void Draw(Panel& p, const TJGdata& d, const std::vector<bool>* circChanged,
   }
 }
 
+std::string Legend(double x, double y) {
+  std::string s;
+  const auto label = [&](double at, const char* text) {
+    s += "<text x=\"" + Num(at) + "\" y=\"" + Num(y + 5) + "\" font-size=\"15\" fill=\"#202020\">" +
+         text + "</text>\n";
+  };
+  s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
+       Num(y) + "\" stroke=\"" + kRed + "\" stroke-width=\"2.5\"/>\n";
+  label(x + 44, "半径を変えた円・円弧 / radius changed by Kelvo");
+  x += 460;
+  s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
+       Num(y) + "\" stroke=\"" + kOld + "\" stroke-width=\"1\" stroke-dasharray=\"4,3\"/>\n";
+  label(x + 44, "変更前の半径 / the radius before");
+  x += 330;
+  s += "<circle cx=\"" + Num(x + 18) + "\" cy=\"" + Num(y) + "\" r=\"9\" fill=\"" + kKept +
+       "\" fill-opacity=\"0.25\" stroke=\"" + kKept + "\" stroke-width=\"2\"/>\n";
+  label(x + 44,
+        "ホストが残したもの / kept by the host as read (blocks; geometry not handed over)");
+  return s;
+}
+
 }  // namespace
 
 std::string SvgPicture(const PictureInput& in) {
@@ -371,7 +413,7 @@ std::string SvgPicture(const PictureInput& in) {
   world.x1 -= pad; world.y1 -= pad; world.x2 += pad; world.y2 += pad;
 
   const double width = 2 * kPanelW + 3 * kMargin;
-  const double height = kTitleH + kPanelH + 2 * kMargin + 20.0;
+  const double height = kTitleH + kPanelH + kLegendH + 24.0;
   std::string svg;
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
@@ -379,24 +421,37 @@ std::string SvgPicture(const PictureInput& in) {
          "\" font-family=\"IPAGothic, IPAexGothic, 'IPA Gothic', sans-serif\">\n";
   svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
          "\" fill=\"#ffffff\"/>\n";
-  const char* titles[2] = {"before: the selection as handed over",
-                           "after: as Kelvo wrote it back (changed radii in red)"};
+  const char* titles[2] = {"変更前：読み込んだ図面 / before: the drawing as read",
+                           "変更後：ホストの新しい図面 / after: the host's new drawing"};
   for (int k = 0; k < 2; ++k) {
     const double ox = kMargin + k * (kPanelW + kMargin), oy = kTitleH;
-    svg += "<text x=\"" + Num(ox + 4) + "\" y=\"" + Num(kTitleH - 8) +
-           "\" font-size=\"16\" fill=\"#000000\">" + titles[k] + "</text>\n";
+    svg += "<text x=\"" + Num(ox + 4) + "\" y=\"" + Num(kTitleH - 10) +
+           "\" font-size=\"18\" font-weight=\"bold\" fill=\"#000000\">" + titles[k] + "</text>\n";
     svg += "<rect x=\"" + Num(ox) + "\" y=\"" + Num(oy) + "\" width=\"" + Num(kPanelW) +
            "\" height=\"" + Num(kPanelH) + "\" fill=\"#fbfbf6\" stroke=\"#b0b0b0\"/>\n";
     Panel p(world, ox, oy);
-    if (k == 0) {
-      Draw(p, *in.before, nullptr, nullptr, nullptr);
-    } else {
-      Draw(p, *in.after, &in.circChanged, &in.arcChanged, in.before);
+    if (in.rect != nullptr) {
+      // The selection, as far as it lies in the panel.
+      const auto clampX = [&](double x) { return std::clamp(x, ox, ox + kPanelW); };
+      const auto clampY = [&](double y) { return std::clamp(y, oy, oy + kPanelH); };
+      const double x1 = clampX(p.X(in.rect->x1)), x2 = clampX(p.X(in.rect->x2));
+      const double y1 = clampY(p.Y(in.rect->y2)), y2 = clampY(p.Y(in.rect->y1));
+      p.svg += "<rect x=\"" + Num(x1) + "\" y=\"" + Num(y1) + "\" width=\"" + Num(x2 - x1) +
+               "\" height=\"" + Num(y2 - y1) + "\" fill=\"none\" stroke=\"" + kKept +
+               "\" stroke-width=\"1.5\" stroke-dasharray=\"8,4\"/>\n";
     }
+    Draw(p, k == 0 ? *in.before : *in.after, k == 0 ? nullptr : &in);
     svg += p.svg;
   }
-  svg += "<text x=\"" + Num(kMargin) + "\" y=\"" + Num(height - 12) +
-         "\" font-size=\"13\" fill=\"#303030\">" + Escape(U16(in.caption)) + "</text>\n";
+  const double ly = kTitleH + kPanelH + 22.0;
+  svg += Legend(kMargin + 4, ly);
+  if (in.rect != nullptr) {
+    svg += "<text x=\"" + Num(width - kMargin) + "\" y=\"" + Num(ly + 34) +
+           "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept +
+           "\">破線の枠：選択範囲 / dashed frame: the selection (--rect)</text>\n";
+  }
+  svg += "<text x=\"" + Num(kMargin + 4) + "\" y=\"" + Num(ly + 34) +
+         "\" font-size=\"14\" fill=\"#303030\">" + Escape(U16(in.caption)) + "</text>\n";
   svg += "</svg>\n";
   return svg;
 }

@@ -1,24 +1,35 @@
-// The picture of a run: the selection as handed over and as written back, side by side.
+// The picture of a run: the drawing as read and the host's new drawing, side by side.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "host/drawing.h"
 
 namespace host {
 
+enum class Mark : uint8_t {
+  None,
+  Changed,  // a circle or arc whose radius the tool changed
+  Kept      // kept by the host: a block the tool never writes back, geometry never handed over
+};
+
 struct PictureInput {
-  const TJGdata* before = nullptr;   // the hand-over
-  const TJGdata* after = nullptr;    // what came back (the hand-over again when nothing did)
-  std::vector<bool> circChanged;     // per circle of `after`: its radius changed
-  std::vector<bool> arcChanged;      // per arc of `after`
-  std::string caption;               // one line under the panels
+  const TJGdata* before = nullptr;   // the drawing as read
+  const TJGdata* after = nullptr;    // the new drawing
+  std::vector<Mark> marks;           // per entity of `after` (its position in EntNo)
+  std::vector<int32_t> was;          // per entity of `after` marked Changed: the position in
+                                     // `before` of the same circle or arc
+  const Rect* rect = nullptr;        // the selection, when a rectangle made it
+  std::string caption;               // one line under the legend
 };
 
 // An SVG document: lines, polylines, circles, arcs and ellipses, texts, points, marks,
 // dimensions, blocks and solids in the colours of their colour numbers; changed circles and
-// arcs marked in red, with their old outline dashed in the "after" panel.
+// arcs in red over their old outline dashed, what the host kept on a blue halo, and a legend,
+// in Japanese and English.
 std::string SvgPicture(const PictureInput& in);
 
 }  // namespace host

@@ -16,6 +16,12 @@ namespace {
 using testutil::TempDir;
 using testutil::U16;
 
+// As the host does: other tests press Escape on the same desktop meanwhile.
+const bool kEscapeIgnored = [] {
+  host::IgnoreEscape();
+  return true;
+}();
+
 // CR LF lines in UTF-8 with its mark, as the host writes its drawings.
 std::string File(const std::vector<std::string>& lines) {
   std::string s = "\xEF\xBB\xBF";
@@ -31,6 +37,11 @@ std::vector<std::string> Records(const TJGdata& d) {
   }
   return r;
 }
+std::vector<std::string> Records(const host::Drawing& d) {
+  std::vector<std::string> r;
+  for (int32_t i = 0; i < d.model.EntN; ++i) r.push_back(testutil::U8(host::EntityRecord(d, i)));
+  return r;
+}
 
 // A drawing of four entities on layer group 0 / layer 1 (current) and 2 / 3; the circle, the
 // block and the text (positions 1, 2, 3) are handed over, the line at position 0 is not.
@@ -41,8 +52,8 @@ class HostApply : public ::testing::Test {
                          File({"hs 1 1 4 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly1", "lc2", "lt1",
                                "0 0 10 0", "lg2", "ly3", "ci 5 5 2", "BL 1 1 mark",
                                "ch 0 0 1 0 \"半径 R=2"}));
-    ASSERT_TRUE(drawing.OpenTempFile(dir.Path(u"drawing.txt")));
-    ASSERT_EQ(drawing.EntN, 4);
+    ASSERT_TRUE(host::ReadDrawing(drawing, dir.Path(u"drawing.txt")));
+    ASSERT_EQ(drawing.model.EntN, 4);
     handed.positions = {1, 2, 3};
     handed.bytes = File({"lg0", "ly1", "lg2", "ly3", "ci 5 5 2", "BL 1 1 mark"});
     testutil::WriteBytes(temp(), handed.bytes);
@@ -51,7 +62,7 @@ class HostApply : public ::testing::Test {
   bool Apply() { return host::ApplyResult(drawing, handed, temp(), out, result, applied, error); }
 
   TempDir dir;
-  TJGdata drawing, out, result;
+  host::Drawing drawing, out, result;
   host::HandOver handed;
   host::Applied applied;
   std::string error;
@@ -77,13 +88,13 @@ TEST_F(HostApply, NothingChangesWithoutCommands) {
     } else {
       testutil::WriteBytes(temp(), c.bytes.empty() ? handed.bytes : c.bytes);
     }
-    TJGdata o, r;
+    host::Drawing o, r;
     ASSERT_TRUE(host::ApplyResult(drawing, handed, temp(), o, r, applied, error)) << error;
     EXPECT_EQ(applied.outcome, c.outcome);
     EXPECT_EQ(Records(o), Records(drawing));
-    EXPECT_EQ(o.CurLGrp, 0);
-    EXPECT_EQ(o.CurLay, 1);
-    EXPECT_EQ(r.EntN, 0);
+    EXPECT_EQ(o.model.CurLGrp, 0);
+    EXPECT_EQ(o.model.CurLay, 1);
+    EXPECT_EQ(r.model.EntN, 0);
   }
 }
 
@@ -105,11 +116,11 @@ TEST_F(HostApply, HdReplacesTheHandedOverEntitiesButKeepsBlocks) {
   };
   EXPECT_EQ(Records(out), want);
   // The last "lg"/"ly" of the file are the host's current layer group and layer.
-  EXPECT_EQ(out.CurLGrp, 4);
-  EXPECT_EQ(out.CurLay, 10);
+  EXPECT_EQ(out.model.CurLGrp, 4);
+  EXPECT_EQ(out.model.CurLay, 10);
   // The added entities also come back as a model of their own, for the summary.
-  EXPECT_EQ(result.EntCircN, 1);
-  EXPECT_EQ(result.EntArcN, 1);
+  EXPECT_EQ(result.model.EntCircN, 1);
+  EXPECT_EQ(result.model.EntArcN, 1);
 }
 
 TEST_F(HostApply, LinesWithoutHdOnlyAddAndWithoutLgKeepTheCurrentLayer) {
@@ -118,10 +129,10 @@ TEST_F(HostApply, LinesWithoutHdOnlyAddAndWithoutLgKeepTheCurrentLayer) {
   ASSERT_TRUE(Apply()) << error;
   EXPECT_FALSE(applied.deleted);
   EXPECT_EQ(applied.removed, 0);
-  ASSERT_EQ(out.EntN, 5);
+  ASSERT_EQ(out.model.EntN, 5);
   EXPECT_EQ(Records(out)[4], "lg0 ; ly1 ; lc3 ; lt1 ; ci 1 2 3");
-  EXPECT_EQ(out.CurLGrp, 0);
-  EXPECT_EQ(out.CurLay, 1);
+  EXPECT_EQ(out.model.CurLGrp, 0);
+  EXPECT_EQ(out.model.CurLay, 1);
 }
 
 TEST_F(HostApply, AnUndecodableResultIsAnErrorAndNotApplied) {

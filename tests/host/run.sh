@@ -19,7 +19,9 @@ host_exe=$windows/host/kelvo-host.exe
 exe=$windows/Kelvo.exe
 inspect=$windows/tests/dialog_tree.exe
 sample=$root/samples/flange.txt
-for f in "$host" "$host_exe" "$exe" "$inspect" "$sample"; do
+# One of each kind of entity the writer refuses, left and right of x = 0, among a few it takes.
+refused=$root/tests/fixtures/host/refused.txt
+for f in "$host" "$host_exe" "$exe" "$inspect" "$sample" "$refused"; do
   [ -f "$f" ] || { echo "host-e2e: missing $f (build the native and windows presets)" >&2; exit 2; }
 done
 for tool in wine wineserver Xvfb xdotool xwininfo import awk cmp sort comm; do
@@ -246,6 +248,63 @@ awk -F'\t' '$1 == "circle" { n = split($2, w, " "); if (w[n] != 12.5) bad++ } EN
 awk -F'\t' '$1 == "circle" { n = split($2, w, " "); if (w[n - 2] < 0) bad++ } END { exit bad > 0 }' \
   "$dir/handed" || fail "a circle outside the rectangle was handed over"
 end_case
+
+# ---------------------------------------------------------------- what the host does not hand over
+# Every entity of the refused drawing but the circles and the arc at (±50, 0), which the tool
+# may change, is in the new drawing as read: its attributes and its own lines.
+check_kept_as_read() {  # check_kept_as_read INPUT
+  list "$1" | grep -v -P '^(circle|arc)\t.* ; ci -?50 0 ' | sort >"$dir/kept.want"
+  [ "$(wc -l <"$dir/kept.want")" -eq 28 ] || fail "$(wc -l <"$dir/kept.want") entities to check, not 28"
+  list "$dir/new.txt" | sort >"$dir/after"
+  local lost
+  lost=$(comm -23 "$dir/kept.want" "$dir/after")
+  [ -z "$lost" ] || { fail "not in the new drawing as read:"; printf '%s\n' "$lost" | head -10 | sed 's/^/        /'; }
+  [ "$(wc -l <"$dir/after")" -eq "$(list "$1" | wc -l)" ] ||
+    fail "the new drawing holds $(wc -l <"$dir/after") entities, the input $(list "$1" | wc -l)"
+}
+#   name          rect              keys     what
+refused_cases=(
+  "refused        -                 factor   whole drawing, factor 1.5"
+  "refused-rect   0,-100,100,100    factor   right half, factor 1.5"
+  "refused-cancel 0,-100,100,100    cancel   right half, factor 3 typed, Escape"
+)
+for row in "${refused_cases[@]}"; do
+  read -r name rect keys what <<<"$row"
+  begin_case "$name" "refused kinds in and out of the selection, $what: each kept as read, counts read back"
+  if [ "$rect" = - ]; then start_host "$refused"; else start_host --rect "$rect" "$refused"; fi
+  if kelvo_dialog_wait "$inspect" "$dir/tool/tree.txt" 60; then
+    if [ "$keys" = factor ]; then
+      kelvo_dialog_choose factor 1.5
+      kelvo_keys Return
+    else
+      kelvo_dialog_choose factor 3
+      kelvo_keys Escape
+    fi
+  else
+    fail "no dialog"
+  fi
+  wait_host
+  [ "$host_rc" -eq 0 ] || fail "the host ended with $host_rc"
+  if [ "$rect" = - ]; then
+    expect_line "kept as read:  4 line, 3 circle, 3 arc, 3 text, 1 dimension, 1 solid2, 1 solid3, 2 solid-sc, 2 solid-se, 1 solid-so (not handed over)"
+  else
+    expect_line "outside the rectangle (kept as read): 11 entities"
+    expect_line "kept as read:  2 line, 2 circle, 2 arc, 2 text, 1 dimension, 1 solid2, 1 solid3, 1 solid-sc, 1 solid-se, 1 solid-so (not handed over)"
+  fi
+  expect_line "new drawing:   $dir/new.txt (31 entities:"
+  if [ "$keys" = factor ]; then
+    expect_line "did not come back: 0"
+    list "$dir/new.txt" >"$dir/after.list"
+    for want in ' ; ci 50 0 15$' ' ; ci 50 0 30 0 180 0.5 0$' \
+                "$([ "$rect" = - ] && echo ' ; ci -50 0 15$' || echo ' ; ci -50 0 10$')"; do
+      grep -qE -- "$want" "$dir/after.list" || fail "no circle or arc matching \"$want\" in the new drawing"
+    done
+  else
+    expect_line "JWC_TEMP.TXT unchanged (cancelled): nothing changes"
+  fi
+  if [ -f "$dir/new.txt" ]; then check_kept_as_read "$refused"; else fail "no new drawing"; fi
+  end_case
+done
 
 # ---------------------------------------------------------------- the hand-over disappears
 begin_case "missing" "JWC_TEMP.TXT removed while the dialog is open, Escape: nothing changes"
