@@ -153,6 +153,13 @@ bool RunTool(const std::u16string& exe16, std::string& error) {
     error = "cannot start " + exe + " under " + wine;
     return false;
   }
+  if (code == 1) {
+    // Kelvo's own failure: it told the user (a result it could not write, memory that ran
+    // short) and left the hand-over file as it was.
+    error = "Kelvo.exe could not finish and told the user why (exit code 1); the drawing is "
+            "untouched";
+    return false;
+  }
   if (code != 0) {
     error = "Kelvo.exe ended abnormally (exit code " + std::to_string(code) +
             "); the drawing is untouched";

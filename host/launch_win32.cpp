@@ -31,6 +31,13 @@ bool RunTool(const std::u16string& exe16, std::string& error) {
     error = "lost Kelvo.exe (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
+  if (code == 1) {
+    // Kelvo's own failure: it told the user (a result it could not write, memory that ran
+    // short) and left the hand-over file as it was.
+    error = "Kelvo.exe could not finish and told the user why (exit code 1); the drawing is "
+            "untouched";
+    return false;
+  }
   if (code != 0) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(code));

@@ -397,6 +397,14 @@ out=$(KELVO_WINE=$dir/crashing-wine "$host" --tool "$dir/tool/Kelvo.exe" --out "
 [[ $out == *"Kelvo.exe ended abnormally (exit code 3); the drawing is untouched"* ]] ||
   fail "after a failing tool the host says: $(tail -n1 <<<"$out")"
 [ -f "$dir/crash.txt" ] && fail "a new drawing was written after a failing tool"
+# Exit code 1 is the tool's own told failure (a result it could not write): said as such.
+printf '#!/bin/sh\nexit 1\n' >"$dir/failing-wine"
+chmod +x "$dir/failing-wine"
+out=$(KELVO_WINE=$dir/failing-wine "$host" --tool "$dir/tool/Kelvo.exe" --out "$dir/told.txt" \
+  "$sample" 2>&1) && fail "a tool that told of a failure gave exit status 0"
+[[ $out == *"Kelvo.exe could not finish and told the user why (exit code 1)"* ]] ||
+  fail "after a told failure the host says: $(tail -n1 <<<"$out")"
+[ -f "$dir/told.txt" ] && fail "a new drawing was written after a told failure"
 # Killed while the dialog is open: the host says so and writes no new drawing.
 rm -f "$dir/new.txt"
 start_host "$sample"
