@@ -60,6 +60,7 @@ fill "$guide/お読みください.txt" | for_notepad >"$pkg/お読みくださ�
 fill "$guide/更新履歴.txt" | for_notepad >"$pkg/更新履歴.txt"
 sed 's/\r$//; s/$/\r/' "$work/src/LICENSE" >"$pkg/LICENSE.txt"
 cp "$work/src/samples/dialog.png" "$pkg/images/dialog.png"
+cp "$work/src/samples/flange-factor-1.5.png" "$pkg/images/flange.png"
 
 if grep -rl '@KELVO_[A-Z_]*@' "$pkg" >/dev/null; then
   echo "release: a placeholder is left in $(grep -rl '@KELVO_[A-Z_]*@' "$pkg" | paste -sd' ')" >&2
