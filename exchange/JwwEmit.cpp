@@ -6,7 +6,6 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwNumberLines.h"
-#include "platform/heap.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -275,12 +274,6 @@ void TJGdata::ReserveForEntities() {
   const std::size_t want = static_cast<std::size_t>(std::max(t_MemN, 0)) +
                            static_cast<std::size_t>(std::max(EntN, 0)) * 3 / 2 + 1000;
   if (t_Mem.capacity() < want) t_Mem.reserve(want);
-  // At least a line per entity fills the buffer from here: large pages for that part.
-  const std::size_t from = static_cast<std::size_t>(std::max(t_MemN, 0));
-  const std::size_t surely =
-      std::min(t_Mem.capacity(), from + static_cast<std::size_t>(std::max(EntN, 0)));
-  if (surely > from)
-    platform::heap::PreferLargePages(t_Mem.data() + from, (surely - from) * sizeof(t_Mem[0]));
 }
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
@@ -300,7 +293,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   std::optional<Detach> detach;
   if (EntN >= workerFrom_ && numberLines_ == nullptr) {
     try {
-      lines.emplace(t_Mem, workers_ > 0 ? workers_ : jww::NumberLines::DefaultWorkers());
+      lines.emplace(t_Mem, lineArenas_, workers_ > 0 ? workers_ : jww::NumberLines::DefaultWorkers());
       numberLines_ = &*lines;
       detach.emplace(*this);
       StartResultAhead();
@@ -312,7 +305,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
       lines.reset();
     }
   }
-  if (Zusun) SendMem(u"bz");
+  if (Zusun) SendView(u"bz");
   for (int32_t i = 0; i < EntN; ++i) {
     // Escape drops everything, also what the caller sent before, so the host never gets half a
     // drawing after its "hd".
@@ -339,7 +332,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   ReserveForEntities();
-  if (Zusun) SendMem(u"bz");
+  if (Zusun) SendView(u"bz");
   int32_t highest = 0;
   bool aborted = false;
   std::vector<HeldLine> held;

@@ -60,9 +60,9 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   SendNumbers(u"", {x1, y1, x2, y2});
 }
 
-void TJGdata::S_PLineStart() { SendMem(std::u16string(u"pl")); }
+void TJGdata::S_PLineStart() { SendView(u"pl"); }
 
-void TJGdata::S_PLineEnd() { SendMem(std::u16string(u"#")); }
+void TJGdata::S_PLineEnd() { SendView(u"#"); }
 
 void TJGdata::S_PLine() {
   const std::size_t n =
@@ -126,7 +126,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     double tx2, double ty2, const std::u16string& m) {
   if (!jww::DimUsable({lx1, ly1}, {lx2, ly2}, tx2, ty2)) return;
 
-  SendMem(std::u16string(u"msg"));
+  SendView(u"msg");
 
   // The dimension line goes out even when the one-line writer's test would refuse it: the
   // coincidence test above already decided.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exchange/JwwLineWords.h"
+#include "exchange/JwwLines.h"
 #include "platform/files.h"
 
 struct TJwwIndPoint {
@@ -184,6 +185,8 @@ class TJGdata {
   bool w_DimFl = false;
   int32_t w_PtCol = 0;
   int32_t w_SlCol = 0;
+  // Where t_Mem's lines live; declared before it, so that it outlives them.
+  jww::LineArenas lineArenas_;
 
  public:
   // Drawing settings.
@@ -245,7 +248,7 @@ class TJGdata {
 
   // Output side.
   int32_t t_MemN = 0;
-  std::vector<std::u16string> t_Mem;
+  std::vector<std::pmr::u16string> t_Mem;  // its lines from lineArenas_ (see JwwLines.h)
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;
 
@@ -462,7 +465,9 @@ class TJGdata {
   void DropResultAhead();
   // Appends a line to t_Mem by the growth rule; the buffer moves only while the result's
   // thread reads none of its lines.
-  std::u16string& GrowMem();
+  std::pmr::u16string& GrowMem();
+  // Appends a copy of s.
+  void SendView(std::u16string_view s);
   // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values);
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,

@@ -70,6 +70,7 @@ void TJGdata::DataInit() {
 
   t_MemN = 0;
   t_Mem.clear();
+  lineArenas_.Release();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -107,6 +108,7 @@ void TJGdata::DataFree() {
   Release(EntSldO);
   Release(EntSldG);
   Release(t_Mem);
+  lineArenas_.Release();
   Release(t_PLine);
 }
 

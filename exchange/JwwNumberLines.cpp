@@ -59,7 +59,8 @@ int NumberLines::DefaultWorkers() {
   return std::clamp(n, 1, 3);
 }
 
-NumberLines::NumberLines(std::vector<std::u16string>& mem, int workers) : mem_(mem) {
+NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers)
+    : mem_(mem), arenas_(arenas) {
   const int n = std::clamp(workers, 1, 8);
   // A block for each worker and the one being filled: what is in flight stays within a few
   // hundred kilobytes (a few megabytes where blocks are larger).
@@ -68,7 +69,8 @@ NumberLines::NumberLines(std::vector<std::u16string>& mem, int workers) : mem_(m
   filling_ = ring_[0].get();
   for (int k = 0; k < n; ++k) {
     try {
-      workers_.emplace_back([this] { Run(); });
+      std::pmr::memory_resource* const arena = arenas.New();
+      workers_.emplace_back([this, arena] { Run(arena); });
     } catch (const std::exception&) {
       if (workers_.empty()) throw;
       break;  // fewer workers than asked for do the same work
@@ -146,20 +148,19 @@ void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
 
 void NumberLines::Collect(Block& b) {
   for (std::size_t k = 0; k < b.made; ++k)
-    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = std::move(b.lines[k]);
+    PlaceLine(mem_[static_cast<std::size_t>(b.jobs[k].slot)], std::move(b.lines[k]));
   // What a worker could not finish (no memory for a line) is written here, as without a worker.
   if (b.made == b.count) return;
   std::u16string scratch;
   for (std::size_t k = b.made; k < b.count; ++k)
-    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = MakeLine(b.jobs[k], scratch);
+    MakeLine(b.jobs[k], scratch, mem_[static_cast<std::size_t>(b.jobs[k].slot)], arenas_.Own());
 }
 
-// Formatted into scratch, which keeps its room, and copied at the line's exact length, as
-// SendLine makes it.
-std::u16string NumberLines::MakeLine(const Job& job, std::u16string& scratch) {
+void NumberLines::MakeLine(const Job& job, std::u16string& scratch, Line& line,
+                           std::pmr::memory_resource* arena) {
   scratch.clear();
   FormatNumberLine(scratch, job.keyword, job.values, job.count, job.end);
-  return std::u16string(scratch);
+  PlaceLine(line, scratch, arena);
 }
 
 void NumberLines::Drain() {
@@ -170,7 +171,7 @@ void NumberLines::Drain() {
   TellReady();
 }
 
-void NumberLines::Run() {
+void NumberLines::Run(std::pmr::memory_resource* arena) {
   std::u16string scratch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -187,7 +188,7 @@ void NumberLines::Run() {
     b.made = 0;
     try {
       for (std::size_t k = 0; k < b.count; ++k) {
-        b.lines[k] = MakeLine(b.jobs[k], scratch);
+        MakeLine(b.jobs[k], scratch, b.lines[k], arena);
         b.made = k + 1;
       }
     } catch (const std::exception&) {

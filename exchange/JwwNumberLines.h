@@ -5,10 +5,10 @@
 // a line over as a job (its keyword, numbers and closing integer) and leave an empty line in
 // its place in the command buffer. The jobs go in blocks to the workers; each formats a whole
 // block's lines, and the walk's thread moves each finished line into its place, the blocks in
-// the order they were handed over. Only the walk's thread touches the buffer. The workers
-// allocate the lines themselves, which takes no lock on the program's own heap (platform/
-// heap.h); on a heap that serialises its callers (Wine's) they would be slower than one thread.
-// A few blocks are in flight at most, so the memory stays small.
+// the order they were handed over. Only the walk's thread touches the buffer. Each worker makes
+// its lines in an arena of its own (JwwLines.h), which takes no lock; on a heap that serialises
+// its callers (Wine's) they would be slower than one thread. A few blocks are in flight at most,
+// so the memory stays small.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "exchange/JwwLines.h"
 #include "platform/files.h"
 
 namespace jww {
@@ -51,7 +52,8 @@ class NumberLines {
 
   // Starts the workers (at least one); throws what std::thread throws when not even one thread
   // can be had, and then none is left running.
-  NumberLines(std::vector<std::u16string>& mem, int workers);
+  // Each worker takes an arena of arenas for its lines.
+  NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers);
   ~NumberLines();
   NumberLines(const NumberLines&) = delete;
   NumberLines& operator=(const NumberLines&) = delete;
@@ -92,7 +94,7 @@ class NumberLines {
   struct Block {
     std::vector<Job> jobs = std::vector<Job>(kBlock);
     std::size_t count = 0;
-    std::vector<std::u16string> lines = std::vector<std::u16string>(kBlock);
+    std::vector<Line> lines = std::vector<Line>(kBlock);
     std::size_t made = 0;            // lines[0, made) are finished; the rest the walk writes
     State state = State::kFree;
   };
@@ -100,11 +102,14 @@ class NumberLines {
   void Handoff();                      // the filling block to the workers
   void CollectOldest(std::unique_lock<std::mutex>& lock);  // waits for it, then its lines
   void Collect(Block& b);              // the block's lines into their places
-  void Run();
+  void Run(std::pmr::memory_resource* arena);
   void TellReady();
-  static std::u16string MakeLine(const Job& job, std::u16string& scratch);
+  // Formatted into scratch, which keeps its room, and placed at the line's exact length.
+  static void MakeLine(const Job& job, std::u16string& scratch, Line& line,
+                       std::pmr::memory_resource* arena);
 
-  std::vector<std::u16string>& mem_;
+  std::vector<Line>& mem_;
+  LineArenas& arenas_;
   std::function<void(int32_t)> ready_;
   int32_t lastSlot_ = -1;
   // A ring of blocks: the walk fills ring_[fill_], the workers take the queued ones in order,

@@ -41,19 +41,21 @@ int32_t WrapAdd(int32_t a, int32_t b) {
 
 // ---- command buffer
 
-void TJGdata::SendMem(const std::u16string& s) {
-  // Copy before growing: s may be a line of this very buffer, which growing can move.
-  std::u16string line(s);
-  SendMem(std::move(line));
+void TJGdata::SendMem(const std::u16string& s) { SendView(s); }
+
+void TJGdata::SendMem(std::u16string&& s) { SendView(s); }
+
+// The line goes into the arena of the buffer's thread; s is never one of the buffer's lines,
+// which growing may move.
+void TJGdata::SendView(std::u16string_view s) {
+  jww::PlaceLine(GrowMem(), s, lineArenas_.Own());
 }
 
-void TJGdata::SendMem(std::u16string&& s) { GrowMem() = std::move(s); }
-
-std::u16string& TJGdata::GrowMem() {
+std::pmr::u16string& TJGdata::GrowMem() {
   if (resultAhead_ != nullptr && t_MemN % 1000 == 0 &&
       t_Mem.capacity() < static_cast<std::size_t>(t_MemN) + 1000) {
     const auto hold = resultAhead_->HoldLines();
-    std::u16string& line = GrowAppend(t_Mem, t_MemN);
+    std::pmr::u16string& line = GrowAppend(t_Mem, t_MemN);
     resultAhead_->Moved(t_Mem.data());
     return line;
   }
@@ -80,8 +82,8 @@ std::u16string& TJGdata::NewLine(const char16_t* keyword) {
   return o_Line;
 }
 
-// The copy SendMem makes has exactly the line's length.
-void TJGdata::SendLine() { SendMem(o_Line); }
+// The copy has exactly the line's length.
+void TJGdata::SendLine() { SendView(o_Line); }
 
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
@@ -89,7 +91,8 @@ void TJGdata::StopJwwGaibu() {
   DropResultAhead();
   if (numberLines_ != nullptr) numberLines_->Drain();
   t_MemN = 0;
-  std::vector<std::u16string>().swap(t_Mem);
+  std::vector<std::pmr::u16string>().swap(t_Mem);
+  lineArenas_.Release();
 }
 
 void TJGdata::S_Init() {
@@ -310,12 +313,12 @@ void TJGdata::S_Attr(int32_t att) {
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  if (at1) SendMem(std::u16string(u"z1"));
-  if (at2) SendMem(std::u16string(u"z2"));
-  if (at3) SendMem(std::u16string(u"z3"));
+  if (at1) SendView(u"z1");
+  if (at2) SendView(u"z2");
+  if (at3) SendView(u"z3");
   // "z5" includes what "z4" says.
-  if (at4 && !at5) SendMem(std::u16string(u"z4"));
-  if (at5) SendMem(std::u16string(u"z5"));
+  if (at4 && !at5) SendView(u"z4");
+  if (at5) SendView(u"z5");
 }
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {

@@ -20,7 +20,6 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "platform/files.h"
-#include "platform/heap.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -233,15 +232,6 @@ void TJGdata::ReserveForText(std::string_view text) {
   };
   room(EntNo, EntN, numbers + ci + pt + sl + text2 + blk + sc + se + so + sg);
   room(EntLine, EntLineN, numbers);
-  // The arrays whose counts are near what they get (not those that share a first word) fill
-  // their room from the start: large pages for them.
-  const auto large = [](auto& a, int32_t count) {
-    const std::size_t from = static_cast<std::size_t>(std::max(count, 0));
-    if (a.capacity() > from)
-      platform::heap::PreferLargePages(a.data() + from, (a.capacity() - from) * sizeof(a[0]));
-  };
-  large(EntNo, EntN);
-  large(EntLine, EntLineN);
   room(EntCirc, EntCircN, ci);
   room(EntArc, EntArcN, ci);
   room(EntText, EntTextN, text2);
@@ -304,8 +294,7 @@ class AheadPool {
  public:
   AheadPool(const std::vector<BView>& blocks, std::size_t blockBytes, unsigned workers)
       : blocks_(blocks), slots_(workers + 2) {
-    // The slots get their room here, from the heap this thread allocates from, where it is
-    // used again once the reading is over: a line of a drawing has some 40 bytes.
+    // A line of a drawing has some 40 bytes.
     for (Slot& s : slots_) {
       s.read.lines.reserve(blockBytes / 16 + 16);
       s.read.words.reserve(blockBytes / 8 + 16);

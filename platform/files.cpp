@@ -14,7 +14,6 @@
 #endif
 
 #include "platform/files.h"
-#include "platform/heap.h"
 #include "platform/replace.h"
 
 namespace platform {
@@ -528,7 +527,6 @@ char* TextBytes::Room(std::size_t n) {
   FreeRoom();
   room_.reset(new char[n == 0 ? 1 : n]);
   size_ = n;
-  heap::PreferLargePages(room_.get(), n);  // read in whole, and freed before the result is made
   return room_.get();
 }
 
@@ -679,7 +677,7 @@ bool detail::LineEncoder::Append(std::string_view b) {
   return true;
 }
 
-bool detail::LineEncoder::Add(const std::u16string& line) {
+bool detail::LineEncoder::Add(std::u16string_view line) {
   static const std::u16string kLineEnd = u"\r\n";
   if (failed_) return false;
   // At most perUnit_ bytes per unit, where the line is put in place.
@@ -714,25 +712,51 @@ bool detail::LineEncoder::Add(const std::u16string& line) {
   return Append(other_);
 }
 
-bool detail::EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
-                         const std::function<bool(std::string_view)>& put) {
-  LineEncoder encoder(encoding, put);
+namespace {
+
+template <class LineT>
+bool EncodeAll(const LineT* lines, std::size_t count, Encoding encoding,
+               const std::function<bool(std::string_view)>& put) {
+  detail::LineEncoder encoder(encoding, put);
   for (std::size_t i = 0; i < count; ++i)
     if (!encoder.Add(lines[i])) return false;
   return encoder.Finish();
 }
 
-bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
-                   Encoding encoding) {
+template <class LineT>
+bool WriteAll(const std::u16string& path, const LineT* lines, std::size_t count,
+              Encoding encoding) {
   return ReplaceFileContent(path, [&](ByteSink& sink) {
-    return detail::EncodeLines(lines, count, encoding, [&sink](std::string_view piece) {
+    return EncodeAll(lines, count, encoding, [&sink](std::string_view piece) {
       return sink.Put(piece.data(), piece.size());
     });
   });
 }
 
+}  // namespace
+
+bool detail::EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
+                         const std::function<bool(std::string_view)>& put) {
+  return EncodeAll(lines, count, encoding, put);
+}
+
+bool detail::EncodeLines(const std::pmr::u16string* lines, std::size_t count, Encoding encoding,
+                         const std::function<bool(std::string_view)>& put) {
+  return EncodeAll(lines, count, encoding, put);
+}
+
+bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
+                   Encoding encoding) {
+  return WriteAll(path, lines, count, encoding);
+}
+
+bool WriteTextFile(const std::u16string& path, const std::pmr::u16string* lines,
+                   std::size_t count, Encoding encoding) {
+  return WriteAll(path, lines, count, encoding);
+}
+
 GrowingTextFile::GrowingTextFile(std::u16string path, Encoding encoding,
-                                 const std::u16string* lines, std::size_t ready)
+                                 const std::pmr::u16string* lines, std::size_t ready)
     : path_(std::move(path)), encoding_(encoding), lines_(lines), ready_(ready) {
   thread_ = std::thread([this] { Run(); });
 }

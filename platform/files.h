@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <condition_variable>
 #include <functional>
+#include <memory_resource>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -107,6 +108,8 @@ void ForEachLine(std::u16string_view text, F&& f) {
 // that no failure leaves a partial file; false on any failure.
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    Encoding encoding);
+bool WriteTextFile(const std::u16string& path, const std::pmr::u16string* lines,
+                   std::size_t count, Encoding encoding);
 
 // A text file written as WriteTextFile writes it while its lines are still being made, so that
 // the disk works beside the making and little is left to write at the end. A thread of its own
@@ -117,7 +120,7 @@ bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std:
 class GrowingTextFile {
  public:
   // lines[0, ready) are final already. Throws what std::thread throws.
-  GrowingTextFile(std::u16string path, Encoding encoding, const std::u16string* lines,
+  GrowingTextFile(std::u16string path, Encoding encoding, const std::pmr::u16string* lines,
                   std::size_t ready);
   ~GrowingTextFile() { Abandon(); }
   GrowingTextFile(const GrowingTextFile&) = delete;
@@ -130,7 +133,7 @@ class GrowingTextFile {
   // While the lock is held the thread reads no line, so that the lines may move; Moved then
   // says where they are.
   std::unique_lock<std::mutex> HoldLines() { return std::unique_lock<std::mutex>(linesMutex_); }
-  void Moved(const std::u16string* lines) { lines_ = lines; }
+  void Moved(const std::pmr::u16string* lines) { lines_ = lines; }
   // The file is to hold lines[0, count), all final. Waits for the thread; true when the target
   // now holds them, false when nothing was written there.
   bool Finish(std::size_t count);
@@ -145,7 +148,7 @@ class GrowingTextFile {
   const std::u16string path_;
   const Encoding encoding_;
   std::mutex linesMutex_;
-  const std::u16string* lines_;  // under linesMutex_
+  const std::pmr::u16string* lines_;  // under linesMutex_
   std::mutex mutex_;
   std::condition_variable wake_;
   std::size_t ready_;            // the rest under mutex_
@@ -197,12 +200,14 @@ void EncodeAnsi(std::u16string_view s, std::string& out);
 // (a longer line goes whole); stops with false as soon as put returns false.
 bool EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
                  const std::function<bool(std::string_view)>& put);
+bool EncodeLines(const std::pmr::u16string* lines, std::size_t count, Encoding encoding,
+                 const std::function<bool(std::string_view)>& put);
 // The same a line at a time: the byte-order mark first, Finish after the last line. Every call
 // is false once put has returned false.
 class LineEncoder {
  public:
   LineEncoder(Encoding encoding, std::function<bool(std::string_view)> put);
-  bool Add(const std::u16string& line);
+  bool Add(std::u16string_view line);
   bool Finish() { return Flush(); }
 
  private:
