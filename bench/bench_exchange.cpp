@@ -10,7 +10,7 @@
 
 #include "bench/drawing_gen.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineWords.h"
+#include "exchange/JwwLineReader.h"
 #include "platform/files.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwNumberLines.h"
+#include "exchange/JwwRecords.h"
 #include "util/MyFunc.h"
 
 using jww::Point;
@@ -45,12 +46,6 @@ jww::LineEnd Quoted(const std::u16string& text) {
   end.kind = jww::LineEnd::Kind::kText;
   end.text = &text;
   return end;
-}
-
-const char16_t* TextKeyword(int32_t no) {
-  static constexpr const char16_t* kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
-  return kKeywords[jww::TextCode(no)];
 }
 
 }  // namespace
@@ -119,7 +114,7 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
   // Without a direction or without anything visible the host could not place the text.
   if (!jww::TextUsable(x2, y2, m)) return;
   // A text handed over is read when its line is written: during a walk m is the model's own.
-  SendNumbers(TextKeyword(no), {x1, y1, x2, y2}, Quoted(m));
+  SendNumbers(jww::TextKeyword(jww::TextCode(no)), {x1, y1, x2, y2}, Quoted(m));
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,

@@ -1,7 +1,9 @@
 // Construction, defaults and the small record operations of the drawing model.
 #include "exchange/JwwGaibu.h"
 
-TJGdata::TJGdata() { DataInit(); }
+#include "exchange/JwwLineReader.h"
+
+TJGdata::TJGdata() : reader_(std::make_unique<jww::LineReader>()) { DataInit(); }
 
 TJGdata::~TJGdata() { DataFree(); }
 

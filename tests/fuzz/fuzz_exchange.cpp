@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwLineReader.h"
 #include "platform/files.h"
 
 // The re-emission walk one entity at a time, to see which entities the writer sends and which
@@ -41,9 +42,9 @@ struct TJGdataTestAccess {
   }
   // Reads any text ahead on two threads, in blocks of a few lines.
   static void ReadAheadAlways(TJGdata& d) {
-    d.aheadFrom_ = 0;
-    d.aheadBlock_ = 61;
-    d.aheadWorkers_ = 2;
+    d.reader_->aheadFrom = 0;
+    d.reader_->aheadBlock = 61;
+    d.reader_->aheadWorkers = 2;
   }
 };
 
