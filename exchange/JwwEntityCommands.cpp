@@ -8,7 +8,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
-#include "exchange/JwwNumberLines.h"
+#include "exchange/JwwEmitter.h"
 #include "exchange/JwwRecords.h"
 #include "util/MyFunc.h"
 
@@ -20,10 +20,14 @@ void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double>
 
 void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                           const jww::LineEnd& end) {
-  if (numberLines_ != nullptr) {
-    // Its place, which the worker's line fills (whatever the place holds until then).
-    GrowMem();
-    numberLines_->Add(t_MemN - 1, keyword, values, end);
+  if (emitter_->Walking()) {
+    // Its place, which the worker's line fills (whatever the place holds until then); a line
+    // that cannot be handed over is written into it here.
+    std::pmr::u16string& place = GrowMem();
+    if (emitter_->Hand(t_MemN - 1, keyword, values, end)) return;
+    std::u16string& line = NewLine(u"");
+    jww::FormatNumberLine(line, keyword, values.begin(), values.size(), end);
+    jww::PlaceLine(place, line, lineArenas_.Own());
     return;
   }
   std::u16string& line = NewLine(u"");
@@ -44,7 +48,7 @@ jww::LineEnd Closing(int32_t value) {
 jww::LineEnd Quoted(const std::u16string& text) {
   jww::LineEnd end;
   end.kind = jww::LineEnd::Kind::kText;
-  end.text = &text;
+  end.text = text;
   return end;
 }
 
@@ -113,7 +117,6 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   // Without a direction or without anything visible the host could not place the text.
   if (!jww::TextUsable(x2, y2, m)) return;
-  // A text handed over is read when its line is written: during a walk m is the model's own.
   SendNumbers(jww::TextKeyword(jww::TextCode(no)), {x1, y1, x2, y2}, Quoted(m));
 }
 

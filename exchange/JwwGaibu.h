@@ -159,8 +159,8 @@ T& GrowAppend(std::vector<T>& a, int32_t& n) {
 
 struct TJGdataTestAccess;
 namespace jww {
+class Emitter;
 class LineReader;
-class NumberLines;
 struct LineEnd;
 struct Record;
 }
@@ -188,8 +188,11 @@ class TJGdata {
   int32_t w_SlCol = 0;
   // Where t_Mem's lines live; declared before it, so that it outlives them.
   jww::LineArenas lineArenas_;
-  // The engine that reads the lines of a hand-over text, a large one with blocks read ahead.
+  // The engines: the one that reads the lines of a hand-over text (a large one with blocks read
+  // ahead), and the one that writes a large walk's lines of numbers on workers and its result
+  // to the file ahead of the save.
   std::unique_ptr<jww::LineReader> reader_;
+  std::unique_ptr<jww::Emitter> emitter_;
 
  public:
   // Drawing settings.
@@ -433,23 +436,7 @@ class TJGdata {
   void EndEntity();
 
   // ---- output internals
-  // Set during a large re-emission: lines of numbers then go to it (see JwwNumberLines.h).
-  jww::NumberLines* numberLines_ = nullptr;
-  // From this many entities on, S_EntAll formats its lines of numbers on worker threads (a
-  // small drawing is done before a thread would have started); workers_ of them, or as many as
-  // the machine suits when 0.
-  int32_t workerFrom_ = 20000;
-  int32_t workers_ = 0;
-  // From this many entities on, S_EntAll also writes the result to the file the model was read
-  // from while it walks (platform::GrowingTextFile): SaveTempFile to that file then finds
-  // little left to write; a save anywhere else, or none, gives it up.
-  int32_t resultAheadFrom_ = 100000;
-  std::unique_ptr<platform::GrowingTextFile> resultAhead_;
-  std::u16string readPath_;  // the file OpenTempFile read, if it read one
-  void StartResultAhead();
-  void DropResultAhead();
-  // Appends a line to t_Mem by the growth rule; the buffer moves only while the result's
-  // thread reads none of its lines.
+  // Appends a line to t_Mem by the growth rule.
   std::pmr::u16string& GrowMem();
   // Appends a copy of s.
   void SendView(std::u16string_view s);

@@ -1,15 +1,20 @@
 // Construction, defaults and the small record operations of the drawing model.
 #include "exchange/JwwGaibu.h"
 
+#include "exchange/JwwEmitter.h"
 #include "exchange/JwwLineReader.h"
 
-TJGdata::TJGdata() : reader_(std::make_unique<jww::LineReader>()) { DataInit(); }
+TJGdata::TJGdata()
+    : reader_(std::make_unique<jww::LineReader>()),
+      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN, lineArenas_)) {
+  DataInit();
+}
 
 TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
-  DropResultAhead();
-  readPath_.clear();
+  emitter_->Drop();
+  emitter_->ReadFrom(u"");
   MojiCode = false;
   Jikukaku = 0.0;
   ZumenFile.clear();
@@ -87,7 +92,7 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void TJGdata::DataFree() {
-  DropResultAhead();
+  emitter_->Drop();
   Release(LGrpStat);
   Release(LGrpName);
   Release(LayStat);

@@ -38,7 +38,7 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
       line.append(buf, n);
       n = 0;
       line += u" \"";
-      if (end.text != nullptr) line += *end.text;
+      line += end.text;
       break;
     case LineEnd::Kind::kNumber:
       if (n + kFloatTextMax + 2 > kRoom) {
@@ -53,14 +53,8 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
   line.append(buf, n);
 }
 
-int NumberLines::DefaultWorkers() {
-  const unsigned hw = std::thread::hardware_concurrency();
-  const int n = hw > 1 ? static_cast<int>(std::min(hw, 64u)) - 1 : 1;
-  return std::clamp(n, 1, 3);
-}
-
 NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers)
-    : mem_(mem), arenas_(arenas) {
+    : mem_(mem) {
   const int n = std::clamp(workers, 1, 8);
   // A block for each worker and the one being filled: what is in flight stays within a few
   // hundred kilobytes (a few megabytes where blocks are larger).
@@ -71,7 +65,7 @@ NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers
     try {
       std::pmr::memory_resource* const arena = arenas.New();
       workers_.emplace_back([this, arena] { Run(arena); });
-    } catch (const std::exception&) {
+    } catch (...) {
       if (workers_.empty()) throw;
       break;  // fewer workers than asked for do the same work
     }
@@ -83,7 +77,7 @@ NumberLines::~NumberLines() {
   // over still goes to its place as far as memory allows: nothing here may throw.
   try {
     Drain();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -147,19 +141,23 @@ void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
 }
 
 void NumberLines::Collect(Block& b) {
-  for (std::size_t k = 0; k < b.made; ++k)
+  if (b.error) {
+    const std::exception_ptr error = std::exchange(b.error, nullptr);
+    std::rethrow_exception(error);
+  }
+  for (std::size_t k = 0; k < b.count; ++k)
     PlaceLine(mem_[static_cast<std::size_t>(b.jobs[k].slot)], std::move(b.lines[k]));
-  // What a worker could not finish (no memory for a line) is written here, as without a worker.
-  if (b.made == b.count) return;
-  std::u16string scratch;
-  for (std::size_t k = b.made; k < b.count; ++k)
-    MakeLine(b.jobs[k], scratch, mem_[static_cast<std::size_t>(b.jobs[k].slot)], arenas_.Own());
 }
 
 void NumberLines::MakeLine(const Job& job, std::u16string& scratch, Line& line,
                            std::pmr::memory_resource* arena) {
   scratch.clear();
-  FormatNumberLine(scratch, job.keyword, job.values, job.count, job.end);
+  LineEnd end;
+  end.kind = job.endKind;
+  end.integer = job.integer;
+  end.number = job.number;
+  end.text = std::u16string_view(job.text, job.textLength);
+  FormatNumberLine(scratch, job.keyword, job.values, job.count, end);
   PlaceLine(line, scratch, arena);
 }
 
@@ -185,14 +183,10 @@ void NumberLines::Run(std::pmr::memory_resource* arena) {
     b.state = State::kWorking;
     next_ = (next_ + 1) % ring_.size();
     lock.unlock();
-    b.made = 0;
     try {
-      for (std::size_t k = 0; k < b.count; ++k) {
-        MakeLine(b.jobs[k], scratch, b.lines[k], arena);
-        b.made = k + 1;
-      }
-    } catch (const std::exception&) {
-      // the rest is left to the walk's thread
+      for (std::size_t k = 0; k < b.count; ++k) MakeLine(b.jobs[k], scratch, b.lines[k], arena);
+    } catch (...) {
+      b.error = std::current_exception();
     }
     lock.lock();
     b.state = State::kDone;

@@ -9,7 +9,7 @@
 
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwNumberLines.h"
+#include "exchange/JwwEmitter.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
@@ -51,30 +51,7 @@ void TJGdata::SendView(std::u16string_view s) {
   jww::PlaceLine(GrowMem(), s, lineArenas_.Own());
 }
 
-std::pmr::u16string& TJGdata::GrowMem() {
-  if (resultAhead_ != nullptr && t_MemN % 1000 == 0 &&
-      t_Mem.capacity() < static_cast<std::size_t>(t_MemN) + 1000) {
-    const auto hold = resultAhead_->HoldLines();
-    std::pmr::u16string& line = GrowAppend(t_Mem, t_MemN);
-    resultAhead_->Moved(t_Mem.data());
-    return line;
-  }
-  return GrowAppend(t_Mem, t_MemN);
-}
-
-void TJGdata::StartResultAhead() {
-  if (resultAhead_ != nullptr || readPath_.empty() || EntN < resultAheadFrom_) return;
-  try {
-    resultAhead_ = std::make_unique<platform::GrowingTextFile>(
-        readPath_, jww::ResultEncoding(MojiCode), t_Mem.data(),
-        static_cast<std::size_t>(std::max(t_MemN, 0)));
-  } catch (const std::exception&) {
-    resultAhead_.reset();  // no thread: SaveTempFile writes it all, as ever
-  }
-}
-
-// The target stays as it is; the lines stay in the buffer for SaveTempFile.
-void TJGdata::DropResultAhead() { resultAhead_.reset(); }
+std::pmr::u16string& TJGdata::GrowMem() { return GrowAppend(t_Mem, t_MemN); }
 
 std::u16string& TJGdata::NewLine(const char16_t* keyword) {
   o_Line.clear();
@@ -88,8 +65,7 @@ void TJGdata::SendLine() { SendView(o_Line); }
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
   // last written.
-  DropResultAhead();
-  if (numberLines_ != nullptr) numberLines_->Drain();
+  emitter_->Drop();
   t_MemN = 0;
   std::vector<std::pmr::u16string>().swap(t_Mem);
   lineArenas_.Release();
@@ -117,14 +93,9 @@ void TJGdata::S_Init() {
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool ok = false;
   const std::size_t n = t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
-  if (resultAhead_ != nullptr) {
-    // What the walk has written already, when this is its file and form; else it is given up
-    // and the file is written here as ever.
-    const std::unique_ptr<platform::GrowingTextFile> ahead = std::move(resultAhead_);
-    if (n > 0 && ahead->Path() == fn && ahead->FileEncoding() == jww::ResultEncoding(MojiCode) &&
-        ahead->Finish(n))
-      return true;
-  }
+  // What the walk has written already, when this is its file and form; else it is given up
+  // and the file is written here as ever.
+  if (emitter_->Save(fn, jww::ResultEncoding(MojiCode), t_Mem.data(), n)) return true;
   if (n == 0) {
     // The host expects a file even when there is nothing to do.
     static const std::u16string kNothing = u"hq";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "exchange/JwwEncoding.h"
+#include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "platform/files.h"
@@ -96,8 +97,8 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  DropResultAhead();
-  readPath_.clear();
+  emitter_->Drop();
+  emitter_->ReadFrom(u"");
   if (!FileFound(fn)) return false;
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
@@ -109,7 +110,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!r.ok) return false;
   MojiCode = jww::MojiCodeOf(r.encoding);
   ParseTempBytes(text, form);
-  readPath_ = fn;
+  emitter_->ReadFrom(fn);
   return true;
 }
 

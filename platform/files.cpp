@@ -762,10 +762,19 @@ GrowingTextFile::GrowingTextFile(std::u16string path, Encoding encoding,
 }
 
 void GrowingTextFile::Run() {
-  const bool written = ReplaceFileContent(
-      path_, [this](ByteSink& sink) { return Produce(sink); }, InPlace::kNever);
+  bool written = false;
+  std::exception_ptr error;
+  try {
+    written = ReplaceFileContent(
+        path_, [this](ByteSink& sink) { return Produce(sink); }, InPlace::kNever);
+  } catch (...) {
+    error = std::current_exception();
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   written_ = written;
+  if (error) error_ = error;
+  ended_ = true;
+  read_.notify_all();
 }
 
 bool GrowingTextFile::Produce(ByteSink& sink) {
@@ -773,6 +782,8 @@ bool GrowingTextFile::Produce(ByteSink& sink) {
   constexpr std::size_t kRun = 256;
   // The thread is woken once this many more lines are final, or at the end.
   constexpr std::size_t kWakeAfter = 8192;
+  // What is thrown here is thrown again by Finish; the write is given up first, so that no
+  // temporary file is left.
   try {
     detail::LineEncoder encoder(encoding_, [&sink](std::string_view piece) {
       return sink.Put(piece.data(), piece.size());
@@ -783,8 +794,10 @@ bool GrowingTextFile::Produce(ByteSink& sink) {
       bool last = false;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        done_ = done;
+        if (catchUp_) read_.notify_all();
         wantAt_ = done + kWakeAfter;
-        while (!abandoned_ && end_ == kNoEnd && ready_ < wantAt_) {
+        while (!abandoned_ && end_ == kNoEnd && ready_ < wantAt_ && !(catchUp_ && ready_ > done)) {
           waiting_ = true;
           wake_.wait(lock);
           waiting_ = false;
@@ -801,8 +814,10 @@ bool GrowingTextFile::Produce(ByteSink& sink) {
       }
       if (last) return encoder.Finish();
     }
-  } catch (const std::exception&) {
-    return false;  // no memory: the caller writes the file as ever
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_ = std::current_exception();
+    return false;
   }
 }
 
@@ -813,7 +828,18 @@ void GrowingTextFile::Ready(std::size_t upTo) {
   if (waiting_ && ready_ >= wantAt_) wake_.notify_one();
 }
 
-bool GrowingTextFile::Finish(std::size_t count) {
+void GrowingTextFile::CatchUp() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  catchUp_ = true;
+  wake_.notify_one();
+  read_.wait(lock, [this] { return ended_ || done_ >= ready_; });
+}
+
+bool GrowingTextFile::Finish(const std::pmr::u16string* lines, std::size_t count) {
+  {
+    std::lock_guard<std::mutex> hold(linesMutex_);
+    lines_ = lines;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!abandoned_) end_ = count;
@@ -821,10 +847,11 @@ bool GrowingTextFile::Finish(std::size_t count) {
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> lock(mutex_);
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   return written_ && !abandoned_;
 }
 
-void GrowingTextFile::Abandon() {
+void GrowingTextFile::Abandon() noexcept {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (end_ == kNoEnd) abandoned_ = true;

@@ -1,0 +1,93 @@
+#include "exchange/JwwEmitter.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace jww {
+
+namespace {
+
+// Workers for this machine: one fewer than its hardware threads, at least 1 and at most 3.
+int DefaultWorkers() {
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int n = hw > 1 ? static_cast<int>(std::min(hw, 64u)) - 1 : 1;
+  return std::clamp(n, 1, 3);
+}
+
+}  // namespace
+
+Emitter::Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas)
+    : workersFrom(20000), resultAheadFrom(100000), mem_(mem), memN_(memN), arenas_(arenas) {}
+
+Emitter::~Emitter() { AbortWalk(); }
+
+void Emitter::BeginWalk(int32_t entities, platform::Encoding encoding) {
+  if (lines_ != nullptr || entities < workersFrom) return;
+  try {
+    lines_ = std::make_unique<NumberLines>(mem_, arenas_, workers > 0 ? workers : DefaultWorkers());
+  } catch (const std::system_error&) {
+    return;  // no thread: the walk writes every line itself
+  }
+  if (writer_ != nullptr) {
+    // Written ahead since an earlier walk, which the lines may have moved since.
+    const auto hold = writer_->HoldLines();
+    writer_->Moved(mem_.data());
+  } else if (!readPath_.empty() && entities >= resultAheadFrom) {
+    StartWriter(encoding);
+  }
+  if (writer_ != nullptr) {
+    lines_->OnReady([this](int32_t upTo) {
+      if (writer_ != nullptr) writer_->Ready(static_cast<std::size_t>(upTo));
+    });
+  }
+}
+
+void Emitter::StartWriter(platform::Encoding encoding) {
+  try {
+    writer_ = std::make_unique<platform::GrowingTextFile>(
+        readPath_, encoding, mem_.data(), static_cast<std::size_t>(std::max(memN_, 0)));
+  } catch (const std::system_error&) {
+    writer_.reset();  // no thread: the save writes it all, as ever
+  }
+}
+
+void Emitter::MakeRoom() {
+  const auto hold = writer_->HoldLines();
+  mem_.reserve(std::max(mem_.capacity() * 2, static_cast<std::size_t>(memN_) + kRoom));
+  writer_->Moved(mem_.data());
+}
+
+void Emitter::EndWalk() {
+  if (lines_ != nullptr) {
+    lines_->Drain();
+    lines_.reset();
+  }
+  if (writer_ != nullptr) {
+    writer_->Ready(static_cast<std::size_t>(std::max(memN_, 0)));
+    writer_->CatchUp();
+  }
+}
+
+void Emitter::AbortWalk() noexcept {
+  lines_.reset();
+  writer_.reset();
+}
+
+void Emitter::Drop() {
+  // The target stays as it is, whatever happens here; the lines stay in the buffer until the
+  // caller empties it.
+  const std::unique_ptr<platform::GrowingTextFile> writer = std::move(writer_);
+  if (lines_ != nullptr) lines_->Drain();
+}
+
+bool Emitter::Save(const std::u16string& fn, platform::Encoding encoding, const Line* lines,
+                   std::size_t count) {
+  if (writer_ == nullptr) return false;
+  const std::unique_ptr<platform::GrowingTextFile> writer = std::move(writer_);
+  return count > 0 && writer->Path() == fn && writer->FileEncoding() == encoding &&
+         writer->Finish(lines, count);
+}
+
+}  // namespace jww
