@@ -2,31 +2,29 @@
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 #include <utility>
+
+#include "platform/parallel.h"
+#include "platform/tuning.h"
 
 namespace jww {
 
-namespace {
-
-// Workers for this machine: one fewer than its hardware threads, at least 1 and at most 3.
-int DefaultWorkers() {
-  const unsigned hw = std::thread::hardware_concurrency();
-  const int n = hw > 1 ? static_cast<int>(std::min(hw, 64u)) - 1 : 1;
-  return std::clamp(n, 1, 3);
-}
-
-}  // namespace
-
 Emitter::Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas)
-    : workersFrom(20000), resultAheadFrom(100000), mem_(mem), memN_(memN), arenas_(arenas) {}
+    : workersFrom(platform::tuning::kNumberWorkersFrom),
+      resultAheadFrom(platform::tuning::kResultAheadFrom),
+      mem_(mem),
+      memN_(memN),
+      arenas_(arenas) {}
 
 Emitter::~Emitter() { AbortWalk(); }
 
 void Emitter::BeginWalk(int32_t entities, platform::Encoding encoding) {
   if (lines_ != nullptr || entities < workersFrom) return;
+  // With a single CPU the workers would only take turns with the walk.
+  const int n = workers > 0 ? workers : platform::tuning::NumberWorkers(platform::UsableCpus());
+  if (n == 0) return;
   try {
-    lines_ = std::make_unique<NumberLines>(mem_, arenas_, workers > 0 ? workers : DefaultWorkers());
+    lines_ = std::make_unique<NumberLines>(mem_, arenas_, n);
   } catch (const std::system_error&) {
     return;  // no thread: the walk writes every line itself
   }

@@ -14,15 +14,16 @@
 
 #include "exchange/JwwLines.h"
 #include "exchange/JwwNumberLines.h"
-#include "platform/files.h"
+#include "platform/encoding.h"
+#include "platform/result_writer.h"
 
 namespace jww {
 
 class Emitter {
  public:
-  // From this many entities on, the walk formats its lines of numbers on workers threads of
-  // them (0: as many as suit the CPUs this process may use); from resultAheadFrom on it also
-  // writes the result to the file the model was read from. Tests change them.
+  // From this many entities on, the walk formats its lines of numbers on `workers` threads (0:
+  // as many as suit the CPUs this process may use, platform/tuning.h); from resultAheadFrom on
+  // it also writes the result to the file the model was read from. Tests change them.
   int32_t workersFrom;
   int workers = 0;
   int32_t resultAheadFrom;

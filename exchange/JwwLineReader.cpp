@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/parallel.h"
+#include "platform/tuning.h"
 
 namespace jww {
 
@@ -194,7 +196,8 @@ class AheadPool {
 
 }  // namespace
 
-LineReader::LineReader() : aheadFrom(std::size_t{2} << 20), aheadBlock(std::size_t{64} << 10) {}
+LineReader::LineReader()
+    : aheadFrom(platform::tuning::kAheadFrom), aheadBlock(platform::tuning::kAheadBlock) {}
 
 void LineReader::NotInTable(std::size_t k) {
   std::fprintf(stderr, "kelvo: a record rule asked for word %zu, which its entry in the table "
@@ -265,10 +268,9 @@ void LineReader::ReadLines(TJGdata& d, BView text) {
 }
 
 unsigned LineReader::AheadWorkers() const {
-  // One core reads and files, up to three read ahead; a single core would only take turns.
+  // One CPU reads and files, the others read ahead; a single one would only take turns.
   if (aheadWorkers != 0) return aheadWorkers;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores < 2 ? 0 : std::min(cores - 1, 3u);
+  return platform::tuning::AheadWorkers(platform::UsableCpus());
 }
 
 bool LineReader::ReadAheadBlocks(TJGdata& d, BView text) {

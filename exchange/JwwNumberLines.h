@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "exchange/JwwLines.h"
-#include "platform/files.h"
+#include "platform/tuning.h"
 
 namespace jww {
 
@@ -102,10 +102,10 @@ class NumberLines {
     double number;
     char16_t text[kMaxText];
   };
-  // Lines per block. Where waking a thread is costly (see platform::kCostlyWakeUps) blocks
+  // Lines per block (platform/tuning.h). Where waking a thread is costly blocks
   // are larger, so that there are fewer of them to hand over; elsewhere they stay small, and
   // so does the memory in flight.
-  static constexpr std::size_t kBlock = platform::kCostlyWakeUps ? 4096 : 1024;
+  static constexpr std::size_t kBlock = platform::tuning::kNumberBlock;
 
   enum class State { kFree, kQueued, kWorking, kDone };
   struct Block {

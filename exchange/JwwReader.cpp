@@ -10,10 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <condition_variable>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "exchange/JwwEncoding.h"
@@ -21,6 +18,8 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
+#include "platform/tuning.h"
 #include "exchange/JwwLineReader.h"
 #include "exchange/JwwRecords.h"
 #include "util/MyFunc.h"
@@ -31,8 +30,6 @@ using View = std::u16string_view;
 using BView = std::string_view;
 using namespace std::string_view_literals;
 
-// A text of this many bytes gets its arrays' room at once (ReserveForText).
-constexpr std::size_t kReserveFrom = std::size_t{1} << 20;
 // RGB has slots 1..356; further "hrgb" values have nowhere to go.
 constexpr std::size_t kRgbSlots = 356;
 // Solid corners read from the file are one corner when they differ by at most 1e-12 in x and
@@ -171,31 +168,11 @@ FirstWords CountFirstWords(BView text) {
 
 // The same, a large text in parts side by side, each part from the line after a LF.
 FirstWords CountFirstWords(BView text, unsigned parts) {
-  std::vector<std::size_t> from{0};
-  for (unsigned k = 1; k < parts; ++k) {
-    const std::size_t at = std::max(from.back(), text.size() / parts * k);
-    const void* lf = at < text.size() ? std::memchr(text.data() + at, '\n', text.size() - at)
-                                      : nullptr;
-    if (lf == nullptr) break;
-    from.push_back(static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1);
-  }
-  from.push_back(text.size());
+  const std::vector<std::size_t> from = platform::SplitAtLf(text, parts);
   std::vector<FirstWords> counts(from.size() - 1);
-  std::vector<std::thread> threads;
-  std::size_t k = 1;
-  try {
-    for (; k < counts.size(); ++k) {
-      threads.emplace_back([&counts, &from, text, k] {
-        counts[k] = CountFirstWords(text.substr(from[k], from[k + 1] - from[k]));
-      });
-    }
-  } catch (...) {
-    // The parts that got no thread are counted here.
-  }
-  counts[0] = CountFirstWords(text.substr(0, from[1]));
-  for (std::size_t j = threads.size() + 1; j < counts.size(); ++j)
-    counts[j] = CountFirstWords(text.substr(from[j], from[j + 1] - from[j]));
-  for (std::thread& t : threads) t.join();
+  platform::SideBySide(counts.size(), [&](std::size_t k) {
+    counts[k] = CountFirstWords(text.substr(from[k], from[k + 1] - from[k]));
+  });
   FirstWords all;
   for (const FirstWords& c : counts) all += c;
   return all;
@@ -234,7 +211,7 @@ void TJGdata::ReserveForText(std::string_view text) {
 }
 
 void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
-  if (text.size() >= kReserveFrom) ReserveForText(text);
+  if (text.size() >= platform::tuning::kReserveFrom) ReserveForText(text);
   reader_->Read(*this, text, form);
 }
 
