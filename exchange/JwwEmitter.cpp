@@ -77,7 +77,12 @@ void Emitter::Drop() {
   // The target stays as it is, whatever happens here; the lines stay in the buffer until the
   // caller empties it.
   const std::unique_ptr<platform::GrowingTextFile> writer = std::move(writer_);
-  if (lines_ != nullptr) lines_->Drain();
+  // The workers end too: their arenas go with the buffer's lines, and what the walk still
+  // sends it writes itself.
+  if (lines_ != nullptr) {
+    const std::unique_ptr<NumberLines> lines = std::move(lines_);
+    lines->Drain();
+  }
 }
 
 bool Emitter::Save(const std::u16string& fn, platform::Encoding encoding, const Line* lines,

@@ -58,8 +58,8 @@ class Emitter {
   // What unwinds the walk (no memory) ends it: the workers stop and the result written ahead is
   // given up, its temporary file removed.
   void AbortWalk() noexcept;
-  // The buffer is about to be emptied: the workers are drained, the result written ahead is
-  // given up.
+  // The buffer is about to be emptied: the workers are drained and end (the rest of a walk
+  // writes its lines itself), the result written ahead is given up.
   void Drop();
   // Saves lines[0, count) to fn when the result written ahead goes to fn in encoding; true
   // when fn now holds them. False when there was none, or it did not work: the caller writes

@@ -134,11 +134,20 @@ class AheadPool {
 
   bool Running() const { return !threads_.empty(); }
 
-  // The lines of block b once read.
-  const AheadBlock& Wait(std::size_t b) {
+  // The lines of block b once read. While it waits, the caller reads the next block that no
+  // worker has taken yet (each is busy) with words, its own table, so that no CPU stands idle
+  // while there is work: with one CPU fewer for the workers than the process may use, the
+  // reading thread does a share of theirs.
+  const AheadBlock& Wait(std::size_t b, LineWords& words) {
     Slot& s = slots_[b % slots_.size()];
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [&] { return s.block == b; });
+    while (s.block != b) {
+      if (Takes()) {
+        ReadNext(lock, words);
+      } else {
+        cv_.wait(lock);
+      }
+    }
     if (s.error) std::rethrow_exception(s.error);
     return s.read;
   }
@@ -160,27 +169,34 @@ class AheadPool {
     std::exception_ptr error;   // what reading it threw
   };
 
+  // Whether a block is there to be read: not taken yet, and its slot free.
+  bool Takes() const { return next_ < blocks_.size() && next_ < filed_ + slots_.size(); }
+
+  // Reads the next block into its slot (called with the lock held, which it gives up while it
+  // reads).
+  void ReadNext(std::unique_lock<std::mutex>& lock, LineWords& words) {
+    const std::size_t b = next_++;
+    Slot& s = slots_[b % slots_.size()];
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      ReadAhead(blocks_[b], words, s.read);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    s.error = error;
+    s.block = b;
+    cv_.notify_all();
+  }
+
   void Run() {
     LineWords words;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      cv_.wait(lock, [this] {
-        return stop_ || next_ >= blocks_.size() || next_ < filed_ + slots_.size();
-      });
+      cv_.wait(lock, [this] { return stop_ || next_ >= blocks_.size() || Takes(); });
       if (stop_ || next_ >= blocks_.size()) return;
-      const std::size_t b = next_++;
-      Slot& s = slots_[b % slots_.size()];
-      lock.unlock();
-      std::exception_ptr error;
-      try {
-        ReadAhead(blocks_[b], words, s.read);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      s.error = error;
-      s.block = b;
-      cv_.notify_all();
+      ReadNext(lock, words);
     }
   }
 
@@ -280,8 +296,9 @@ bool LineReader::ReadAheadBlocks(TJGdata& d, BView text) {
   const std::vector<BView> blocks = AheadBlocks(text, blockBytes);
   AheadPool pool(blocks, blockBytes, workers);
   if (!pool.Running()) return false;
+  LineWords words;  // for the blocks read here
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const AheadBlock& lines = pool.Wait(b);
+    const AheadBlock& lines = pool.Wait(b, words);
     for (const AheadLine& line : lines.lines) FileAhead(d, line, blocks[b], lines.words);
     pool.Done(b);
   }

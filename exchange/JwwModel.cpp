@@ -92,7 +92,7 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void TJGdata::DataFree() {
-  emitter_->Drop();
+  emitter_->AbortWalk();  // nothing may throw here: the destructor comes this way
   Release(LGrpStat);
   Release(LGrpName);
   Release(LayStat);

@@ -54,7 +54,7 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
 }
 
 NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers)
-    : mem_(mem) {
+    : mem_(mem), own_(arenas.Own()) {
   const int n = std::clamp(workers, 1, 8);
   // A block for each worker and the one being filled: what is in flight stays within a few
   // hundred kilobytes (a few megabytes where blocks are larger).
@@ -128,6 +128,22 @@ void NumberLines::TellReady() {
 void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
   Block& b = *ring_[oldest_];
   while (b.state != State::kDone) {
+    if (ring_[next_]->state == State::kQueued) {
+      // A block no worker has taken yet (each is busy): the walk makes its lines rather than
+      // wait, so that no CPU stands idle while there is work.
+      Block& q = *ring_[next_];
+      q.state = State::kWorking;
+      next_ = (next_ + 1) % ring_.size();
+      lock.unlock();
+      try {
+        for (std::size_t k = 0; k < q.count; ++k) MakeLine(q.jobs[k], scratch_, q.lines[k], own_);
+      } catch (...) {
+        q.error = std::current_exception();
+      }
+      lock.lock();
+      q.state = State::kDone;
+      continue;
+    }
     walkWaits_ = true;
     done_.wait(lock);
     walkWaits_ = false;

@@ -126,6 +126,9 @@ class NumberLines {
                        std::pmr::memory_resource* arena);
 
   std::vector<Line>& mem_;
+  // The walk's own arena and scratch, for a block it makes itself.
+  std::pmr::memory_resource* own_;
+  std::u16string scratch_;
   std::function<void(int32_t)> ready_;
   int32_t lastSlot_ = -1;
   // A ring of blocks: the walk fills ring_[fill_], the workers take the queued ones in order,
