@@ -5,6 +5,12 @@
 //
 // Measured with bench/compare.sh and the Google Benchmark cases on the 15-CPU build machine,
 // natively and under Wine, on generated drawings of 10,000 to 1,000,000 entities (51 MB).
+//
+// Every pool is the main thread and one worker fewer than the CPUs (at most three): where the
+// workers fall behind, the thread that waits for them does a share of their work (reading
+// ahead, number lines), so that with two CPUs both stay busy. Under `taskset -c 0,1` that
+// measured 0.98-1.07 times the pools of three workers each that the program started before
+// whatever the CPUs; one worker without that help measured 1.1-1.2 times.
 #pragma once
 
 #include <algorithm>
