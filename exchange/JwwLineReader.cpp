@@ -70,10 +70,11 @@ void ReadAhead(BView block, LineWords& words, AheadBlock& read) {
       for (std::size_t k = 0; k < n; ++k) read.words.push_back(words.Word(k));
     }
     if (l.kind == AheadLine::kRecord) {
-      const Record& r = *l.record;
+      const unsigned numbers = l.record->numbers;
+      const unsigned integers = l.record->integers;
       for (std::size_t k = 0; k < kRecordWords && k < n; ++k) {
-        if ((r.numbers >> k) & 1u) l.num[k] = AsciiToFloat(words.Word(k));
-        if ((r.integers >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
+        if ((numbers >> k) & 1u) l.num[k] = AsciiToFloat(words.Word(k));
+        if ((integers >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
       }
     }
     read.lines.push_back(l);

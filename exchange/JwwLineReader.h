@@ -100,7 +100,8 @@ class LineReader {
 
  private:
   static void Expect(uint16_t words, std::size_t k) {
-    if (k >= kRecordWords || ((words >> k) & 1u) == 0) [[unlikely]] NotInTable(k);
+    if (k >= kRecordWords || ((static_cast<unsigned>(words) >> k) & 1u) == 0) [[unlikely]]
+      NotInTable(k);
   }
   [[noreturn]] static void NotInTable(std::size_t k);
   // The line at the start of text, split here.
