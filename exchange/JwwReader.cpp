@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <span>
 #include <vector>
 
 #include "exchange/JwwEncoding.h"
@@ -119,15 +120,19 @@ void TJGdata::ParseTempText(std::u16string_view text) {
 
 namespace {
 
-// Lines by their first word: those that could be entities of each kind.
+// Lines by their first word: those that could be entities of each kind, by the records their
+// keyword begins (the lines of four numbers too), and those that could be any entity.
 struct FirstWords {
-  std::size_t numbers = 0, ci = 0, pt = 0, sl = 0, text2 = 0, cs = 0, blk = 0;
-  std::size_t sc = 0, se = 0, so = 0, sg = 0;
+  std::array<std::size_t, jww::kEntityKinds> kind{};
+  std::size_t any = 0;
+  std::size_t dims = 0;  // "cs" lines: a dimension's text is one
   FirstWords& operator+=(const FirstWords& o) {
-    numbers += o.numbers, ci += o.ci, pt += o.pt, sl += o.sl, text2 += o.text2, cs += o.cs;
-    blk += o.blk, sc += o.sc, se += o.se, so += o.so, sg += o.sg;
+    for (std::size_t k = 0; k < kind.size(); ++k) kind[k] += o.kind[k];
+    any += o.any;
+    dims += o.dims;
     return *this;
   }
+  std::size_t Of(jww::Entity e) const { return kind[static_cast<std::size_t>(e)]; }
 };
 
 // Counts the lines of text, which begins at a line's start; lines are counted by their LF
@@ -136,28 +141,23 @@ FirstWords CountFirstWords(BView text) {
   FirstWords c;
   const char* p = text.data();
   const std::size_t n = text.size();
+  const auto ends = [](char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; };
   std::size_t start = 0;
   while (start < n) {
     std::size_t i = start;
     while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
     const char a = i < n ? p[i] : '\0';
-    const char b = i + 1 < n ? p[i + 1] : '\0';
     if ((a >= '0' && a <= '9') || a == '-' || a == '.' || a == '+') {
-      ++c.numbers;
-    } else if (a == 'c') {
-      c.ci += b == 'i';
-      c.cs += b == 's';
-      c.text2 += b != 'i' && b != 'n' && b != 'c';
-    } else if (a == 'p') {
-      c.pt += b == 't';
-    } else if (a == 's') {
-      c.sl += b == 'l';
-      c.sc += b == 'c';
-      c.se += b == 'e';
-      c.so += b == 'o';
-      c.sg += b == 'g';
-    } else if (a == 'B') {
-      c.blk += b == 'L';
+      ++c.kind[static_cast<std::size_t>(jww::Entity::kLine)];
+      ++c.any;
+    } else if (i + 2 <= n && (i + 2 == n || ends(p[i + 2]))) {
+      const std::span<const jww::Record> records = jww::RecordsOf(BView(p + i, 2));
+      c.any += !records.empty();
+      for (std::size_t r = 0; r < records.size(); ++r) {
+        if (r == 0 || records[r].entity != records[r - 1].entity)
+          ++c.kind[static_cast<std::size_t>(records[r].entity)];
+        c.dims += r == 0 && records[r].textCode == 2;
+      }
     }
     const void* lf = i < n ? std::memchr(p + i, '\n', n - i) : nullptr;
     if (lf == nullptr) break;
@@ -185,29 +185,33 @@ void TJGdata::ReserveForText(std::string_view text) {
   // array its room at once instead of moving it to one twice the size, with both
   // held, a dozen times over. Room that is never written costs no memory, and the arrays'
   // lengths follow their blocks of 1000 as ever.
-  const FirstWords c = CountFirstWords(text, text.size() >= reader_->aheadFrom ? reader_->AheadWorkers() + 1 : 1);
-  const std::size_t numbers = c.numbers, ci = c.ci, pt = c.pt, sl = c.sl, text2 = c.text2;
-  const std::size_t cs = c.cs, blk = c.blk, sc = c.sc, se = c.se, so = c.so, sg = c.sg;
+  const unsigned parts = text.size() >= platform::tuning::kPartsFrom
+                             ? platform::tuning::Parts(platform::UsableCpus())
+                             : 1;
+  const FirstWords c = CountFirstWords(text, parts);
   const auto room = [](auto& a, int32_t count, std::size_t more) {
     const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
     if (a.capacity() < want) a.reserve(want);
   };
-  room(EntNo, EntN, numbers + ci + pt + sl + text2 + blk + sc + se + so + sg);
-  room(EntLine, EntLineN, numbers);
-  room(EntCirc, EntCircN, ci);
-  room(EntArc, EntArcN, ci);
-  room(EntText, EntTextN, text2);
-  room(EntDim, EntDimN, cs);
-  room(EntPnt, EntPntN, pt);
-  room(EntMark, EntMarkN, pt);
-  room(EntBlk, EntBlkN, blk);
-  room(EntSld2, EntSld2N, sl);
-  room(EntSld3, EntSld3N, sl);
-  room(EntSld4, EntSld4N, sl);
-  room(EntSldC, EntSldCN, sc);
-  room(EntSldE, EntSldEN, se);
-  room(EntSldO, EntSldON, so);
-  room(EntSldG, EntSldGN, sg);
+  using jww::Entity;
+  room(EntNo, EntN, c.any);
+  room(EntLine, EntLineN, c.Of(Entity::kLine));
+  room(EntCirc, EntCircN, c.Of(Entity::kCircle));
+  room(EntArc, EntArcN, c.Of(Entity::kArc));
+  room(EntText, EntTextN, c.Of(Entity::kText));
+  room(EntDim, EntDimN, c.dims);
+  room(EntPnt, EntPntN, c.Of(Entity::kPoint));
+  room(EntMark, EntMarkN, c.Of(Entity::kMark));
+  room(EntBlk, EntBlkN, c.Of(Entity::kBlock));
+  // Corners that coincide make a solid of fewer points.
+  const std::size_t solids = c.Of(Entity::kSolid2) + c.Of(Entity::kSolidPoints);
+  room(EntSld2, EntSld2N, solids);
+  room(EntSld3, EntSld3N, c.Of(Entity::kSolidPoints));
+  room(EntSld4, EntSld4N, c.Of(Entity::kSolidPoints));
+  room(EntSldC, EntSldCN, c.Of(Entity::kSolidC));
+  room(EntSldE, EntSldEN, c.Of(Entity::kSolidE));
+  room(EntSldO, EntSldON, c.Of(Entity::kSolidO));
+  room(EntSldG, EntSldGN, c.Of(Entity::kSolidG));
 }
 
 void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {

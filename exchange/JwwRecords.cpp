@@ -103,6 +103,11 @@ const Record* FindRecord(std::string_view w0, std::size_t n) {
 
 bool IsEntityKeyword(std::string_view w) { return KeyRange(w).end != 0; }
 
+std::span<const Record> RecordsOf(std::string_view w) {
+  const Range r = KeyRange(w);
+  return {kRecords + r.first, static_cast<std::size_t>(r.end - r.first)};
+}
+
 const char16_t* TextKeyword(int32_t code) {
   return kTextKeys[code >= 0 && code <= 9 ? static_cast<std::size_t>(code) : 0];
 }

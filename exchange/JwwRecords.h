@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace jww {
@@ -61,6 +62,9 @@ const Record& LineRecord();
 const Record* FindRecord(std::string_view w0, std::size_t n);
 // Whether w is the keyword of an entity record; no other record begins with one.
 bool IsEntityKeyword(std::string_view w);
+// The records of keyword w, those of one entity kind side by side (none for any other word).
+std::span<const Record> RecordsOf(std::string_view w);
+inline constexpr std::size_t kEntityKinds = static_cast<std::size_t>(Entity::kSolidG) + 1;
 // The keyword of text code `code` (0..9).
 const char16_t* TextKeyword(int32_t code);
 

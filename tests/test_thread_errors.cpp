@@ -1,6 +1,7 @@
 // What a thread beside the main one throws (no memory, above all) comes back to the thread that
-// waits for it: reading ahead, the number-line workers, the result written ahead, the parts side
-// by side. The main thread then sees the same exception, and no temporary file is left.
+// waits for it: reading ahead, the number-line workers, the result written ahead (the parts
+// side by side: test_parallel). The main thread then sees the same exception, and no temporary
+// file is left.
 //
 // This program's global operator new fails, when armed, the Nth allocation made on a thread
 // other than the main one; each case walks N over the allocations its threads make.
@@ -18,7 +19,6 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
-#include "platform/parallel.h"
 #include "platform/result_writer.h"
 #include "tests/testutil.h"
 
@@ -27,7 +27,6 @@ namespace {
 const std::thread::id g_main = std::this_thread::get_id();
 std::atomic<long> g_failAt{0};  // 0: never
 std::atomic<long> g_made{0};
-thread_local std::vector<int> g_spare;
 
 void* Allocate(std::size_t n) {
   if (g_failAt.load(std::memory_order_relaxed) > 0 && std::this_thread::get_id() != g_main &&
@@ -219,19 +218,6 @@ TEST(ThreadErrors, TheResultWriterThrowsFromFinishAndRemovesItsFile) {
     ASSERT_LT(n, 1000);
   }
   EXPECT_GT(threw, 0);
-}
-
-TEST(ThreadErrors, PartsSideBySideThrowOnTheCallingThread) {
-  for (long n = 1; n <= 3; ++n) {
-    FailAt(n);
-    // Each part but the first allocates once on a thread of its own.
-    EXPECT_THROW(platform::SideBySide(4,
-                                      [](std::size_t k) {
-                                        if (k > 0) std::vector<int>(100).swap(*&g_spare);
-                                      }),
-                 std::bad_alloc);
-    FailAt(0);
-  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
@@ -17,7 +18,7 @@
 // The re-emission walk one entity at a time, to see which entities the writer sends and which
 // it refuses (degenerate geometry, blocks).
 struct TJGdataTestAccess {
-  static bool IsStateLine(const std::u16string& s) {
+  static bool IsStateLine(std::u16string_view s) {
     if (s.size() < 2) return false;
     const std::u16string_view k(s.data(), 2);
     return k == u"lg" || k == u"ly" || k == u"lc" || k == u"lt" || k == u"lw" || k == u"cn" ||
