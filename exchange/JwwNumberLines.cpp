@@ -56,9 +56,11 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
 NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers)
     : mem_(mem), own_(arenas.Own()) {
   const int n = std::clamp(workers, 1, 8);
-  // A block for each worker and the one being filled: what is in flight stays within a few
-  // hundred kilobytes (a few megabytes where blocks are larger).
-  ring_.resize(static_cast<std::size_t>(n) + 1);
+  // A block for each worker, the one being filled and one more, so that a worker (or the walk,
+  // which helps) finds the next block ready (with one worker on two CPUs the run measured 1.08
+  // times the landed build without it, 0.98-0.99 with it): what is in flight stays within a
+  // few hundred kilobytes (a few megabytes where blocks are larger).
+  ring_.resize(static_cast<std::size_t>(n) + 2);
   for (auto& b : ring_) b = std::make_unique<Block>();
   filling_ = ring_[0].get();
   for (int k = 0; k < n; ++k) {
