@@ -10,9 +10,8 @@
 
 #include "bench/drawing_gen.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineWords.h"
+#include "exchange/JwwLineReader.h"
 #include "platform/files.h"
-#include "platform/heap.h"
 
 namespace {
 
@@ -151,24 +150,7 @@ void EncodeLines(benchmark::State& state, bool ansi) {
 void BM_EncodeAnsi(benchmark::State& state) { EncodeLines(state, true); }
 void BM_EncodeUtf8(benchmark::State& state) { EncodeLines(state, false); }
 
-// A million blocks of a line's size made and freed, as the command buffer makes and frees its
-// lines: on the system's heap (0) and on the program's own small-block heap (1).
-void BM_SmallBlocks(benchmark::State& state) {
-  constexpr std::size_t kBlocks = 1000000;
-  std::vector<void*> blocks(kBlocks);
-  const bool own = state.range(0) == 1;
-  for (auto _ : state) {
-    for (std::size_t k = 0; k < kBlocks; ++k) {
-      const std::size_t n = 60 + (k * 37) % 50;
-      blocks[k] = own ? platform::heap::Allocate(n) : std::malloc(n);
-      static_cast<char*>(blocks[k])[0] = 1;
-    }
-    for (void* p : blocks) own ? platform::heap::Release(p) : std::free(p);
-  }
-}
-
 BENCHMARK(BM_ReadCp932)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAhead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeAnsi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeUtf8)->Unit(benchmark::kMillisecond);

@@ -2,11 +2,10 @@
 // caller's overrides), and the variant that gathers polyline lines back into runs.
 #include <algorithm>
 #include <exception>
-#include <optional>
 
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwNumberLines.h"
-#include "platform/heap.h"
+#include "exchange/JwwEmitter.h"
+#include "exchange/JwwEncoding.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -275,12 +274,6 @@ void TJGdata::ReserveForEntities() {
   const std::size_t want = static_cast<std::size_t>(std::max(t_MemN, 0)) +
                            static_cast<std::size_t>(std::max(EntN, 0)) * 3 / 2 + 1000;
   if (t_Mem.capacity() < want) t_Mem.reserve(want);
-  // At least a line per entity fills the buffer from here: large pages for that part.
-  const std::size_t from = static_cast<std::size_t>(std::max(t_MemN, 0));
-  const std::size_t surely =
-      std::min(t_Mem.capacity(), from + static_cast<std::size_t>(std::max(EntN, 0)));
-  if (surely > from)
-    platform::heap::PreferLargePages(t_Mem.data() + from, (surely - from) * sizeof(t_Mem[0]));
 }
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
@@ -288,48 +281,30 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   ReserveForEntities();
   // A large drawing has its lines of numbers formatted by worker threads while the walk goes
-  // on. Without them (a small drawing, or no thread to be had) the same lines are written here.
-  std::optional<jww::NumberLines> lines;
-  struct Detach {  // the workers are never left behind set, whatever ends the walk
-    TJGdata& d;
-    explicit Detach(TJGdata& data) : d(data) {}
-    Detach(const Detach&) = delete;
-    Detach& operator=(const Detach&) = delete;
-    ~Detach() { d.numberLines_ = nullptr; }
-  };
-  std::optional<Detach> detach;
-  if (EntN >= workerFrom_ && numberLines_ == nullptr) {
-    try {
-      lines.emplace(t_Mem, workers_ > 0 ? workers_ : jww::NumberLines::DefaultWorkers());
-      numberLines_ = &*lines;
-      detach.emplace(*this);
-      StartResultAhead();
-      if (resultAhead_ != nullptr)
-        lines->OnReady([this](int32_t upTo) {
-          if (resultAhead_ != nullptr) resultAhead_->Ready(static_cast<std::size_t>(upTo));
-        });
-    } catch (const std::exception&) {
-      lines.reset();
+  // on, and its result written to the file it came from. Without them (a small drawing, or no
+  // thread to be had) the same lines are written here.
+  emitter_->BeginWalk(EntN, jww::ResultEncoding(MojiCode));
+  try {
+    emitter_->BeforeEntity();
+    if (Zusun) SendView(u"bz");
+    for (int32_t i = 0; i < EntN; ++i) {
+      // Escape drops everything, also what the caller sent before, so the host never gets half
+      // a drawing after its "hd".
+      if (i % kEscEvery == 0 && EscPressed()) {
+        StopJwwGaibu();
+        break;
+      }
+      emitter_->BeforeEntity();
+      EmitEntity(EntNo[static_cast<std::size_t>(i)], o);
     }
+    emitter_->BeforeEntity();
+    S_LGrp(CurLGrp);
+    S_Lay(CurLay);
+    emitter_->EndWalk();
+  } catch (...) {
+    emitter_->AbortWalk();
+    throw;
   }
-  if (Zusun) SendMem(u"bz");
-  for (int32_t i = 0; i < EntN; ++i) {
-    // Escape drops everything, also what the caller sent before, so the host never gets half a
-    // drawing after its "hd".
-    if (i % kEscEvery == 0 && EscPressed()) {
-      StopJwwGaibu();
-      break;
-    }
-    EmitEntity(EntNo[static_cast<std::size_t>(i)], o);
-  }
-  if (lines) {
-    lines->Drain();
-    numberLines_ = nullptr;
-    lines.reset();
-  }
-  S_LGrp(CurLGrp);
-  S_Lay(CurLay);
-  if (resultAhead_ != nullptr) resultAhead_->Ready(static_cast<std::size_t>(std::max(t_MemN, 0)));
 }
 
 // Lines that came inside a polyline run are held back and written after everything else, one run
@@ -339,7 +314,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   ReserveForEntities();
-  if (Zusun) SendMem(u"bz");
+  if (Zusun) SendView(u"bz");
   int32_t highest = 0;
   bool aborted = false;
   std::vector<HeldLine> held;

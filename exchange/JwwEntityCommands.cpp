@@ -8,7 +8,8 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
-#include "exchange/JwwNumberLines.h"
+#include "exchange/JwwEmitter.h"
+#include "exchange/JwwRecords.h"
 #include "util/MyFunc.h"
 
 using jww::Point;
@@ -19,10 +20,14 @@ void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double>
 
 void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                           const jww::LineEnd& end) {
-  if (numberLines_ != nullptr) {
-    // Its place, which the worker's line fills (whatever the place holds until then).
-    GrowMem();
-    numberLines_->Add(t_MemN - 1, keyword, values, end);
+  if (emitter_->Walking()) {
+    // Its place, which the worker's line fills (whatever the place holds until then); a line
+    // that cannot be handed over is written into it here.
+    std::pmr::u16string& place = GrowMem();
+    if (emitter_->Hand(t_MemN - 1, keyword, values, end)) return;
+    std::u16string& line = NewLine(u"");
+    jww::FormatNumberLine(line, keyword, values.begin(), values.size(), end);
+    jww::PlaceLine(place, line, lineArenas_.Own());
     return;
   }
   std::u16string& line = NewLine(u"");
@@ -43,14 +48,8 @@ jww::LineEnd Closing(int32_t value) {
 jww::LineEnd Quoted(const std::u16string& text) {
   jww::LineEnd end;
   end.kind = jww::LineEnd::Kind::kText;
-  end.text = &text;
+  end.text = text;
   return end;
-}
-
-const char16_t* TextKeyword(int32_t no) {
-  static constexpr const char16_t* kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
-  return kKeywords[jww::TextCode(no)];
 }
 
 }  // namespace
@@ -60,9 +59,9 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   SendNumbers(u"", {x1, y1, x2, y2});
 }
 
-void TJGdata::S_PLineStart() { SendMem(std::u16string(u"pl")); }
+void TJGdata::S_PLineStart() { SendView(u"pl"); }
 
-void TJGdata::S_PLineEnd() { SendMem(std::u16string(u"#")); }
+void TJGdata::S_PLineEnd() { SendView(u"#"); }
 
 void TJGdata::S_PLine() {
   const std::size_t n =
@@ -118,15 +117,14 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   // Without a direction or without anything visible the host could not place the text.
   if (!jww::TextUsable(x2, y2, m)) return;
-  // A text handed over is read when its line is written: during a walk m is the model's own.
-  SendNumbers(TextKeyword(no), {x1, y1, x2, y2}, Quoted(m));
+  SendNumbers(jww::TextKeyword(jww::TextCode(no)), {x1, y1, x2, y2}, Quoted(m));
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
   if (!jww::DimUsable({lx1, ly1}, {lx2, ly2}, tx2, ty2)) return;
 
-  SendMem(std::u16string(u"msg"));
+  SendView(u"msg");
 
   // The dimension line goes out even when the one-line writer's test would refuse it: the
   // coincidence test above already decided.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/JwwLineWords.h"
+#include "exchange/JwwLines.h"
 #include "platform/files.h"
 
 struct TJwwIndPoint {
@@ -159,8 +159,10 @@ T& GrowAppend(std::vector<T>& a, int32_t& n) {
 
 struct TJGdataTestAccess;
 namespace jww {
-class NumberLines;
+class Emitter;
+class LineReader;
 struct LineEnd;
+struct Record;
 }
 
 class TJGdata {
@@ -184,6 +186,13 @@ class TJGdata {
   bool w_DimFl = false;
   int32_t w_PtCol = 0;
   int32_t w_SlCol = 0;
+  // Where t_Mem's lines live; declared before it, so that it outlives them.
+  jww::LineArenas lineArenas_;
+  // The engines: the one that reads the lines of a hand-over text (a large one with blocks read
+  // ahead), and the one that writes a large walk's lines of numbers on workers and its result
+  // to the file ahead of the save.
+  std::unique_ptr<jww::LineReader> reader_;
+  std::unique_ptr<jww::Emitter> emitter_;
 
  public:
   // Drawing settings.
@@ -245,7 +254,7 @@ class TJGdata {
 
   // Output side.
   int32_t t_MemN = 0;
-  std::vector<std::u16string> t_Mem;
+  std::vector<std::pmr::u16string> t_Mem;  // its lines from lineArenas_ (see JwwLines.h)
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;
 
@@ -398,36 +407,16 @@ class TJGdata {
   // and the appenders alike.
   void FillTextStyle(TJwwEntText& t);
 
-  // ---- reader internals
-  // The text is split on its bytes (see platform::ByteForm); form_ tells how to decode them.
+  // ---- reader internals (the engine: JwwLineReader.h)
+  friend class jww::LineReader;
+  // The text is split on its bytes (see platform::ByteForm); form tells how to decode them.
   void ParseTempBytes(std::string_view text, platform::ByteForm form);
   void ReserveForText(std::string_view text);
-  void ParseTempLine(std::string_view line);
-  // The line whose n words are in words_.
-  void ParseWords(std::size_t n);
-  // The same for a line that is neither empty, nor numbers, nor an entity record.
+  // The line being read is this entity record (or a line of four numbers).
+  void FileRecord(const jww::Record& r);
+  // The line being read is neither empty, nor numbers, nor an entity record; it has n words.
   void ParseRecord(std::size_t n);
-  void ReadEntityRecord(std::u16string_view w0, std::size_t n);
-  platform::ByteForm form_ = platform::ByteForm::Utf8;
-  jww::LineWords words_;     // the words of the line split last, reused from line to line
-  std::u16string w0_;        // the first word, decoded
-  // Set while a line read ahead is filed: its numbers stand for the words (see WordNum).
-  const jww::AheadLine* ahead_ = nullptr;
-  // Splits the line at the start of text and returns its word count.
-  std::size_t SplitWords(std::string_view text) { return words_.Split(text); }
-  // Lines from `start` on, one after another, as far as `end`.
-  void ParseLines(std::string_view text, std::size_t start, std::size_t end);
-  // The lines of a large text, a block at a time, read ahead on other threads; false when no
-  // thread could be had (nothing has been parsed then).
-  bool ParseAhead(std::string_view text);
-  // From this many bytes on a text is read ahead, in blocks of about aheadBlock_ bytes (a
-  // smaller one is done before threads would have started).
-  std::size_t aheadFrom_ = std::size_t{2} << 20;
-  std::size_t aheadBlock_ = std::size_t{64} << 10;
-  unsigned aheadWorkers_ = 0;  // 0: one fewer than the machine's cores, at most three
-  unsigned AheadWorkers() const;  // 0 where no thread would help
-  void FileAheadLine(const jww::AheadLine& line, std::string_view block,
-                     const std::vector<std::string_view>& words);
+  // Word k of the line being read (within an entity record, only what its entry names).
   double WordNum(std::size_t k) const;
   int32_t WordInt(std::size_t k) const;
   void WordText(std::size_t k, std::u16string& out) const;  // decoded
@@ -437,6 +426,8 @@ class TJGdata {
   void ReadText(int32_t code);
   void FillText(TJwwEntText& t, int32_t code);
   void ReadSolidPoints(std::size_t n);
+  template <class T>
+  void ReadArcSolid(T& s);
   void ReadLine();
   // Registers a new entity of kind `kind`, appends its record and gives it the current
   // attributes; the caller fills the rest and then calls EndEntity.
@@ -445,24 +436,10 @@ class TJGdata {
   void EndEntity();
 
   // ---- output internals
-  // Set during a large re-emission: lines of numbers then go to it (see JwwNumberLines.h).
-  jww::NumberLines* numberLines_ = nullptr;
-  // From this many entities on, S_EntAll formats its lines of numbers on worker threads (a
-  // small drawing is done before a thread would have started); workers_ of them, or as many as
-  // the machine suits when 0.
-  int32_t workerFrom_ = 20000;
-  int32_t workers_ = 0;
-  // From this many entities on, S_EntAll also writes the result to the file the model was read
-  // from while it walks (platform::GrowingTextFile): SaveTempFile to that file then finds
-  // little left to write; a save anywhere else, or none, gives it up.
-  int32_t resultAheadFrom_ = 100000;
-  std::unique_ptr<platform::GrowingTextFile> resultAhead_;
-  std::u16string readPath_;  // the file OpenTempFile read, if it read one
-  void StartResultAhead();
-  void DropResultAhead();
-  // Appends a line to t_Mem by the growth rule; the buffer moves only while the result's
-  // thread reads none of its lines.
-  std::u16string& GrowMem();
+  // Appends a line to t_Mem by the growth rule.
+  std::pmr::u16string& GrowMem();
+  // Appends a copy of s.
+  void SendView(std::u16string_view s);
   // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values);
   void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#include "util/MyFunc.h"
 
 namespace jww {
 
@@ -62,16 +61,6 @@ bool IsNumberWord(std::string_view w) {
     if (!part) return false;
   }
   return !w.empty();
-}
-
-bool IsEntityKeyword(std::string_view w) {
-  if (w.size() != 2) return false;
-  static constexpr std::string_view kKeys[] = {"ci", "pt", "sl", "ch", "cv", "cs", "cr", "co",
-                                               "cp", "ct", "ck", "cz", "c2", "BL", "sc", "se",
-                                               "so", "sg"};
-  for (const std::string_view k : kKeys)
-    if (w == k) return true;
-  return false;
 }
 
 void LineWords::Adopt(const std::string_view* words, std::size_t n) {
@@ -155,50 +144,6 @@ std::size_t LineWords::Split(std::string_view line) {
   lineLen_ = i < len ? i : len;
   n_ = wi < kMaxWords ? wi + 1 : kMaxWords;
   return n_;
-}
-
-void ReadAhead(std::string_view block, LineWords& words, AheadBlock& read) {
-  read.lines.clear();
-  read.words.clear();
-  std::size_t start = 0;
-  while (start < block.size()) {
-    const std::size_t n = words.Split(block.substr(start));
-    AheadLine l{};
-    l.offset = start;
-    l.firstWord = AheadLine::kNoWords;
-    l.words = static_cast<uint32_t>(n);
-    const std::string_view w0 = words.Word(0);
-    if (n == 1 && w0.empty()) {
-      l.kind = AheadLine::kNothing;
-    } else if (words.Joined()) {
-      l.kind = AheadLine::kSplitAgain;
-    } else if (IsNumberWord(w0)) {
-      l.kind = n == 4 ? AheadLine::kNumbers : AheadLine::kNothing;
-    } else {
-      l.kind = IsEntityKeyword(w0) ? AheadLine::kEntity : AheadLine::kOther;
-      // Entities of numbers alone are filed from the numbers; texts and blocks also need
-      // their words.
-      const bool numbersAlone = w0 == "ci" || w0 == "pt" || w0 == "sl" || w0 == "sc" ||
-                                w0 == "se" || w0 == "so" || w0 == "sg";
-      if (l.kind == AheadLine::kOther || !numbersAlone) {
-        l.firstWord = static_cast<uint32_t>(read.words.size());
-        for (std::size_t k = 0; k < n; ++k) read.words.push_back(words.Word(k));
-      }
-    }
-    if (l.kind == AheadLine::kNumbers || l.kind == AheadLine::kEntity) {
-      // Word 0 of an entity is its keyword, which reads as the number 0.
-      const std::size_t first = l.kind == AheadLine::kEntity ? 1 : 0;
-      if (first == 1) {
-        l.key[0] = w0[0];
-        l.key[1] = w0[1];
-      }
-      for (std::size_t k = first; k < 9 && k < n; ++k) l.num[k] = AsciiToFloat(words.Word(k));
-      l.int5 = n > 5 ? AsciiToInt(words.Word(5)) : 0;
-      l.int8 = n > 8 ? AsciiToInt(words.Word(8)) : 0;
-    }
-    read.lines.push_back(l);
-    start = NextLineStart(block, start, words.LineLength());
-  }
 }
 
 }  // namespace jww

@@ -1,14 +1,9 @@
-// The words of a line of the hand-over file, and lines read ahead on other threads.
+// The words of a line of the hand-over file.
 //
 // A line is split on its bytes: blanks and tabs part words, other control characters are
 // dropped, a double quote or an equals sign makes the rest of the line one word, and the line
 // ends at its first CR or LF. Every byte that splits is below 0x40, which in UTF-8 and in the
 // ANSI code page only stands for itself, so a character is never cut.
-//
-// Most lines of a large drawing are entities made of numbers alone. Their words and numbers
-// depend on nothing but the line, so a block of lines can be split and its numbers read on
-// another thread (ReadAhead) while the reader applies the block before; the reader then only
-// files the numbers. Every other line is left to the reader as it stands.
 #pragma once
 
 #include <cstddef>
@@ -58,42 +53,6 @@ inline std::size_t NextLineStart(std::string_view text, std::size_t start, std::
   return end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2u : 1u);
 }
 
-// A line of a block read ahead.
-struct AheadLine {
-  enum Kind : uint8_t {
-    kOther,       // any other record: filed from its words
-    kNothing,     // a line without words, or of numbers that is no line (not four words)
-    kNumbers,     // four numbers: a line
-    kEntity,      // an entity keyword: filed from its words and the numbers read ahead
-    kSplitAgain,  // a word was joined from pieces: the reader splits the line itself
-  };
-  std::size_t offset;  // of the line in the block
-  Kind kind;
-  char key[2];         // kEntity: the keyword
-  uint32_t words;      // the word count
-  // Where the line's words begin in the block's words: for kOther, and kEntity but those of
-  // numbers alone.
-  uint32_t firstWord;
-  static constexpr uint32_t kNoWords = UINT32_MAX;
-  // kNumbers, kEntity: words 0..8 read as numbers the way the reader reads them (0 for a word
-  // past the count, and for the keyword itself); word 5 and word 8 also as integers.
-  double num[9];
-  int32_t int5;
-  int32_t int8;
-};
-
-// The lines of a block read ahead, and the words of those filed from their words.
-struct AheadBlock {
-  std::vector<AheadLine> lines;
-  std::vector<std::string_view> words;
-};
-
-// Splits every line of block (whole lines, from a line's start to just past a line end or
-// to the end of the text) into read; uses words as its table.
-void ReadAhead(std::string_view block, LineWords& words, AheadBlock& read);
-
-// The keywords of entity records, which no other record begins with.
-bool IsEntityKeyword(std::string_view w);
 // A word made only of what a number is made of (digits, signs, points, exponent letters).
 bool IsNumberWord(std::string_view w);
 

@@ -1,13 +1,20 @@
 // Construction, defaults and the small record operations of the drawing model.
 #include "exchange/JwwGaibu.h"
 
-TJGdata::TJGdata() { DataInit(); }
+#include "exchange/JwwEmitter.h"
+#include "exchange/JwwLineReader.h"
+
+TJGdata::TJGdata()
+    : reader_(std::make_unique<jww::LineReader>()),
+      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN, lineArenas_)) {
+  DataInit();
+}
 
 TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
-  DropResultAhead();
-  readPath_.clear();
+  emitter_->Drop();
+  emitter_->ReadFrom(u"");
   MojiCode = false;
   Jikukaku = 0.0;
   ZumenFile.clear();
@@ -70,6 +77,7 @@ void TJGdata::DataInit() {
 
   t_MemN = 0;
   t_Mem.clear();
+  lineArenas_.Release();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -84,7 +92,7 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void TJGdata::DataFree() {
-  DropResultAhead();
+  emitter_->AbortWalk();  // nothing may throw here: the destructor comes this way
   Release(LGrpStat);
   Release(LGrpName);
   Release(LayStat);
@@ -107,6 +115,7 @@ void TJGdata::DataFree() {
   Release(EntSldO);
   Release(EntSldG);
   Release(t_Mem);
+  lineArenas_.Release();
   Release(t_PLine);
 }
 

@@ -38,7 +38,7 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
       line.append(buf, n);
       n = 0;
       line += u" \"";
-      if (end.text != nullptr) line += *end.text;
+      line += end.text;
       break;
     case LineEnd::Kind::kNumber:
       if (n + kFloatTextMax + 2 > kRoom) {
@@ -53,23 +53,21 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
   line.append(buf, n);
 }
 
-int NumberLines::DefaultWorkers() {
-  const unsigned hw = std::thread::hardware_concurrency();
-  const int n = hw > 1 ? static_cast<int>(std::min(hw, 64u)) - 1 : 1;
-  return std::clamp(n, 1, 3);
-}
-
-NumberLines::NumberLines(std::vector<std::u16string>& mem, int workers) : mem_(mem) {
+NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers)
+    : mem_(mem), own_(arenas.Own()) {
   const int n = std::clamp(workers, 1, 8);
-  // A block for each worker and the one being filled: what is in flight stays within a few
-  // hundred kilobytes (a few megabytes where blocks are larger).
-  ring_.resize(static_cast<std::size_t>(n) + 1);
+  // A block for each worker, the one being filled and one more, so that a worker (or the walk,
+  // which helps) finds the next block ready (with one worker on two CPUs the run measured 1.08
+  // times the landed build without it, 0.98-0.99 with it): what is in flight stays within a
+  // few hundred kilobytes (a few megabytes where blocks are larger).
+  ring_.resize(static_cast<std::size_t>(n) + 2);
   for (auto& b : ring_) b = std::make_unique<Block>();
   filling_ = ring_[0].get();
   for (int k = 0; k < n; ++k) {
     try {
-      workers_.emplace_back([this] { Run(); });
-    } catch (const std::exception&) {
+      std::pmr::memory_resource* const arena = arenas.New();
+      workers_.emplace_back([this, arena] { Run(arena); });
+    } catch (...) {
       if (workers_.empty()) throw;
       break;  // fewer workers than asked for do the same work
     }
@@ -81,7 +79,7 @@ NumberLines::~NumberLines() {
   // over still goes to its place as far as memory allows: nothing here may throw.
   try {
     Drain();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -132,6 +130,22 @@ void NumberLines::TellReady() {
 void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
   Block& b = *ring_[oldest_];
   while (b.state != State::kDone) {
+    if (ring_[next_]->state == State::kQueued) {
+      // A block no worker has taken yet (each is busy): the walk makes its lines rather than
+      // wait, so that no CPU stands idle while there is work.
+      Block& q = *ring_[next_];
+      q.state = State::kWorking;
+      next_ = (next_ + 1) % ring_.size();
+      lock.unlock();
+      try {
+        for (std::size_t k = 0; k < q.count; ++k) MakeLine(q.jobs[k], scratch_, q.lines[k], own_);
+      } catch (...) {
+        q.error = std::current_exception();
+      }
+      lock.lock();
+      q.state = State::kDone;
+      continue;
+    }
     walkWaits_ = true;
     done_.wait(lock);
     walkWaits_ = false;
@@ -145,21 +159,24 @@ void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
 }
 
 void NumberLines::Collect(Block& b) {
-  for (std::size_t k = 0; k < b.made; ++k)
-    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = std::move(b.lines[k]);
-  // What a worker could not finish (no memory for a line) is written here, as without a worker.
-  if (b.made == b.count) return;
-  std::u16string scratch;
-  for (std::size_t k = b.made; k < b.count; ++k)
-    mem_[static_cast<std::size_t>(b.jobs[k].slot)] = MakeLine(b.jobs[k], scratch);
+  if (b.error) {
+    const std::exception_ptr error = std::exchange(b.error, nullptr);
+    std::rethrow_exception(error);
+  }
+  for (std::size_t k = 0; k < b.count; ++k)
+    PlaceLine(mem_[static_cast<std::size_t>(b.jobs[k].slot)], std::move(b.lines[k]));
 }
 
-// Formatted into scratch, which keeps its room, and copied at the line's exact length, as
-// SendLine makes it.
-std::u16string NumberLines::MakeLine(const Job& job, std::u16string& scratch) {
+void NumberLines::MakeLine(const Job& job, std::u16string& scratch, Line& line,
+                           std::pmr::memory_resource* arena) {
   scratch.clear();
-  FormatNumberLine(scratch, job.keyword, job.values, job.count, job.end);
-  return std::u16string(scratch);
+  LineEnd end;
+  end.kind = job.endKind;
+  end.integer = job.integer;
+  end.number = job.number;
+  end.text = std::u16string_view(job.text, job.textLength);
+  FormatNumberLine(scratch, job.keyword, job.values, job.count, end);
+  PlaceLine(line, scratch, arena);
 }
 
 void NumberLines::Drain() {
@@ -170,7 +187,7 @@ void NumberLines::Drain() {
   TellReady();
 }
 
-void NumberLines::Run() {
+void NumberLines::Run(std::pmr::memory_resource* arena) {
   std::u16string scratch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -184,14 +201,10 @@ void NumberLines::Run() {
     b.state = State::kWorking;
     next_ = (next_ + 1) % ring_.size();
     lock.unlock();
-    b.made = 0;
     try {
-      for (std::size_t k = 0; k < b.count; ++k) {
-        b.lines[k] = MakeLine(b.jobs[k], scratch);
-        b.made = k + 1;
-      }
-    } catch (const std::exception&) {
-      // the rest is left to the walk's thread
+      for (std::size_t k = 0; k < b.count; ++k) MakeLine(b.jobs[k], scratch, b.lines[k], arena);
+    } catch (...) {
+      b.error = std::current_exception();
     }
     lock.lock();
     b.state = State::kDone;

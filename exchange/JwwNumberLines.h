@@ -1,27 +1,32 @@
-// Lines of numbers written by worker threads while the re-emission walks on.
+// Lines of numbers written by worker threads while the re-emission walks on (the emitter's,
+// JwwEmitter.h).
 //
 // Most of the time of writing a large drawing goes into turning numbers into text, and each
 // geometry line depends only on its own numbers. During the walk the entity commands hand such
-// a line over as a job (its keyword, numbers and closing integer) and leave an empty line in
-// its place in the command buffer. The jobs go in blocks to the workers; each formats a whole
+// a line over as a job (its keyword, numbers and what ends it, a text copied into the job) and
+// leave an empty line in its place in the command buffer. A line that does not fit a job (more
+// numbers, or a longer text, than a job holds) is written by the walk, as without workers. The jobs go in blocks to the workers; each formats a whole
 // block's lines, and the walk's thread moves each finished line into its place, the blocks in
-// the order they were handed over. Only the walk's thread touches the buffer. The workers
-// allocate the lines themselves, which takes no lock on the program's own heap (platform/
-// heap.h); on a heap that serialises its callers (Wine's) they would be slower than one thread.
-// A few blocks are in flight at most, so the memory stays small.
+// the order they were handed over. Only the walk's thread touches the buffer. Each worker makes
+// its lines in an arena of its own (JwwLines.h), which takes no lock; on a heap that serialises
+// its callers (Wine's) they would be slower than one thread. A few blocks are in flight at most,
+// so the memory stays small.
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
+#include "exchange/JwwLines.h"
+#include "platform/tuning.h"
 
 namespace jww {
 
@@ -31,8 +36,8 @@ struct LineEnd {
   enum class Kind : uint8_t { kNone, kInteger, kText, kNumber };
   Kind kind = Kind::kNone;
   int32_t integer = 0;
-  // kText: the text, which stays as it is until the line is written (the model's own).
-  const std::u16string* text = nullptr;
+  // kText: the text, read while the line is formatted or handed over, not after.
+  std::u16string_view text;
   double number = 0.0;
 };
 
@@ -46,65 +51,84 @@ class NumberLines {
  public:
   static constexpr std::size_t kMaxNumbers = 8;
 
-  // Workers for this machine: one fewer than its hardware threads, at least 1 and at most 3.
-  static int DefaultWorkers();
-
   // Starts the workers (at least one); throws what std::thread throws when not even one thread
   // can be had, and then none is left running.
-  NumberLines(std::vector<std::u16string>& mem, int workers);
+  // Each worker takes an arena of arenas for its lines.
+  NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers);
   ~NumberLines();
   NumberLines(const NumberLines&) = delete;
   NumberLines& operator=(const NumberLines&) = delete;
 
-  // The line at mem[slot] is to be this one.
-  void Add(int32_t slot, const char16_t* keyword, std::initializer_list<double> values,
+  // The longest text a job holds.
+  static constexpr std::size_t kMaxText = 48;
+
+  // The line at mem[slot] is to be this one; false when it does not fit a job (the caller then
+  // writes it), and nothing is handed over. keyword is a literal.
+  bool Add(int32_t slot, const char16_t* keyword, std::initializer_list<double> values,
            const LineEnd& end) {
+    if (values.size() > kMaxNumbers || end.text.size() > kMaxText) return false;
     Job& job = filling_->jobs[filled_++];
     job.slot = slot;
     lastSlot_ = slot;
     job.keyword = keyword;
-    job.count = static_cast<uint8_t>(values.size() < kMaxNumbers ? values.size() : kMaxNumbers);
+    job.count = static_cast<uint8_t>(values.size());
     for (std::size_t k = 0; k < job.count; ++k) job.values[k] = values.begin()[k];
-    job.end = end;
+    job.endKind = end.kind;
+    job.integer = end.integer;
+    job.number = end.number;
+    job.textLength = static_cast<uint8_t>(end.text.size());
+    end.text.copy(job.text, end.text.size());
     if (filled_ == kBlock) Handoff();
+    return true;
   }
   // Returns once every line handed over is in its place: before the buffer is emptied, and at
-  // the end of the walk.
+  // the end of the walk. Throws what a worker threw (no memory).
   void Drain();
   // Told, on the walk's thread, each time more lines are in their places: every line before
   // `upTo` is final then (no line of numbers before it is still to come).
   void OnReady(std::function<void(int32_t upTo)> ready) { ready_ = std::move(ready); }
 
  private:
+  // Everything a line is made of, owned by the job: nothing it points to can change or go
+  // before the worker reads it (the keyword is a literal).
   struct Job {
     int32_t slot;
     uint8_t count;
+    LineEnd::Kind endKind;
+    uint8_t textLength;
     const char16_t* keyword;
     double values[kMaxNumbers];
-    LineEnd end;
+    int32_t integer;
+    double number;
+    char16_t text[kMaxText];
   };
-  // Lines per block. Where waking a thread is costly (see platform::kCostlyWakeUps) blocks
+  // Lines per block (platform/tuning.h). Where waking a thread is costly blocks
   // are larger, so that there are fewer of them to hand over; elsewhere they stay small, and
   // so does the memory in flight.
-  static constexpr std::size_t kBlock = platform::kCostlyWakeUps ? 4096 : 1024;
+  static constexpr std::size_t kBlock = platform::tuning::kNumberBlock;
 
   enum class State { kFree, kQueued, kWorking, kDone };
   struct Block {
     std::vector<Job> jobs = std::vector<Job>(kBlock);
     std::size_t count = 0;
-    std::vector<std::u16string> lines = std::vector<std::u16string>(kBlock);
-    std::size_t made = 0;            // lines[0, made) are finished; the rest the walk writes
+    std::vector<Line> lines = std::vector<Line>(kBlock);
     State state = State::kFree;
+    std::exception_ptr error;        // what making its lines threw, thrown again on the walk
   };
 
   void Handoff();                      // the filling block to the workers
   void CollectOldest(std::unique_lock<std::mutex>& lock);  // waits for it, then its lines
   void Collect(Block& b);              // the block's lines into their places
-  void Run();
+  void Run(std::pmr::memory_resource* arena);
   void TellReady();
-  static std::u16string MakeLine(const Job& job, std::u16string& scratch);
+  // Formatted into scratch, which keeps its room, and placed at the line's exact length.
+  static void MakeLine(const Job& job, std::u16string& scratch, Line& line,
+                       std::pmr::memory_resource* arena);
 
-  std::vector<std::u16string>& mem_;
+  std::vector<Line>& mem_;
+  // The walk's own arena and scratch, for a block it makes itself.
+  std::pmr::memory_resource* own_;
+  std::u16string scratch_;
   std::function<void(int32_t)> ready_;
   int32_t lastSlot_ = -1;
   // A ring of blocks: the walk fills ring_[fill_], the workers take the queued ones in order,

@@ -9,7 +9,7 @@
 
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwNumberLines.h"
+#include "exchange/JwwEmitter.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
@@ -41,38 +41,17 @@ int32_t WrapAdd(int32_t a, int32_t b) {
 
 // ---- command buffer
 
-void TJGdata::SendMem(const std::u16string& s) {
-  // Copy before growing: s may be a line of this very buffer, which growing can move.
-  std::u16string line(s);
-  SendMem(std::move(line));
+void TJGdata::SendMem(const std::u16string& s) { SendView(s); }
+
+void TJGdata::SendMem(std::u16string&& s) { SendView(s); }
+
+// The line goes into the arena of the buffer's thread; s is never one of the buffer's lines,
+// which growing may move.
+void TJGdata::SendView(std::u16string_view s) {
+  jww::PlaceLine(GrowMem(), s, lineArenas_.Own());
 }
 
-void TJGdata::SendMem(std::u16string&& s) { GrowMem() = std::move(s); }
-
-std::u16string& TJGdata::GrowMem() {
-  if (resultAhead_ != nullptr && t_MemN % 1000 == 0 &&
-      t_Mem.capacity() < static_cast<std::size_t>(t_MemN) + 1000) {
-    const auto hold = resultAhead_->HoldLines();
-    std::u16string& line = GrowAppend(t_Mem, t_MemN);
-    resultAhead_->Moved(t_Mem.data());
-    return line;
-  }
-  return GrowAppend(t_Mem, t_MemN);
-}
-
-void TJGdata::StartResultAhead() {
-  if (resultAhead_ != nullptr || readPath_.empty() || EntN < resultAheadFrom_) return;
-  try {
-    resultAhead_ = std::make_unique<platform::GrowingTextFile>(
-        readPath_, jww::ResultEncoding(MojiCode), t_Mem.data(),
-        static_cast<std::size_t>(std::max(t_MemN, 0)));
-  } catch (const std::exception&) {
-    resultAhead_.reset();  // no thread: SaveTempFile writes it all, as ever
-  }
-}
-
-// The target stays as it is; the lines stay in the buffer for SaveTempFile.
-void TJGdata::DropResultAhead() { resultAhead_.reset(); }
+std::pmr::u16string& TJGdata::GrowMem() { return GrowAppend(t_Mem, t_MemN); }
 
 std::u16string& TJGdata::NewLine(const char16_t* keyword) {
   o_Line.clear();
@@ -80,16 +59,16 @@ std::u16string& TJGdata::NewLine(const char16_t* keyword) {
   return o_Line;
 }
 
-// The copy SendMem makes has exactly the line's length.
-void TJGdata::SendLine() { SendMem(o_Line); }
+// The copy has exactly the line's length.
+void TJGdata::SendLine() { SendView(o_Line); }
 
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
   // last written.
-  DropResultAhead();
-  if (numberLines_ != nullptr) numberLines_->Drain();
+  emitter_->Drop();
   t_MemN = 0;
-  std::vector<std::u16string>().swap(t_Mem);
+  std::vector<std::pmr::u16string>().swap(t_Mem);
+  lineArenas_.Release();
 }
 
 void TJGdata::S_Init() {
@@ -114,14 +93,9 @@ void TJGdata::S_Init() {
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool ok = false;
   const std::size_t n = t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
-  if (resultAhead_ != nullptr) {
-    // What the walk has written already, when this is its file and form; else it is given up
-    // and the file is written here as ever.
-    const std::unique_ptr<platform::GrowingTextFile> ahead = std::move(resultAhead_);
-    if (n > 0 && ahead->Path() == fn && ahead->FileEncoding() == jww::ResultEncoding(MojiCode) &&
-        ahead->Finish(n))
-      return true;
-  }
+  // What the walk has written already, when this is its file and form; else it is given up
+  // and the file is written here as ever.
+  if (emitter_->Save(fn, jww::ResultEncoding(MojiCode), t_Mem.data(), n)) return true;
   if (n == 0) {
     // The host expects a file even when there is nothing to do.
     static const std::u16string kNothing = u"hq";
@@ -310,12 +284,12 @@ void TJGdata::S_Attr(int32_t att) {
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  if (at1) SendMem(std::u16string(u"z1"));
-  if (at2) SendMem(std::u16string(u"z2"));
-  if (at3) SendMem(std::u16string(u"z3"));
+  if (at1) SendView(u"z1");
+  if (at2) SendView(u"z2");
+  if (at3) SendView(u"z3");
   // "z5" includes what "z4" says.
-  if (at4 && !at5) SendMem(std::u16string(u"z4"));
-  if (at5) SendMem(std::u16string(u"z5"));
+  if (at4 && !at5) SendView(u"z4");
+  if (at5) SendView(u"z5");
 }
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {

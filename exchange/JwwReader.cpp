@@ -10,17 +10,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <condition_variable>
-#include <mutex>
 #include <string_view>
-#include <thread>
+#include <span>
 #include <vector>
 
 #include "exchange/JwwEncoding.h"
+#include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "platform/files.h"
-#include "platform/heap.h"
+#include "platform/parallel.h"
+#include "platform/tuning.h"
+#include "exchange/JwwLineReader.h"
+#include "exchange/JwwRecords.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -29,8 +31,6 @@ using View = std::u16string_view;
 using BView = std::string_view;
 using namespace std::string_view_literals;
 
-// A text of this many bytes gets its arrays' room at once (ReserveForText).
-constexpr std::size_t kReserveFrom = std::size_t{1} << 20;
 // RGB has slots 1..356; further "hrgb" values have nowhere to go.
 constexpr std::size_t kRgbSlots = 356;
 // Solid corners read from the file are one corner when they differ by at most 1e-12 in x and
@@ -68,24 +68,6 @@ int32_t CcDigitAt(View s, std::size_t pos) {
   return (c >= u'0' && c <= u'8') ? c - u'0' : 0;
 }
 
-// Code of a text keyword, -1 for any other word.
-int32_t TextKeyword(View w) {
-  if (w.size() != 2 || w[0] != u'c') return -1;
-  switch (w[1]) {
-    case u'h': return 0;
-    case u'v': return 1;
-    case u's': return 2;
-    case u'r': return 3;
-    case u'o': return 4;
-    case u'p': return 5;
-    case u't': return 6;
-    case u'k': return 7;
-    case u'z': return 8;
-    case u'2': return 9;
-    default: return -1;
-  }
-}
-
 // Bit of an attribute record "z1" … "z5", 0 for any other word.
 int32_t AttrBit(View w) {
   if (w.size() != 2 || w[0] != u'z' || w[1] < u'1' || w[1] > u'5') return 0;
@@ -113,8 +95,8 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  DropResultAhead();
-  readPath_.clear();
+  emitter_->Drop();
+  emitter_->ReadFrom(u"");
   if (!FileFound(fn)) return false;
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
@@ -126,7 +108,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!r.ok) return false;
   MojiCode = jww::MojiCodeOf(r.encoding);
   ParseTempBytes(text, form);
-  readPath_ = fn;
+  emitter_->ReadFrom(fn);
   return true;
 }
 
@@ -138,15 +120,19 @@ void TJGdata::ParseTempText(std::u16string_view text) {
 
 namespace {
 
-// Lines by their first word: those that could be entities of each kind.
+// Lines by their first word: those that could be entities of each kind, by the records their
+// keyword begins (the lines of four numbers too), and those that could be any entity.
 struct FirstWords {
-  std::size_t numbers = 0, ci = 0, pt = 0, sl = 0, text2 = 0, cs = 0, blk = 0;
-  std::size_t sc = 0, se = 0, so = 0, sg = 0;
+  std::array<std::size_t, jww::kEntityKinds> kind{};
+  std::size_t any = 0;
+  std::size_t dims = 0;  // "cs" lines: a dimension's text is one
   FirstWords& operator+=(const FirstWords& o) {
-    numbers += o.numbers, ci += o.ci, pt += o.pt, sl += o.sl, text2 += o.text2, cs += o.cs;
-    blk += o.blk, sc += o.sc, se += o.se, so += o.so, sg += o.sg;
+    for (std::size_t k = 0; k < kind.size(); ++k) kind[k] += o.kind[k];
+    any += o.any;
+    dims += o.dims;
     return *this;
   }
+  std::size_t Of(jww::Entity e) const { return kind[static_cast<std::size_t>(e)]; }
 };
 
 // Counts the lines of text, which begins at a line's start; lines are counted by their LF
@@ -155,28 +141,23 @@ FirstWords CountFirstWords(BView text) {
   FirstWords c;
   const char* p = text.data();
   const std::size_t n = text.size();
+  const auto ends = [](char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; };
   std::size_t start = 0;
   while (start < n) {
     std::size_t i = start;
     while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
     const char a = i < n ? p[i] : '\0';
-    const char b = i + 1 < n ? p[i + 1] : '\0';
     if ((a >= '0' && a <= '9') || a == '-' || a == '.' || a == '+') {
-      ++c.numbers;
-    } else if (a == 'c') {
-      c.ci += b == 'i';
-      c.cs += b == 's';
-      c.text2 += b != 'i' && b != 'n' && b != 'c';
-    } else if (a == 'p') {
-      c.pt += b == 't';
-    } else if (a == 's') {
-      c.sl += b == 'l';
-      c.sc += b == 'c';
-      c.se += b == 'e';
-      c.so += b == 'o';
-      c.sg += b == 'g';
-    } else if (a == 'B') {
-      c.blk += b == 'L';
+      ++c.kind[static_cast<std::size_t>(jww::Entity::kLine)];
+      ++c.any;
+    } else if (i + 2 <= n && (i + 2 == n || ends(p[i + 2]))) {
+      const std::span<const jww::Record> records = jww::RecordsOf(BView(p + i, 2));
+      c.any += !records.empty();
+      for (std::size_t r = 0; r < records.size(); ++r) {
+        if (r == 0 || records[r].entity != records[r - 1].entity)
+          ++c.kind[static_cast<std::size_t>(records[r].entity)];
+        c.dims += r == 0 && records[r].textCode == 2;
+      }
     }
     const void* lf = i < n ? std::memchr(p + i, '\n', n - i) : nullptr;
     if (lf == nullptr) break;
@@ -187,31 +168,11 @@ FirstWords CountFirstWords(BView text) {
 
 // The same, a large text in parts side by side, each part from the line after a LF.
 FirstWords CountFirstWords(BView text, unsigned parts) {
-  std::vector<std::size_t> from{0};
-  for (unsigned k = 1; k < parts; ++k) {
-    const std::size_t at = std::max(from.back(), text.size() / parts * k);
-    const void* lf = at < text.size() ? std::memchr(text.data() + at, '\n', text.size() - at)
-                                      : nullptr;
-    if (lf == nullptr) break;
-    from.push_back(static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1);
-  }
-  from.push_back(text.size());
+  const std::vector<std::size_t> from = platform::SplitAtLf(text, parts);
   std::vector<FirstWords> counts(from.size() - 1);
-  std::vector<std::thread> threads;
-  std::size_t k = 1;
-  try {
-    for (; k < counts.size(); ++k) {
-      threads.emplace_back([&counts, &from, text, k] {
-        counts[k] = CountFirstWords(text.substr(from[k], from[k + 1] - from[k]));
-      });
-    }
-  } catch (...) {
-    // The parts that got no thread are counted here.
-  }
-  counts[0] = CountFirstWords(text.substr(0, from[1]));
-  for (std::size_t j = threads.size() + 1; j < counts.size(); ++j)
-    counts[j] = CountFirstWords(text.substr(from[j], from[j + 1] - from[j]));
-  for (std::thread& t : threads) t.join();
+  platform::SideBySide(counts.size(), [&](std::size_t k) {
+    counts[k] = CountFirstWords(text.substr(from[k], from[k + 1] - from[k]));
+  });
   FirstWords all;
   for (const FirstWords& c : counts) all += c;
   return all;
@@ -224,280 +185,53 @@ void TJGdata::ReserveForText(std::string_view text) {
   // array its room at once instead of moving it to one twice the size, with both
   // held, a dozen times over. Room that is never written costs no memory, and the arrays'
   // lengths follow their blocks of 1000 as ever.
-  const FirstWords c = CountFirstWords(text, text.size() >= aheadFrom_ ? AheadWorkers() + 1 : 1);
-  const std::size_t numbers = c.numbers, ci = c.ci, pt = c.pt, sl = c.sl, text2 = c.text2;
-  const std::size_t cs = c.cs, blk = c.blk, sc = c.sc, se = c.se, so = c.so, sg = c.sg;
+  const unsigned parts = text.size() >= platform::tuning::kPartsFrom
+                             ? platform::tuning::Parts(platform::UsableCpus())
+                             : 1;
+  const FirstWords c = CountFirstWords(text, parts);
   const auto room = [](auto& a, int32_t count, std::size_t more) {
     const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
     if (a.capacity() < want) a.reserve(want);
   };
-  room(EntNo, EntN, numbers + ci + pt + sl + text2 + blk + sc + se + so + sg);
-  room(EntLine, EntLineN, numbers);
-  // The arrays whose counts are near what they get (not those that share a first word) fill
-  // their room from the start: large pages for them.
-  const auto large = [](auto& a, int32_t count) {
-    const std::size_t from = static_cast<std::size_t>(std::max(count, 0));
-    if (a.capacity() > from)
-      platform::heap::PreferLargePages(a.data() + from, (a.capacity() - from) * sizeof(a[0]));
-  };
-  large(EntNo, EntN);
-  large(EntLine, EntLineN);
-  room(EntCirc, EntCircN, ci);
-  room(EntArc, EntArcN, ci);
-  room(EntText, EntTextN, text2);
-  room(EntDim, EntDimN, cs);
-  room(EntPnt, EntPntN, pt);
-  room(EntMark, EntMarkN, pt);
-  room(EntBlk, EntBlkN, blk);
-  room(EntSld2, EntSld2N, sl);
-  room(EntSld3, EntSld3N, sl);
-  room(EntSld4, EntSld4N, sl);
-  room(EntSldC, EntSldCN, sc);
-  room(EntSldE, EntSldEN, se);
-  room(EntSldO, EntSldON, so);
-  room(EntSldG, EntSldGN, sg);
-}
-
-void TJGdata::ParseLines(std::string_view text, std::size_t start, std::size_t end) {
-  // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
-  // byte is ever part of a longer character.
-  while (start < end) {
-    ParseTempLine(text.substr(start));
-    start = jww::NextLineStart(text, start, words_.LineLength());
-  }
+  using jww::Entity;
+  room(EntNo, EntN, c.any);
+  room(EntLine, EntLineN, c.Of(Entity::kLine));
+  room(EntCirc, EntCircN, c.Of(Entity::kCircle));
+  room(EntArc, EntArcN, c.Of(Entity::kArc));
+  room(EntText, EntTextN, c.Of(Entity::kText));
+  room(EntDim, EntDimN, c.dims);
+  room(EntPnt, EntPntN, c.Of(Entity::kPoint));
+  room(EntMark, EntMarkN, c.Of(Entity::kMark));
+  room(EntBlk, EntBlkN, c.Of(Entity::kBlock));
+  // Corners that coincide make a solid of fewer points.
+  const std::size_t solids = c.Of(Entity::kSolid2) + c.Of(Entity::kSolidPoints);
+  room(EntSld2, EntSld2N, solids);
+  room(EntSld3, EntSld3N, c.Of(Entity::kSolidPoints));
+  room(EntSld4, EntSld4N, c.Of(Entity::kSolidPoints));
+  room(EntSldC, EntSldCN, c.Of(Entity::kSolidC));
+  room(EntSldE, EntSldEN, c.Of(Entity::kSolidE));
+  room(EntSldO, EntSldON, c.Of(Entity::kSolidO));
+  room(EntSldG, EntSldGN, c.Of(Entity::kSolidG));
 }
 
 void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
-  form_ = form;
-  if (text.size() >= kReserveFrom) ReserveForText(text);
-  if (text.size() < aheadFrom_ || !ParseAhead(text)) ParseLines(text, 0, text.size());
-  // The word table is only needed while reading.
-  words_.Release();
-  std::u16string().swap(w0_);
+  if (text.size() >= platform::tuning::kReserveFrom) ReserveForText(text);
+  reader_->Read(*this, text, form);
 }
 
-namespace {
-
-// Blocks of whole lines, each ending just past a LF (or at the end of the text): the line
-// after a LF always begins there, whatever came before it.
-std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
-  std::vector<BView> blocks;
-  blocks.reserve(text.size() / bytes + 1);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.size();
-    if (text.size() - start > bytes) {
-      const void* lf = std::memchr(text.data() + start + bytes, '\n',
-                                   text.size() - start - bytes);
-      if (lf != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
-    }
-    blocks.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return blocks;
-}
-
-// Workers that read blocks ahead, each block into slot (block mod slots); a worker takes a
-// block only once the block before it in that slot has been filed, so memory stays a few
-// blocks whatever the size of the text.
-class AheadPool {
- public:
-  AheadPool(const std::vector<BView>& blocks, std::size_t blockBytes, unsigned workers)
-      : blocks_(blocks), slots_(workers + 2) {
-    // The slots get their room here, from the heap this thread allocates from, where it is
-    // used again once the reading is over: a line of a drawing has some 40 bytes.
-    for (Slot& s : slots_) {
-      s.read.lines.reserve(blockBytes / 16 + 16);
-      s.read.words.reserve(blockBytes / 8 + 16);
-    }
-    try {
-      for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { Run(); });
-    } catch (...) {
-      // Fewer workers than asked for, or none (the caller then reads on its own).
-    }
-  }
-  ~AheadPool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  AheadPool(const AheadPool&) = delete;
-  AheadPool& operator=(const AheadPool&) = delete;
-
-  bool Running() const { return !threads_.empty(); }
-
-  // The lines of block b once read; nullptr when they could not be (no memory), and the
-  // caller reads the block itself.
-  const jww::AheadBlock* Wait(std::size_t b) {
-    Slot& s = slots_[b % slots_.size()];
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [&] { return s.block == b; });
-    return s.failed ? nullptr : &s.read;
-  }
-  // Block b is filed: its slot may take the next block.
-  void Done(std::size_t b) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slots_[b % slots_.size()].block = kNone;
-      filed_ = b + 1;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  struct Slot {
-    jww::AheadBlock read;
-    std::size_t block = kNone;  // the block whose lines are ready here
-    bool failed = false;
-  };
-
-  void Run() {
-    jww::LineWords words;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      cv_.wait(lock, [this] {
-        return stop_ || next_ >= blocks_.size() || next_ < filed_ + slots_.size();
-      });
-      if (stop_ || next_ >= blocks_.size()) return;
-      const std::size_t b = next_++;
-      Slot& s = slots_[b % slots_.size()];
-      lock.unlock();
-      bool failed = false;
-      try {
-        jww::ReadAhead(blocks_[b], words, s.read);
-      } catch (...) {
-        failed = true;
-      }
-      lock.lock();
-      s.failed = failed;
-      s.block = b;
-      cv_.notify_all();
-    }
-  }
-
-  const std::vector<BView>& blocks_;
-  std::vector<Slot> slots_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::size_t next_ = 0;   // the next block to read
-  std::size_t filed_ = 0;  // blocks filed so far
-  bool stop_ = false;
-};
-
-}  // namespace
-
-unsigned TJGdata::AheadWorkers() const {
-  // One core reads and files, up to three read ahead; a single core would only take turns.
-  if (aheadWorkers_ != 0) return aheadWorkers_;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores < 2 ? 0 : std::min(cores - 1, 3u);
-}
-
-bool TJGdata::ParseAhead(std::string_view text) {
-  const unsigned workers = AheadWorkers();
-  if (workers == 0) return false;
-  const std::size_t blockBytes = std::max<std::size_t>(aheadBlock_, 1);
-  const std::vector<BView> blocks = AheadBlocks(text, blockBytes);
-  AheadPool pool(blocks, blockBytes, workers);
-  if (!pool.Running()) return false;
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const BView block = blocks[b];
-    const jww::AheadBlock* lines = pool.Wait(b);
-    if (lines == nullptr) {
-      ParseLines(block, 0, block.size());
-    } else {
-      for (const jww::AheadLine& line : lines->lines) FileAheadLine(line, block, lines->words);
-    }
-    pool.Done(b);
-  }
-  return true;
-}
-
-void TJGdata::FileAheadLine(const jww::AheadLine& line, std::string_view block,
-                            const std::vector<std::string_view>& words) {
-  // What ParseTempLine does with the line, its words as split ahead and the numbers of an
-  // entity as read ahead.
-  switch (line.kind) {
-    case jww::AheadLine::kNothing:
-      return;
-    case jww::AheadLine::kSplitAgain:
-      ParseTempLine(block.substr(line.offset));
-      return;
-    case jww::AheadLine::kNumbers:
-      ahead_ = &line;
-      ReadLine();
-      break;
-    case jww::AheadLine::kEntity: {
-      if (line.firstWord != jww::AheadLine::kNoWords)
-        words_.Adopt(words.data() + line.firstWord, line.words);
-      const char16_t key[2] = {static_cast<char16_t>(line.key[0]),
-                               static_cast<char16_t>(line.key[1])};
-      ahead_ = &line;
-      ReadEntityRecord(View(key, 2), line.words);
-      break;
-    }
-    case jww::AheadLine::kOther:
-      // Neither empty, nor numbers, nor an entity: one of the other records.
-      words_.Adopt(words.data() + line.firstWord, line.words);
-      ParseRecord(line.words);
-      return;
-  }
-  ahead_ = nullptr;
-}
-
-double TJGdata::WordNum(std::size_t k) const {
-  if (ahead_ != nullptr) return k < 9 ? ahead_->num[k] : 0.0;
-  return k < words_.Count() ? AsciiToFloat(words_.Word(k)) : 0.0;
-}
-
-int32_t TJGdata::WordInt(std::size_t k) const {
-  // Of a line read ahead only words 5 and 8 are ever read as integers (a mark's code, the
-  // flag of an arc solid).
-  if (ahead_ != nullptr) return k == 5 ? ahead_->int5 : k == 8 ? ahead_->int8 : 0;
-  return k < words_.Count() ? AsciiToInt(words_.Word(k)) : 0;
-}
-
-void TJGdata::WordText(std::size_t k, std::u16string& out) const {
-  out.clear();
-  if (k < words_.Count()) platform::DecodeBytes(form_, words_.Word(k), out);
-}
-
-void TJGdata::ParseTempLine(BView line) { ParseWords(SplitWords(line)); }
-
-void TJGdata::ParseWords(std::size_t n) {
-  if (n == 1 && words_.Word(0).empty()) return;
-  // Most lines of a drawing are entities: a line of four numbers, or a circle, a text, a point
-  // or a solid. Neither a number nor such a keyword is, or begins like, a settings, attribute
-  // or structure record, so these go straight to the entity records.
-  const BView b0 = words_.Word(0);
-  if (jww::IsNumberWord(b0)) {
-    if (n == 4) ReadLine();
-    return;
-  }
-  // The first word decides what the line is; it is decoded, so that its tests see characters
-  // (an entity keyword is two ASCII letters, which need no decoding).
-  if (jww::IsEntityKeyword(b0)) {
-    const char16_t key[2] = {static_cast<char16_t>(b0[0]), static_cast<char16_t>(b0[1])};
-    ReadEntityRecord(View(key, 2), n);
-    return;
-  }
-  ParseRecord(n);
-}
+double TJGdata::WordNum(std::size_t k) const { return reader_->Num(k); }
+int32_t TJGdata::WordInt(std::size_t k) const { return reader_->Int(k); }
+void TJGdata::WordText(std::size_t k, std::u16string& out) const { reader_->Text(k, out); }
 
 void TJGdata::ParseRecord(std::size_t n) {
-  const BView b0 = words_.Word(0);
+  const BView b0 = reader_->Word(0);
+  std::u16string& w0s = reader_->FirstWord();
   const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   if (std::all_of(b0.begin(), b0.end(), ascii)) {
-    w0_.assign(b0.begin(), b0.end());  // ASCII stands for itself in either form
+    w0s.assign(b0.begin(), b0.end());  // ASCII stands for itself in either form
   } else {
-    WordText(0, w0_);
+    WordText(0, w0s);
   }
-  const std::u16string& w0s = w0_;
   const View w0 = w0s;
 
   // ---- settings records: each is "h…" or "bz", or holds "file=", so the frequent short
@@ -695,106 +429,114 @@ void TJGdata::ParseRecord(std::size_t n) {
     return;
   }
 
-  ReadEntityRecord(w0, n);
+  // Any other line of four words is a line of four numbers; anything else means nothing to us.
+  if (n == 4) {
+    reader_->Use(jww::LineRecord());
+    FileRecord(jww::LineRecord());
+  }
 }
 
-void TJGdata::ReadEntityRecord(View w0, std::size_t n) {
-  if (w0 == u"ci"sv && n == 4) {
-    TJwwEntCircle& c = NewEntity(EntCirc, EntCircN, kEntCirc);
-    c.cx = WordNum(1);
-    c.cy = WordNum(2);
-    c.cr = WordNum(3);
-    EndEntity();
-    return;
+void TJGdata::FileRecord(const jww::Record& r) {
+  using jww::Entity;
+  switch (r.entity) {
+    case Entity::kLine:
+      ReadLine();
+      return;
+    case Entity::kCircle: {
+      TJwwEntCircle& c = NewEntity(EntCirc, EntCircN, kEntCirc);
+      c.cx = WordNum(1);
+      c.cy = WordNum(2);
+      c.cr = WordNum(3);
+      EndEntity();
+      return;
+    }
+    case Entity::kArc: {
+      TJwwEntArc& a = NewEntity(EntArc, EntArcN, kEntArc);
+      a.cx = WordNum(1);
+      a.cy = WordNum(2);
+      a.cr = WordNum(3);
+      a.sa = WordNum(4);
+      a.ea = WordNum(5);
+      a.he = WordNum(6);
+      a.ka = WordNum(7);
+      EndEntity();
+      return;
+    }
+    case Entity::kText:
+      ReadText(r.textCode);
+      return;
+    case Entity::kPoint: {
+      TJwwEntPnt& p = NewEntity(EntPnt, EntPntN, kEntPnt);
+      p.att.Col = w_PtCol;
+      p.px = WordNum(1);
+      p.py = WordNum(2);
+      EndEntity();
+      return;
+    }
+    case Entity::kMark: {
+      TJwwEntMark& m = NewEntity(EntMark, EntMarkN, kEntMark);
+      m.att.Col = w_PtCol;
+      m.px = WordNum(1);
+      m.py = WordNum(2);
+      m.bai = WordNum(3);
+      m.ang = WordNum(4);
+      m.cod = WordInt(5);
+      EndEntity();
+      return;
+    }
+    case Entity::kBlock: {
+      TJwwEntBlk& b = NewEntity(EntBlk, EntBlkN, kEntBlk);
+      b.px = WordNum(1);
+      b.py = WordNum(2);
+      WordText(3, b.nam);
+      EndEntity();
+      return;
+    }
+    case Entity::kSolid2: {
+      TJwwEntSld2& s = NewEntity(EntSld2, EntSld2N, kEntSld2);
+      s.Color = w_SlCol;
+      s.x1 = WordNum(1);
+      s.y1 = WordNum(2);
+      s.x2 = WordNum(3);
+      s.y2 = WordNum(4);
+      EndEntity();
+      return;
+    }
+    case Entity::kSolidPoints:
+      ReadSolidPoints(reader_->Count());
+      return;
+    case Entity::kSolidC:
+    case Entity::kSolidE: {
+      TJwwEntSldC& s = r.entity == Entity::kSolidC ? NewEntity(EntSldC, EntSldCN, kEntSldC)
+                                                   : NewEntity(EntSldE, EntSldEN, kEntSldE);
+      ReadArcSolid(s);
+      s.fl = WordInt(8);
+      EndEntity();
+      return;
+    }
+    case Entity::kSolidO:
+    case Entity::kSolidG: {
+      TJwwEntSldD& s = r.entity == Entity::kSolidO ? NewEntity(EntSldO, EntSldON, kEntSldO)
+                                                   : NewEntity(EntSldG, EntSldGN, kEntSldG);
+      ReadArcSolid(s);
+      s.ri = WordNum(8);
+      EndEntity();
+      return;
+    }
   }
-  if (w0 == u"ci"sv && n >= 8) {
-    TJwwEntArc& a = NewEntity(EntArc, EntArcN, kEntArc);
-    a.cx = WordNum(1);
-    a.cy = WordNum(2);
-    a.cr = WordNum(3);
-    a.sa = WordNum(4);
-    a.ea = WordNum(5);
-    a.he = WordNum(6);
-    a.ka = WordNum(7);
-    EndEntity();
-    return;
-  }
-  if (const int32_t code = TextKeyword(w0); code >= 0 && n >= 6) {
-    ReadText(code);
-    return;
-  }
-  if (w0 == u"pt"sv && n == 3) {
-    TJwwEntPnt& p = NewEntity(EntPnt, EntPntN, kEntPnt);
-    p.att.Col = w_PtCol;
-    p.px = WordNum(1);
-    p.py = WordNum(2);
-    EndEntity();
-    return;
-  }
-  if (w0 == u"pt"sv && n >= 6) {
-    TJwwEntMark& m = NewEntity(EntMark, EntMarkN, kEntMark);
-    m.att.Col = w_PtCol;
-    m.px = WordNum(1);
-    m.py = WordNum(2);
-    m.bai = WordNum(3);
-    m.ang = WordNum(4);
-    m.cod = WordInt(5);
-    EndEntity();
-    return;
-  }
-  if (w0 == u"BL"sv && n >= 4) {
-    TJwwEntBlk& b = NewEntity(EntBlk, EntBlkN, kEntBlk);
-    b.px = WordNum(1);
-    b.py = WordNum(2);
-    WordText(3, b.nam);
-    EndEntity();
-    return;
-  }
-  if (w0 == u"sl"sv && n == 5) {
-    TJwwEntSld2& s = NewEntity(EntSld2, EntSld2N, kEntSld2);
-    s.Color = w_SlCol;
-    s.x1 = WordNum(1);
-    s.y1 = WordNum(2);
-    s.x2 = WordNum(3);
-    s.y2 = WordNum(4);
-    EndEntity();
-    return;
-  }
-  if (w0 == u"sl"sv && (n == 7 || n >= 9)) {
-    ReadSolidPoints(n);
-    return;
-  }
-  // The arc solids share their first seven numbers; the eighth is a code or an inner radius.
-  const auto arcSolid = [this](auto& s) {
-    s.Color = w_SlCol;
-    s.cx = WordNum(1);
-    s.cy = WordNum(2);
-    s.cr = WordNum(3);
-    s.he = WordNum(4);
-    s.ka = WordNum(5);
-    s.sa = WordNum(6);
-    s.da = WordNum(7);
-  };
-  const bool sc = w0 == u"sc"sv;
-  if ((sc || w0 == u"se"sv) && n >= 9) {
-    TJwwEntSldC& s = sc ? NewEntity(EntSldC, EntSldCN, kEntSldC)
-                        : NewEntity(EntSldE, EntSldEN, kEntSldE);
-    arcSolid(s);
-    s.fl = WordInt(8);
-    EndEntity();
-    return;
-  }
-  const bool so = w0 == u"so"sv;
-  if ((so || w0 == u"sg"sv) && n >= 9) {
-    TJwwEntSldD& s = so ? NewEntity(EntSldO, EntSldON, kEntSldO)
-                        : NewEntity(EntSldG, EntSldGN, kEntSldG);
-    arcSolid(s);
-    s.ri = WordNum(8);
-    EndEntity();
-    return;
-  }
-  if (n == 4) ReadLine();
-  // Any other line means nothing to us.
+}
+
+// The arc solids share their first seven numbers; the eighth is a code or an inner radius.
+template <class T>
+void TJGdata::ReadArcSolid(T& s) {
+  s.Color = w_SlCol;
+  s.cx = WordNum(1);
+  s.cy = WordNum(2);
+  s.cr = WordNum(3);
+  s.he = WordNum(4);
+  s.ka = WordNum(5);
+  s.sa = WordNum(6);
+  s.da = WordNum(7);
 }
 
 void TJGdata::ReadLayerName(const std::u16string& w0) {
@@ -813,9 +555,9 @@ void TJGdata::ReadLayerName(const std::u16string& w0) {
   // The words are joined again with one blank each, a trailing empty word giving a trailing
   // blank.
   dst->assign(Tail(w0, 3));
-  for (std::size_t i = 1; i < words_.Count(); ++i) {
+  for (std::size_t i = 1; i < reader_->Count(); ++i) {
     dst->push_back(u' ');
-    platform::DecodeBytes(form_, words_.Word(i), *dst);
+    platform::DecodeBytes(reader_->Form(), reader_->Word(i), *dst);
   }
 }
 

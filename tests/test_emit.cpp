@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "tests/testutil.h"
@@ -15,9 +16,9 @@
 
 struct TJGdataTestAccess {
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
-  static void WorkerFrom(TJGdata& d, int32_t n) { d.workerFrom_ = n; }
-  static void Workers(TJGdata& d, int32_t n) { d.workers_ = n; }
-  static bool HandsOver(const TJGdata& d) { return d.numberLines_ != nullptr; }
+  static void WorkerFrom(TJGdata& d, int32_t n) { d.emitter_->workersFrom = n; }
+  static void Workers(TJGdata& d, int32_t n) { d.emitter_->workers = n; }
+  static bool HandsOver(const TJGdata& d) { return d.emitter_->Walking(); }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
   // index, and for every line of it a search for the next one. Quadratic, kept only to check
@@ -636,7 +637,10 @@ std::u16string ManyEntities(int n) {
     switch (i % 9) {
       case 0: t += "ci" + num() + num() + num(); break;
       case 1: t += "ci" + num() + num() + num() + " 0.5 2.25 0.6 0"; break;
-      case 2: t += "ch" + num() + num() + " 1 0 \"\xE9\x83\xA8\xE5\xB1\x8B " + std::to_string(i); break;
+      case 2:  // now and then a text too long to be handed over: the walk writes that line
+        t += "ch" + num() + num() + " 1 0 \"\xE9\x83\xA8\xE5\xB1\x8B " + std::to_string(i) +
+             (i % 27 == 2 ? std::string(60, 'x') : "");
+        break;
       case 3: t += "pt" + num() + num() + " 2 0 3"; break;
       case 4: t += "sl" + num() + num() + num() + num() + num() + num(); break;
       case 5:  // a dimension, every other one with a blank text (its measured length)

@@ -125,8 +125,7 @@ TEST(CommandBuffer, GrowsInBlocksOfThousandLines) {
 TEST(CommandBuffer, SendingOneOfItsOwnLinesAcrossTheGrowthStep) {
   TJGdata d;
   for (int i = 0; i < 1000; ++i) d.SendMem(u"line " + IntToText(i));
-  const std::u16string& first = d.t_Mem[0];
-  d.SendMem(first);  // the array moves while this line is appended
+  d.SendMem(std::u16string(d.t_Mem[0]));  // the array moves while this line is appended
   EXPECT_EQ(d.t_Mem[1000], u"line 0");
 }
 

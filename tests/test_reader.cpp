@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "exchange/JwwRecords.h"
 #include "platform/files.h"
 #include "tests/test_reader_support.h"
 
@@ -292,6 +293,52 @@ TEST(ReaderWords, WordsBeyondTheFourHundredthAreDropped) {
   EXPECT_TRUE(w[399].empty());
   EXPECT_EQ(Acc::Split(d, u"ci 1 2 3"), 4u);
   EXPECT_TRUE(w[4].empty());
+}
+
+// A rule that reads a word its record's entry does not name would read 0 from a line read ahead
+// (only the named words are read there): it stops the program instead, on either path.
+TEST(ReaderRecordTable, AWordTheTableDoesNotNameStopsTheProgram) {
+  using As = Acc::As;
+  const jww::Record& circle = *jww::FindRecord("ci", 4);
+  const jww::Record& mark = *jww::FindRecord("pt", 6);
+  const jww::Record& text = *jww::FindRecord("ch", 6);
+  TJGdata d;
+  // What the entries name reads.
+  Acc::AskWord(d, "ci 1 2 3", circle, 3, As::kNumber);
+  Acc::AskWord(d, "pt 1 2 3 4 5", mark, 5, As::kInteger);
+  Acc::AskWord(d, "ch 1 2 3 4 \"a", text, 5, As::kText);
+  const char* why = "does not name";
+  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", circle, 3, As::kInteger), why);
+  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", circle, 4, As::kNumber), why);
+  EXPECT_DEATH(Acc::AskWord(d, "pt 1 2 3 4 5", mark, 5, As::kNumber), why);
+  EXPECT_DEATH(Acc::AskWord(d, "ch 1 2 3 4 \"a", text, 1, As::kText), why);
+  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", circle, 12, As::kNumber), why);
+}
+
+TEST(ReaderRecordTable, KeywordsAndWordCounts) {
+  const struct {
+    const char* w0;
+    std::size_t n;
+    const jww::Record* want;
+  } cases[] = {
+      {"ci", 4, jww::FindRecord("ci", 4)}, {"ci", 5, nullptr}, {"ci", 7, nullptr},
+      {"ch", 4, &jww::LineRecord()},      {"sl", 4, &jww::LineRecord()},
+      {"sl", 6, nullptr},                  {"sl", 8, nullptr},
+      {"xy", 4, nullptr},                  {"c", 6, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.w0) + " " + std::to_string(c.n));
+    EXPECT_EQ(jww::FindRecord(c.w0, c.n), c.want);
+  }
+  EXPECT_EQ(jww::FindRecord("ci", 8)->entity, jww::Entity::kArc);
+  for (const char* k : {"ci", "pt", "sl", "ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz",
+                        "c2", "BL", "sc", "se", "so", "sg"})
+    EXPECT_TRUE(jww::IsEntityKeyword(k)) << k;
+  for (const char* k : {"c", "cn", "cc", "lg", "pl", "hk", "Bl", "ci "})
+    EXPECT_FALSE(jww::IsEntityKeyword(k)) << k;
+  const char16_t* keys[] = {u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2"};
+  for (int32_t code = 0; code < 10; ++code)
+    EXPECT_EQ(std::u16string(jww::TextKeyword(code)), keys[code]);
 }
 
 TEST(ReaderWords, BlankLinesAndUnknownRecordsChangeNothing) {

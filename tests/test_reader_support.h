@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwLineReader.h"
 #include "tests/testutil.h"
 
 // The attribute state, mirrored so that tests can read and set it as a whole.
@@ -30,30 +31,28 @@ struct ReaderState {
 struct TJGdataTestAccess {
   // The reader splits the bytes of a line; these take its UTF-16 text as UTF-8 bytes.
   static void Parse(TJGdata& d, const std::u16string& line) {
-    d.form_ = platform::ByteForm::Utf8;
-    d.ParseTempLine(testutil::U8(line));
+    d.reader_->ReadOne(d, testutil::U8(line), platform::ByteForm::Utf8);
   }
   static std::size_t Split(TJGdata& d, const std::u16string& line) {
-    d.form_ = platform::ByteForm::Utf8;
     line_ = testutil::U8(line);  // the words are views into it
-    const std::size_t n = d.SplitWords(line_);
+    d.reader_->ReadOne(d, line_, platform::ByteForm::Utf8);
     Words(d);
-    return n;
+    return d.reader_->Count();
   }
   // The whole table, decoded; the same vector, brought up to date by every Split.
   static const std::vector<std::u16string>& Words(const TJGdata& d) {
     static std::vector<std::u16string> words;
     words.assign(jww::LineWords::kMaxWords, std::u16string());
     for (std::size_t k = 0; k < words.size(); ++k)
-      platform::DecodeBytes(platform::ByteForm::Utf8, d.words_.Word(k), words[k]);
+      platform::DecodeBytes(platform::ByteForm::Utf8, d.reader_->Word(k), words[k]);
     return words;
   }
   static inline std::string line_;
   // Texts from `from` bytes on are read ahead by `workers` threads in blocks of `block` bytes.
   static void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers) {
-    d.aheadFrom_ = from;
-    d.aheadBlock_ = block;
-    d.aheadWorkers_ = workers;
+    d.reader_->aheadFrom = from;
+    d.reader_->aheadBlock = block;
+    d.reader_->aheadWorkers = workers;
   }
 
   static ReaderState State(const TJGdata& d) {
@@ -103,6 +102,20 @@ struct TJGdataTestAccess {
   }
 
   static std::string Dump(const TJGdata& d);
+
+  // Word k of a line read as record r: as a number, an integer or a text.
+  enum class As { kNumber, kInteger, kText };
+  static void AskWord(TJGdata& d, const std::string& line, const jww::Record& r, std::size_t k,
+                      As as) {
+    line_ = line;
+    jww::LineReader& reader = *d.reader_;
+    reader.ReadOne(d, line_, platform::ByteForm::Utf8);
+    reader.Use(r);
+    std::u16string text;
+    if (as == As::kNumber) (void)d.WordNum(k);
+    if (as == As::kInteger) (void)d.WordInt(k);
+    if (as == As::kText) d.WordText(k, text);
+  }
 };
 
 namespace readertest {

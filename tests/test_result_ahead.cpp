@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/JwwEmitter.h"
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
@@ -15,11 +16,11 @@
 
 struct TJGdataTestAccess {
   static void Threads(TJGdata& d, int32_t workers) {
-    d.workerFrom_ = 1;
-    d.workers_ = workers;
-    d.resultAheadFrom_ = 1;
+    d.emitter_->workersFrom = 1;
+    d.emitter_->workers = workers;
+    d.emitter_->resultAheadFrom = 1;
   }
-  static bool Ahead(const TJGdata& d) { return d.resultAhead_ != nullptr; }
+  static bool Ahead(const TJGdata& d) { return d.emitter_->WritingAhead(); }
 };
 
 namespace {

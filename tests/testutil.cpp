@@ -37,7 +37,7 @@ std::u16string U16(const std::string& utf8) {
   return r;
 }
 
-std::string U8(const std::u16string& s) {
+std::string U8(std::u16string_view s) {
   std::string r;
   platform::detail::EncodeUtf8(s, r);
   return r;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testutil {
@@ -31,5 +32,5 @@ void SetReadOnly(const std::u16string& path, bool readOnly);
 std::u16string FixturePath(const std::u16string& name);
 
 std::u16string U16(const std::string& utf8);
-std::string U8(const std::u16string& s);
+std::string U8(std::u16string_view s);
 }  // namespace testutil

@@ -8,15 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwLineReader.h"
 #include "platform/files.h"
 
 // The re-emission walk one entity at a time, to see which entities the writer sends and which
 // it refuses (degenerate geometry, blocks).
 struct TJGdataTestAccess {
-  static bool IsStateLine(const std::u16string& s) {
+  static bool IsStateLine(std::u16string_view s) {
     if (s.size() < 2) return false;
     const std::u16string_view k(s.data(), 2);
     return k == u"lg" || k == u"ly" || k == u"lc" || k == u"lt" || k == u"lw" || k == u"cn" ||
@@ -41,9 +43,9 @@ struct TJGdataTestAccess {
   }
   // Reads any text ahead on two threads, in blocks of a few lines.
   static void ReadAheadAlways(TJGdata& d) {
-    d.aheadFrom_ = 0;
-    d.aheadBlock_ = 61;
-    d.aheadWorkers_ = 2;
+    d.reader_->aheadFrom = 0;
+    d.reader_->aheadBlock = 61;
+    d.reader_->aheadWorkers = 2;
   }
 };
 

@@ -1,0 +1,96 @@
+#include "exchange/JwwEmitter.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "platform/parallel.h"
+#include "platform/tuning.h"
+
+namespace jww {
+
+Emitter::Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas)
+    : workersFrom(platform::tuning::kNumberWorkersFrom),
+      resultAheadFrom(platform::tuning::kResultAheadFrom),
+      mem_(mem),
+      memN_(memN),
+      arenas_(arenas) {}
+
+Emitter::~Emitter() { AbortWalk(); }
+
+void Emitter::BeginWalk(int32_t entities, platform::Encoding encoding) {
+  if (lines_ != nullptr || entities < workersFrom) return;
+  // With a single CPU the workers would only take turns with the walk.
+  const int n = workers > 0 ? workers : platform::tuning::NumberWorkers(platform::UsableCpus());
+  if (n == 0) return;
+  try {
+    lines_ = std::make_unique<NumberLines>(mem_, arenas_, n);
+  } catch (const std::system_error&) {
+    return;  // no thread: the walk writes every line itself
+  }
+  if (writer_ != nullptr) {
+    // Written ahead since an earlier walk, which the lines may have moved since.
+    const auto hold = writer_->HoldLines();
+    writer_->Moved(mem_.data());
+  } else if (!readPath_.empty() && entities >= resultAheadFrom) {
+    StartWriter(encoding);
+  }
+  if (writer_ != nullptr) {
+    lines_->OnReady([this](int32_t upTo) {
+      if (writer_ != nullptr) writer_->Ready(static_cast<std::size_t>(upTo));
+    });
+  }
+}
+
+void Emitter::StartWriter(platform::Encoding encoding) {
+  try {
+    writer_ = std::make_unique<platform::GrowingTextFile>(
+        readPath_, encoding, mem_.data(), static_cast<std::size_t>(std::max(memN_, 0)));
+  } catch (const std::system_error&) {
+    writer_.reset();  // no thread: the save writes it all, as ever
+  }
+}
+
+void Emitter::MakeRoom() {
+  const auto hold = writer_->HoldLines();
+  mem_.reserve(std::max(mem_.capacity() * 2, static_cast<std::size_t>(memN_) + kRoom));
+  writer_->Moved(mem_.data());
+}
+
+void Emitter::EndWalk() {
+  if (lines_ != nullptr) {
+    lines_->Drain();
+    lines_.reset();
+  }
+  if (writer_ != nullptr) {
+    writer_->Ready(static_cast<std::size_t>(std::max(memN_, 0)));
+    writer_->CatchUp();
+  }
+}
+
+void Emitter::AbortWalk() noexcept {
+  lines_.reset();
+  writer_.reset();
+}
+
+void Emitter::Drop() {
+  // The target stays as it is, whatever happens here; the lines stay in the buffer until the
+  // caller empties it.
+  const std::unique_ptr<platform::GrowingTextFile> writer = std::move(writer_);
+  // The workers end too: their arenas go with the buffer's lines, and what the walk still
+  // sends it writes itself.
+  if (lines_ != nullptr) {
+    const std::unique_ptr<NumberLines> lines = std::move(lines_);
+    lines->Drain();
+  }
+}
+
+bool Emitter::Save(const std::u16string& fn, platform::Encoding encoding, const Line* lines,
+                   std::size_t count) {
+  if (writer_ == nullptr) return false;
+  const std::unique_ptr<platform::GrowingTextFile> writer = std::move(writer_);
+  return count > 0 && writer->Path() == fn && writer->FileEncoding() == encoding &&
+         writer->Finish(lines, count);
+}
+
+}  // namespace jww

@@ -1,0 +1,142 @@
+// Work side by side: the parts, the split at LF, and the threads following the CPUs this process
+// may use (under `taskset -c 0` nothing starts a thread that would only take turns).
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwEmitter.h"
+#include "exchange/JwwGaibu.h"
+#include "exchange/JwwLineReader.h"
+#include "platform/files.h"
+#include "platform/parallel.h"
+
+struct TJGdataTestAccess {
+  static unsigned AheadWorkers(const TJGdata& d) { return d.reader_->AheadWorkers(); }
+  static bool Walking(const TJGdata& d) { return d.emitter_->Walking(); }
+};
+
+namespace {
+
+// Runs the process (this thread, which asks) on its first usable CPU only, until the end of
+// the scope.
+class OneCpu {
+ public:
+  OneCpu() {
+#ifdef _WIN32
+    DWORD_PTR system = 0;
+    ok_ = GetProcessAffinityMask(GetCurrentProcess(), &old_, &system) && old_ != 0 &&
+          SetProcessAffinityMask(GetCurrentProcess(), old_ & (~old_ + 1));
+#else
+    ok_ = sched_getaffinity(0, sizeof old_, &old_) == 0;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &old_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    }
+    ok_ = ok_ && sched_setaffinity(0, sizeof one, &one) == 0;
+#endif
+  }
+  ~OneCpu() {
+#ifdef _WIN32
+    if (ok_) SetProcessAffinityMask(GetCurrentProcess(), old_);
+#else
+    if (ok_) sched_setaffinity(0, sizeof old_, &old_);
+#endif
+  }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+#ifdef _WIN32
+  DWORD_PTR old_ = 0;
+#else
+  cpu_set_t old_;
+#endif
+};
+
+TEST(Parallel, EveryPartRunsOnceAndAThrowComesBackAfterAll) {
+  for (const std::size_t parts : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+    std::vector<std::atomic<int>> runs(parts);
+    platform::SideBySide(parts, [&](std::size_t k) { ++runs[k]; });
+    for (std::size_t k = 0; k < parts; ++k) EXPECT_EQ(runs[k], 1) << k;
+  }
+  std::atomic<int> ended{0};
+  EXPECT_THROW(platform::SideBySide(6,
+                                    [&](std::size_t k) {
+                                      ++ended;
+                                      if (k == 3) throw std::runtime_error("part 3");
+                                    }),
+               std::runtime_error);
+  EXPECT_EQ(ended, 6);
+}
+
+TEST(Parallel, PartsBeginAfterALineFeed) {
+  const struct {
+    std::string text;
+    std::size_t parts;
+    std::vector<std::size_t> from;
+  } cases[] = {
+      {"aaaa\nbbbb\ncccc\ndddd\n", 4, {0, 10, 15, 20, 20}},
+      {"aaaa\nbbbb\ncccc\ndddd", 2, {0, 10, 19}},
+      {"no line feed at all", 3, {0, 19}},
+      {"a\n\n\n\n\n\n", 3, {0, 3, 5, 7}},
+      {"", 3, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<std::size_t> from = platform::SplitAtLf(c.text, c.parts);
+    EXPECT_EQ(from, c.from);
+    for (std::size_t k = 1; k + 1 < from.size(); ++k) EXPECT_EQ(c.text[from[k] - 1], '\n');
+  }
+}
+
+// On one CPU neither the reader nor the walk starts a thread, and the result is the same.
+TEST(Parallel, OneCpuStartsNoThreads) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i)
+    text += "ci " + std::to_string(i) + " 2 3\r\n" + std::to_string(i) + " 0 1 1\r\n";
+  const auto walk = [&](bool& handed) {
+    TJGdata d;
+    d.ParseTempText(std::u16string(text.begin(), text.end()));
+    handed = false;
+    platform::SetEscapeProbeForTests([&] {
+      handed = handed || TJGdataTestAccess::Walking(d);
+      return false;
+    });
+    d.S_Init();
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    platform::SetEscapeProbeForTests({});
+    return std::vector<std::u16string>(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
+  };
+  bool handed = false;
+  const unsigned all = platform::UsableCpus();
+  ASSERT_GE(all, 1u);
+  const std::vector<std::u16string> many = walk(handed);
+  EXPECT_EQ(handed, all > 1);
+  {
+    OneCpu one;
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(platform::UsableCpus(), 1u);
+    TJGdata d;
+    EXPECT_EQ(TJGdataTestAccess::AheadWorkers(d), 0u);
+    EXPECT_EQ(walk(handed), many);
+    EXPECT_FALSE(handed);
+  }
+  EXPECT_EQ(platform::UsableCpus(), all);
+}
+
+}  // namespace
