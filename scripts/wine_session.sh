@@ -1,6 +1,6 @@
 # A Wine prefix of our own and, where there is no screen, a private X server in which Kelvo's
-# dialog is driven by keyboard. Sourced (bash) by scripts/test_all.sh, scripts/run_sample.sh
-# and tests/host/run.sh.
+# dialog is driven by keyboard. Sourced (bash) by scripts/test_all.sh, scripts/run_sample.sh,
+# tests/host/run.sh and the end-to-end runs under tests/e2e/.
 
 kelvo_title='Kelvo－円弧半径変更'
 

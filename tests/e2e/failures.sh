@@ -47,14 +47,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP PIPE
 
-if [ -z "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX=$work/prefix
-  echo "failures: booting a temporary Wine prefix"
-  env -u DISPLAY wineboot -i >/dev/null 2>&1
-fi
-export WINEPREFIX
-
-source "$(dirname "$0")/../../scripts/xvfb.sh"
+# The caller's prefix, or a temporary one booted here; then a private X server on a free display.
+source "$(dirname "$0")/../../scripts/wine_session.sh"
+[ -n "${WINEPREFIX:-}" ] || export WINEPREFIX=$work/prefix
+kelvo_wine_prefix
 kelvo_xvfb_start "$work" || exit 1
 wineserver -k >/dev/null 2>&1
 wineserver -p >/dev/null 2>&1

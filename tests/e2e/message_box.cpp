@@ -19,33 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "window_text.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
-
-std::wstring Text(HWND h) {
-  wchar_t buf[2048] = {};
-  DWORD_PTR got = 0;
-  if (SendMessageTimeoutW(h, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
-                          3000, &got) == 0)
-    return L"<no answer>";
-  buf[2047] = L'\0';
-  return buf;
-}
-
-std::wstring Class(HWND h) {
-  wchar_t buf[256] = {};
-  GetClassNameW(h, buf, 256);
-  return buf;
-}
+using e2e::Class;
+using e2e::Text;
+using e2e::Utf8;
 
 struct Box {
   HWND dialog = nullptr;

@@ -50,15 +50,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP PIPE
 
-if [ -z "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX=$work/prefix
-  echo "e2e: booting a temporary Wine prefix"
-  env -u DISPLAY wineboot -i >/dev/null 2>&1
-fi
-export WINEPREFIX
-
-# A private X server on a free display.
-source "$(dirname "$0")/../../scripts/xvfb.sh"
+# The caller's prefix, or a temporary one booted here; then a private X server on a free display.
+source "$(dirname "$0")/../../scripts/wine_session.sh"
+[ -n "${WINEPREFIX:-}" ] || export WINEPREFIX=$work/prefix
+kelvo_wine_prefix
 kelvo_xvfb_start "$work" || exit 1
 
 # The cases but those of display scaling lay the dialog out at 96 dpi, the layout's own.

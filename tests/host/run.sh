@@ -389,22 +389,21 @@ expect_error "no Wine" "Wine is not installed" \
   env KELVO_WINE=/nonexistent/wine "$host" --tool "$dir/tool/Kelvo.exe" --out "$dir/x.txt" "$sample"
 expect_error "over the input" "must go to a file of its own" \
   "$host" --tool "$dir/tool/Kelvo.exe" --out "$sample" "$sample"
-# A tool that ends with an error status (as a crash does): said so, no new drawing.
-printf '#!/bin/sh\nexit 3\n' >"$dir/crashing-wine"
-chmod +x "$dir/crashing-wine"
-out=$(KELVO_WINE=$dir/crashing-wine "$host" --tool "$dir/tool/Kelvo.exe" --out "$dir/crash.txt" \
-  "$sample" 2>&1) && fail "a failing tool gave exit status 0"
-[[ $out == *"Kelvo.exe ended abnormally (exit code 3); the drawing is untouched"* ]] ||
-  fail "after a failing tool the host says: $(tail -n1 <<<"$out")"
-[ -f "$dir/crash.txt" ] && fail "a new drawing was written after a failing tool"
-# Exit code 1 is the tool's own told failure (a result it could not write): said as such.
-printf '#!/bin/sh\nexit 1\n' >"$dir/failing-wine"
-chmod +x "$dir/failing-wine"
-out=$(KELVO_WINE=$dir/failing-wine "$host" --tool "$dir/tool/Kelvo.exe" --out "$dir/told.txt" \
-  "$sample" 2>&1) && fail "a tool that told of a failure gave exit status 0"
-[[ $out == *"Kelvo.exe could not finish and told the user why (exit code 1)"* ]] ||
-  fail "after a told failure the host says: $(tail -n1 <<<"$out")"
-[ -f "$dir/told.txt" ] && fail "a new drawing was written after a told failure"
+# A tool that ends with exit code CODE (a stand-in for Wine that only exits): the host says
+# SAYS and writes no new drawing.
+expect_tool_exit() {
+  local code=$1 says=$2 out
+  printf '#!/bin/sh\nexit %s\n' "$code" >"$dir/exit$code-wine"
+  chmod +x "$dir/exit$code-wine"
+  out=$(KELVO_WINE=$dir/exit$code-wine "$host" --tool "$dir/tool/Kelvo.exe" \
+    --out "$dir/exit$code.txt" "$sample" 2>&1) && fail "a tool ending with $code gave exit status 0"
+  [[ $out == *"$says"* ]] || fail "after a tool ending with $code the host says: $(tail -n1 <<<"$out")"
+  [ -f "$dir/exit$code.txt" ] && fail "a new drawing was written after a tool ending with $code"
+}
+# An error status, as a crash gives.
+expect_tool_exit 3 "Kelvo.exe ended abnormally (exit code 3); the drawing is untouched"
+# Exit code 1 is the tool's own told failure (a result it could not write).
+expect_tool_exit 1 "Kelvo.exe could not finish and told the user why (exit code 1)"
 # Killed while the dialog is open: the host says so and writes no new drawing.
 rm -f "$dir/new.txt"
 start_host "$sample"

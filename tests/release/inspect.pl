@@ -72,19 +72,20 @@ sub pe_version {
   my ($res_rva) = unpack 'V', substr($d, $dirs + 16, 4);
   die "$path: no resources\n" unless $res_rva;
 
-  my @sections;
+  # The image's table of where each of its pieces lies in memory and in the file.
+  my @pieces;
   my $sh = $opt + $optsize;
   for my $i (0 .. $nsec - 1) {
-    need($d, $sh + 40 * $i, 40, 'a section header');
+    need($d, $sh + 40 * $i, 40, 'an entry of the table of pieces');
     my ($vsize, $va, $rawsize, $rawptr) = unpack 'x8 V V V V', substr($d, $sh + 40 * $i, 40);
-    push @sections, [$va, ($vsize > $rawsize ? $vsize : $rawsize), $rawptr];
+    push @pieces, [$va, ($vsize > $rawsize ? $vsize : $rawsize), $rawptr];
   }
   my $off = sub {
     my ($rva) = @_;
-    for my $s (@sections) {
+    for my $s (@pieces) {
       return $rva - $s->[0] + $s->[2] if $rva >= $s->[0] && $rva < $s->[0] + $s->[1];
     }
-    die "$path: address $rva lies in no section\n";
+    die "$path: address $rva lies in no piece of the image\n";
   };
 
   # The resource tree: type, then name, then language. RT_VERSION is type 16; the program has
