@@ -268,8 +268,14 @@ class Label : public Control {
   // Observers (tests) hear every repaint with the text painted.
   std::function<void(const std::u16string&)> OnRepaint;
 
+  // A text shown while the pointer rests on the label (a tooltip); empty: none. For the whole of
+  // a text that the label shows shortened.
+  void SetHint(const std::u16string& hint);
+  const std::u16string& Hint() const { return hint_; }
+
  private:
   TextAlign align_;
+  std::u16string hint_;
 };
 
 class Form {

@@ -735,6 +735,8 @@ TEST_F(Dialog, StatusLineShowsWhatOkWillDoInEveryMode) {
     const bool fits = f.LabelM->TextFits(c.status);
     EXPECT_TRUE(fits || c.shorter != nullptr) << "expected to fit: " << U8(c.status);
     EXPECT_EQ(U8(f.LabelM->Text()), U8(fits || c.shorter == nullptr ? c.status : c.shorter));
+    // Shortened, the whole text is the line's tooltip.
+    EXPECT_EQ(U8(f.LabelM->Hint()), fits ? "" : U8(c.status));
     EXPECT_TRUE(f.LabelM->TextFits(f.LabelM->Text()));
     // The preview only reads the model.
     EXPECT_EQ(radii, (std::vector<double>{f.JG->EntCirc[0].cr, f.JG->EntCirc[1].cr,
@@ -853,6 +855,7 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     f.Button1->Click();
     EXPECT_FALSE(f.Closed());
     EXPECT_EQ(U8(f.LabelM->Text()), U8(want));
+    EXPECT_EQ(U8(f.LabelM->Hint()), want == c.status.front() ? "" : U8(c.status.front()));
     EXPECT_EQ(f.Focused(), Box(f, c.focus));
     const auto size = static_cast<int32_t>(Box(f, c.focus)->Text().size());
     EXPECT_EQ(Box(f, c.focus)->Selection(), (platform::Edit::Range{0, size}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <commctrl.h>
 #include <imm.h>
 #endif
 
@@ -519,6 +521,41 @@ TEST(Form1Window, NativeWindowMatchesTheTable) {
 }
 
 HWND Hwnd(const Control& c) { return static_cast<HWND>(c.Handle()); }
+
+// The text of the tool of window tool in the tooltip window that form owns; nullopt without one.
+std::optional<std::wstring> TipText(HWND form, HWND tool) {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip != nullptr;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    if (GetWindow(tip, GW_OWNER) != form) continue;
+    wchar_t text[512] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = form;
+    ti.uId = reinterpret_cast<UINT_PTR>(tool);
+    ti.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    return std::wstring(text);
+  }
+  return std::nullopt;
+}
+
+// A label's hint is its window's tooltip: the form's one tooltip holds it as the label's tool
+// (the label tells of the pointer's moves), and an empty hint leaves nothing to show.
+TEST(Form1Window, LabelHintIsItsTooltip) {
+  Form f(Form1Def());
+  f.Show();
+  HWND h = static_cast<HWND>(f.Handle());
+  auto& label = Get<platform::Label>(f, u"LabelM");
+  EXPECT_NE(GetWindowLongPtrW(Hwnd(label), GWL_STYLE) & SS_NOTIFY, 0);
+  EXPECT_FALSE(TipText(h, Hwnd(label)).has_value()) << "a tooltip before any hint";
+  label.SetHint(u"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可");
+  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可"));
+  label.SetHint(u"半径は変わりません");
+  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"半径は変わりません"));
+  label.SetHint(u"");
+  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring());
+  f.Close();
+}
 
 // Hands what is queued to the dialog manager, as the message loop does.
 void Pump(HWND form) {

@@ -131,13 +131,29 @@ TRadiusChoice TForm1::ChoiceInDialog() const {
   return c;
 }
 
-std::u16string TForm1::RefusalFor(const TValueBox& refused, const TRadiusChoice& c) const {
-  return RefusalText(refused, static_cast<int32_t>(c.mode),
-                     [this](const std::u16string& t) { return LabelM->TextFits(t); });
+namespace {
+
+bool Anything(const std::u16string&) { return true; }
+
+}  // namespace
+
+std::u16string TForm1::RefusalFor(const TValueBox& refused, const TRadiusChoice& c,
+                                  const TextFits& fits) const {
+  return RefusalText(refused, static_cast<int32_t>(c.mode), fits);
+}
+
+// The most exact text that fits the line; where that is shortened, the whole one shows as the
+// line's tooltip.
+void TForm1::ShowStatus(const std::function<std::u16string(const TextFits&)>& text) {
+  const std::u16string shown = text([this](const std::u16string& t) { return LabelM->TextFits(t); });
+  const std::u16string whole = text(Anything);
+  if (LabelM->Text() != shown) LabelM->SetText(shown);
+  LabelM->SetHint(whole != shown ? whole : u"");
 }
 
 void TForm1::ShowStatus(const std::u16string& text) {
   if (LabelM->Text() != text) LabelM->SetText(text);
+  LabelM->SetHint(u"");
 }
 
 // What OK would do, or why it would refuse: the same reading of the boxes and the same rule as
@@ -148,16 +164,16 @@ void TForm1::UpdateStatus() {
   try {
     const TRadiusChoice c = ChoiceInDialog();
     const TValueBox* refused = FirstRefused(c);
+    if (refused != nullptr && (Refused || (TempRead && JG))) {
+      ShowStatus([&](const TextFits& fits) { return RefusalFor(*refused, c, fits); });
+      return;
+    }
     if (!TempRead || !JG) {
-      ShowStatus(Refused && refused != nullptr ? RefusalFor(*refused, c) : NotReadText);
+      ShowStatus(NotReadText);
       return;
     }
-    if (refused != nullptr) {
-      ShowStatus(RefusalFor(*refused, c));
-      return;
-    }
-    ShowStatus(PreviewText(SummarizeRadii(*JG, c),
-                           [this](const std::u16string& t) { return LabelM->TextFits(t); }));
+    const TRadiusSummary summary = SummarizeRadii(*JG, c);
+    ShowStatus([&](const TextFits& fits) { return PreviewText(summary, fits); });
   } catch (const std::bad_alloc&) {
     // Only the status line's news is lost; the dialog and OK work on.
   }
@@ -171,7 +187,7 @@ void TForm1::Button1Click() {
   if (const TValueBox* refused = FirstRefused(rv)) {
     // The dialog stays open; the user is told which value and why, and finds the focus there.
     Refused = true;
-    ShowStatus(RefusalFor(*refused, rv));
+    ShowStatus([&](const TextFits& fits) { return RefusalFor(*refused, rv, fits); });
     Box(*refused->value)->SetFocus();
     platform::DefaultBeep();
     return;

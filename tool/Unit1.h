@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,8 +76,11 @@ class TForm1 : public platform::Form {
   // The mode and the values as the dialog shows them now: the checked button decides the mode
   // (the first one when none is checked), each box's text its value.
   TRadiusChoice ChoiceInDialog() const;
-  std::u16string RefusalFor(const TValueBox& refused, const TRadiusChoice& c) const;
+  std::u16string RefusalFor(const TValueBox& refused, const TRadiusChoice& c,
+                            const std::function<bool(const std::u16string&)>& fits) const;
   void ShowStatus(const std::u16string& text);
+  void ShowStatus(
+      const std::function<std::u16string(const std::function<bool(const std::u16string&)>&)>& text);
 
  public:
   std::unique_ptr<TJGdata> JG;  // the drawing model, from FormShow to FormClose

@@ -93,6 +93,8 @@ bool Label::TextFits(const std::u16string& text) const {
 
 void detail::SystemBeep() {}
 
+void Label::SetHint(const std::u16string& hint) { hint_ = hint; }
+
 void Label::Repaint() {
   if (auto observer = OnRepaint) observer(text_);
 }

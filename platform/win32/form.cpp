@@ -183,6 +183,7 @@ struct FormNative {
   std::vector<std::pair<Color, HBRUSH>> brushes;
   int32_t dpi = kLayoutDpi;
   bool systemColors = false;           // the system's colours in place of ours
+  HWND tooltip = nullptr;              // the labels' hints, made with the first one
   const Control* settingText = nullptr;  // its change is the program's, not the user's
   Control* firstFocus = nullptr;         // the focus chosen before the window was seen
 
@@ -456,6 +457,7 @@ struct FormNative {
           const auto* lb = static_cast<const Label*>(c);
           // A label never wraps its text onto a second line.
           style |= static_cast<DWORD>(lb->Alignment() == TextAlign::Center ? SS_CENTER : SS_LEFTNOWORDWRAP);
+          style |= SS_NOTIFY;  // mouse moves reach it, for its hint
           break;
         }
       }
@@ -643,6 +645,33 @@ bool Label::TextFits(const std::u16string& text) const {
 }
 
 void detail::SystemBeep() { MessageBeep(MB_OK); }
+
+// One tooltip window for the form, one tool in it for each label with a hint; the tooltip
+// follows the pointer over the label itself (the label tells of mouse moves: SS_NOTIFY).
+void Label::SetHint(const std::u16string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  FormNative& n = FormNative::Of(Owner());
+  HWND form = FormNative::Hwnd(Owner());
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = form;
+  ti.uId = reinterpret_cast<UINT_PTR>(Handle());
+  ti.lpszText = const_cast<wchar_t*>(W(hint_));  // an empty text shows no tip
+  if (n.tooltip == nullptr) {
+    if (hint_.empty()) return;
+    n.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                                Instance(), nullptr);
+    if (n.tooltip == nullptr) return;  // no hint then; the label itself is whole
+    SendMessageW(n.tooltip, TTM_SETMAXTIPWIDTH, 0, 4096);  // one line
+    SendMessageW(n.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    return;
+  }
+  SendMessageW(n.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
 
 void Label::Repaint() {
   RedrawWindow(static_cast<HWND>(Handle()), nullptr, nullptr,
@@ -845,7 +874,7 @@ void Form::PressTab() {
 void Application::Initialize() {
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = sizeof icc;
-  icc.dwICC = ICC_STANDARD_CLASSES;
+  icc.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;  // the bar classes bring the tooltips
   InitCommonControlsEx(&icc);
   RegisterClasses();
 }
