@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <commctrl.h>
 #include <imm.h>
 #endif
 
@@ -77,10 +79,9 @@ TEST(Form1Layout, ButtonsInputMethodAndStatusLine) {
   EXPECT_FALSE(Get<platform::Button>(f, u"Button1").IsCancel());
   EXPECT_TRUE(Get<platform::Button>(f, u"Button2").IsCancel());
   EXPECT_FALSE(Get<platform::Button>(f, u"Button2").IsDefault());
-  for (const char16_t* e : {u"Edit1", u"Edit2", u"Edit3", u"Edit4", u"Edit5"})
+  // Every value box takes numbers only.
+  for (const char16_t* e : {u"Edit1", u"Edit2", u"Edit3", u"Edit4", u"Edit5", u"Edit6", u"Edit7"})
     EXPECT_EQ(Get<platform::Edit>(f, e).Ime(), platform::ImeMode::Disabled);
-  for (const char16_t* e : {u"Edit6", u"Edit7"})
-    EXPECT_EQ(Get<platform::Edit>(f, e).Ime(), platform::ImeMode::Normal);
   EXPECT_EQ(Get<platform::Label>(f, u"LabelM").Alignment(), platform::TextAlign::Center);
   EXPECT_EQ(Get<platform::Button>(f, u"Button1").Text(), u"ＯＫ (&Y)");
   EXPECT_EQ(Get<platform::Button>(f, u"Button2").Text(), u"キャンセル (&N)");
@@ -90,17 +91,25 @@ TEST(Form1Layout, ButtonsInputMethodAndStatusLine) {
   EXPECT_EQ(f.FontHeight(), 13);
 }
 
-// Tab walks the upper panel, then the buttons; of the radio buttons only the checked one is a
-// stop (the arrow keys move inside the group).
-TEST(Form1Layout, TabOrderFollowsTheCheckedRadioButton) {
+// Tab walks the upper panel mode by mode, each increment's minimum right after the increment,
+// then the buttons; of the radio buttons only the checked one is a stop (the arrow keys move
+// inside the group).
+TEST(Form1Layout, TabOrderGoesModeByMode) {
   Form f(Form1Def());
   f.Show();
-  EXPECT_EQ(Joined(Names(f.TabSequence())),
-            "RadioButton1 Edit1 Edit2 Edit3 Edit4 Edit5 Edit6 Edit7 Button1 Button2 ");
   EXPECT_EQ(f.Focused(), f.Find<Control>(u"RadioButton1"));
-  Get<platform::RadioButton>(f, u"RadioButton5").SetChecked(true);
-  EXPECT_EQ(Joined(Names(f.TabSequence())),
-            "Edit1 Edit2 Edit3 Edit4 RadioButton5 Edit5 Edit6 Edit7 Button1 Button2 ");
+  const std::vector<std::u16string> all = {
+      u"RadioButton1", u"Edit1", u"RadioButton2", u"Edit2", u"RadioButton3", u"Edit3",
+      u"RadioButton4", u"Edit4", u"Edit6", u"RadioButton5", u"Edit5", u"Edit7", u"Button1",
+      u"Button2"};
+  for (const char16_t* checked :
+       {u"RadioButton1", u"RadioButton2", u"RadioButton3", u"RadioButton4", u"RadioButton5"}) {
+    Get<platform::RadioButton>(f, checked).SetChecked(true);
+    std::vector<std::u16string> want;
+    for (const std::u16string& n : all)
+      if (n.rfind(u"Radio", 0) != 0 || n == checked) want.push_back(n);
+    EXPECT_EQ(Joined(Names(f.TabSequence())), Joined(want));
+  }
   f.Close();
 }
 
@@ -403,7 +412,7 @@ TEST(Form1Keys, TabWalksTheTabStopsRound) {
     f.PressTab();
     walk.push_back(f.Focused() != nullptr ? f.Focused()->Name() : u"nothing");
   }
-  EXPECT_EQ(Joined(walk), "Edit2 Edit3 Edit4 Edit5 Edit6 Edit7 Button1 Button2 RadioButton1 Edit1 ");
+  EXPECT_EQ(Joined(walk), "Edit2 Edit3 Edit4 Edit6 Edit5 Edit7 Button1 Button2 RadioButton1 Edit1 ");
   f.PressTab();
   EXPECT_EQ(Get<platform::Edit>(f, u"Edit2").Selection(), (platform::Edit::Range{0, 4}));
   f.Close();
@@ -501,9 +510,10 @@ TEST(Form1Window, NativeWindowMatchesTheTable) {
     EXPECT_EQ(r.bottom - r.top, c->Height());
     HWND parent = c->Parent() ? static_cast<HWND>(c->Parent()->Handle()) : h;
     EXPECT_EQ(GetParent(ch), parent);
-    if (auto* e = dynamic_cast<platform::Edit*>(c.get())) {
+    if (c->Kind() == platform::ControlKind::Edit) {
+      // No value box has an input context: the editor cannot be switched on there.
       HIMC imc = ImmGetContext(ch);
-      EXPECT_EQ(imc == nullptr, e->Ime() == platform::ImeMode::Disabled);
+      EXPECT_EQ(imc, nullptr);
       if (imc != nullptr) ImmReleaseContext(ch, imc);
     }
   }
@@ -511,6 +521,41 @@ TEST(Form1Window, NativeWindowMatchesTheTable) {
 }
 
 HWND Hwnd(const Control& c) { return static_cast<HWND>(c.Handle()); }
+
+// The text of the tool of window tool in the tooltip window that form owns; nullopt without one.
+std::optional<std::wstring> TipText(HWND form, HWND tool) {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip != nullptr;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    if (GetWindow(tip, GW_OWNER) != form) continue;
+    wchar_t text[512] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = form;
+    ti.uId = reinterpret_cast<UINT_PTR>(tool);
+    ti.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    return std::wstring(text);
+  }
+  return std::nullopt;
+}
+
+// A label's hint is its window's tooltip: the form's one tooltip holds it as the label's tool
+// (the label tells of the pointer's moves), and an empty hint leaves nothing to show.
+TEST(Form1Window, LabelHintIsItsTooltip) {
+  Form f(Form1Def());
+  f.Show();
+  HWND h = static_cast<HWND>(f.Handle());
+  auto& label = Get<platform::Label>(f, u"LabelM");
+  EXPECT_NE(GetWindowLongPtrW(Hwnd(label), GWL_STYLE) & SS_NOTIFY, 0);
+  EXPECT_FALSE(TipText(h, Hwnd(label)).has_value()) << "a tooltip before any hint";
+  label.SetHint(u"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可");
+  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可"));
+  label.SetHint(u"半径は変わりません");
+  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"半径は変わりません"));
+  label.SetHint(u"");
+  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring());
+  f.Close();
+}
 
 // Hands what is queued to the dialog manager, as the message loop does.
 void Pump(HWND form) {
@@ -562,7 +607,7 @@ TEST(Form1Window, TabDefaultFrameAndFocusMemory) {
   }
   EXPECT_EQ(walk, (std::vector<std::string>{
                       "RadioButton1/Button1", "Edit1/Button1", "Edit2/Button1", "Edit3/Button1",
-                      "Edit4/Button1", "Edit5/Button1", "Edit6/Button1", "Edit7/Button1",
+                      "Edit4/Button1", "Edit6/Button1", "Edit5/Button1", "Edit7/Button1",
                       "Button1/Button1", "Button2/Button2", "RadioButton1/Button1"}));
   Key(h, VK_TAB);
   DWORD from = 1, to = 0;

@@ -183,6 +183,7 @@ struct FormNative {
   std::vector<std::pair<Color, HBRUSH>> brushes;
   int32_t dpi = kLayoutDpi;
   bool systemColors = false;           // the system's colours in place of ours
+  HWND tooltip = nullptr;              // the labels' hints, made with the first one
   const Control* settingText = nullptr;  // its change is the program's, not the user's
   Control* firstFocus = nullptr;         // the focus chosen before the window was seen
 
@@ -456,6 +457,7 @@ struct FormNative {
           const auto* lb = static_cast<const Label*>(c);
           // A label never wraps its text onto a second line.
           style |= static_cast<DWORD>(lb->Alignment() == TextAlign::Center ? SS_CENTER : SS_LEFTNOWORDWRAP);
+          style |= SS_NOTIFY;  // mouse moves reach it, for its hint
           break;
         }
       }
@@ -525,6 +527,7 @@ LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       FormNative::SizeWindow(*f);
+      if (auto handler = f->OnDpiChanged) handler();
       return 0;
     }
     case WM_SETTINGCHANGE:
@@ -580,6 +583,9 @@ void Control::SetText(const std::u16string& text) {
   const Control* outer = std::exchange(n.settingText, this);
   SetWindowTextW(static_cast<HWND>(handle_), W(text_));
   n.settingText = outer;
+  if (auto* e = dynamic_cast<Edit*>(this)) {
+    if (auto handler = e->OnTextSet) handler();
+  }
 }
 
 // As the dialog manager moves the focus: an edit box gets its text selected, and the default
@@ -620,6 +626,51 @@ void RadioButton::SetChecked(bool checked) {
     }
   }
   SetRadioState(static_cast<HWND>(Handle()), checked);
+}
+
+// Measured as the static control draws it: in its font, on its client area.
+bool Label::TextFits(const std::u16string& text) const {
+  HWND h = static_cast<HWND>(Handle());
+  RECT rc{};
+  GetClientRect(h, &rc);
+  HDC dc = GetDC(h);
+  if (dc == nullptr) return false;  // unmeasured: the shortest text will do
+  HGDIOBJ old = SelectObject(dc, FormNative::Of(Owner()).font);
+  SIZE size{};
+  const BOOL measured =
+      GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return measured != FALSE && size.cx <= rc.right - rc.left;
+}
+
+void detail::SystemBeep() { MessageBeep(MB_OK); }
+
+// One tooltip window for the form, one tool in it for each label with a hint; the tooltip
+// follows the pointer over the label itself (the label tells of mouse moves: SS_NOTIFY).
+void Label::SetHint(const std::u16string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  FormNative& n = FormNative::Of(Owner());
+  HWND form = FormNative::Hwnd(Owner());
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = form;
+  ti.uId = reinterpret_cast<UINT_PTR>(Handle());
+  ti.lpszText = const_cast<wchar_t*>(W(hint_));  // an empty text shows no tip
+  if (n.tooltip == nullptr) {
+    if (hint_.empty()) return;
+    n.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                                Instance(), nullptr);
+    if (n.tooltip == nullptr) return;  // no hint then; the label itself is whole
+    SendMessageW(n.tooltip, TTM_SETMAXTIPWIDTH, 0, 4096);  // one line
+    SendMessageW(n.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    return;
+  }
+  SendMessageW(n.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void Label::Repaint() {
@@ -754,8 +805,10 @@ void Form::Show() {
   if (auto handler = OnShow) handler();
   HWND h = static_cast<HWND>(handle_);
   // Moved by OnShow onto a display of another dpi.
-  if (const int32_t dpi = WindowDpi(h); dpi != FormNative::Of(*this).dpi)
+  if (const int32_t dpi = WindowDpi(h); dpi != FormNative::Of(*this).dpi) {
     FormNative::Layout(*this, dpi, true);
+    if (auto handler = OnDpiChanged) handler();
+  }
   KeepOnScreen();
   ShowWindow(h, SW_SHOWNORMAL);
   UpdateWindow(h);
@@ -821,7 +874,7 @@ void Form::PressTab() {
 void Application::Initialize() {
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = sizeof icc;
-  icc.dwICC = ICC_STANDARD_CLASSES;
+  icc.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;  // the bar classes bring the tooltips
   InitCommonControlsEx(&icc);
   RegisterClasses();
 }
