@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -21,28 +23,47 @@ namespace {
 using posix::FromUtf8Path;
 using posix::ToUtf8Path;
 
-// iconv with the code page's own names; the descriptor is made once per direction.
+// iconv with the code page's own names, one converter per direction, opened when first needed.
+// One that could not be opened is tried again at the next call, so that a moment without memory
+// is not taken for the rest of the run: no memory to open it throws std::bad_alloc, any other
+// failure makes the conversion fail (the read or the save with it), never a '?'.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  constexpr Converter(const char* to, const char* from) : to_(to), from_(from) {}
   ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    if (opened_) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // The caller holds g_iconvMutex.
+  bool Ready() {
+    if (opened_) return true;
+    const iconv_t cd = iconv_open(to_, from_);
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      cd_ = cd;
+      opened_ = true;
+      return true;
+    }
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return false;
+  }
   iconv_t get() const { return cd_; }
 
  private:
-  iconv_t cd_;
+  const char* to_;
+  const char* from_;
+  iconv_t cd_ = nullptr;
+  bool opened_ = false;
 };
 
 std::mutex g_iconvMutex;
+Converter g_toUnicode("UTF-16LE", "CP932");
+Converter g_fromUnicode("CP932", "UTF-16LE");
 
 // Runs a conversion of n bytes from in to out (which must be large enough); false when the
-// input is not valid in the source encoding or incomplete. The caller holds g_iconvMutex.
-bool Convert(const Converter& conv, const char* in, std::size_t n, std::string& out) {
-  if (!conv.valid()) return false;
+// input is not valid in the source encoding or incomplete. The caller holds g_iconvMutex and
+// has made the converter ready.
+bool Convert(Converter& conv, const char* in, std::size_t n, std::string& out) {
   iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
   char* ip = const_cast<char*>(in);
   std::size_t inLeft = n;
@@ -64,9 +85,9 @@ bool AnsiByUnits() { return true; }
 
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  static Converter conv("UTF-16LE", "CP932");
+  if (!g_toUnicode.Ready()) return false;
   std::string buf(n * 2 + 16, '\0');
-  if (!Convert(conv, p, n, buf)) return false;
+  if (!Convert(g_toUnicode, p, n, buf)) return false;
   out.reserve(out.size() + buf.size() / 2);
   for (std::size_t i = 0; i + 1 < buf.size(); i += 2) {
     out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[i]) |
@@ -75,10 +96,10 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   return true;
 }
 
-void EncodeAnsiText(std::u16string_view s, std::string& out) {
+bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  static Converter to("CP932", "UTF-16LE");
-  static Converter back("UTF-16LE", "CP932");
+  const bool ascii = std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+  if (!ascii && !(g_fromUnicode.Ready() && g_toUnicode.Ready())) return false;
   // One UTF-16 unit at a time, as Windows converts without best fit: a unit that does not come
   // back as itself (none at all, or only a look-alike such as a backslash for a yen sign) is
   // one '?'. CP932 has no character outside the basic plane, so each half of a surrogate pair
@@ -91,8 +112,8 @@ void EncodeAnsiText(std::u16string_view s, std::string& out) {
     const char unit[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
     std::string bytes(8, '\0');
     std::string again(8, '\0');
-    const bool same = Convert(to, unit, 2, bytes) &&
-                      Convert(back, bytes.data(), bytes.size(), again) && again.size() == 2 &&
+    const bool same = Convert(g_fromUnicode, unit, 2, bytes) &&
+                      Convert(g_toUnicode, bytes.data(), bytes.size(), again) && again.size() == 2 &&
                       again[0] == unit[0] && again[1] == unit[1];
     if (same) {
       out += bytes;
@@ -100,6 +121,7 @@ void EncodeAnsiText(std::u16string_view s, std::string& out) {
       out.push_back('?');
     }
   }
+  return true;
 }
 
 bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
