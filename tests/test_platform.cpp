@@ -1,12 +1,21 @@
 // Text files in every encoding, strict decoding, line splitting and the atomic write.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -105,6 +114,33 @@ TEST(ReadTextFile, MissingFileOrFolderFails) {
   testutil::MakeDir(dir.Path(u"folder"));
   EXPECT_FALSE(ReadBack(dir.Path(u"folder")).r.ok);
 }
+
+#ifndef _WIN32
+// A FIFO in place of a file: opening it for reading as a file is opened would wait for a writer
+// forever, with the dialog never shown. It reads as unreadable, at once.
+TEST(ReadTextFile, FifoReadsAsUnreadableAtOnce) {
+  TempDir dir;
+  const std::string fifo = testutil::U8(dir.Path(u"fifo"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // Should the read wait all the same, a writer comes after two seconds and lets it go, so that
+  // the test fails instead of hanging.
+  std::atomic<bool> done{false};
+  std::atomic<bool> rescued{false};
+  std::thread rescuer([&] {
+    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done) return;
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    rescued = fd >= 0;
+    if (fd >= 0) close(fd);
+  });
+  const Read r = ReadBack(dir.Path(u"fifo"));
+  done = true;
+  rescuer.join();
+  EXPECT_FALSE(rescued) << "the read waited for a writer";
+  EXPECT_FALSE(r.r.ok);
+  EXPECT_TRUE(r.lines.empty());
+}
+#endif
 
 TEST(WriteTextFile, ExactBytesInEachEncoding) {
   TempDir dir;

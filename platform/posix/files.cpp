@@ -126,7 +126,9 @@ bool EncodeAnsiText(std::u16string_view s, std::string& out) {
 
 bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
   const std::string p = ToUtf8Path(path);
-  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, forever; only a regular file is read,
+  // and for one the flag changes nothing.
+  const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;

@@ -75,6 +75,12 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
     error = "cannot open the file (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
+  // Only a file on a disk: a pipe or a device would be read until someone writes to it.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    error = "not a disk file";
+    CloseHandle(h);
+    return false;
+  }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) {
     error = "cannot size the file";
