@@ -142,6 +142,57 @@ TEST(ReadTextFile, FifoReadsAsUnreadableAtOnce) {
 }
 #endif
 
+// The start of a file only: whole lines within the limit, in every encoding, also where the
+// limit falls inside a character; a file that ends within it reads as ReadTextFile reads it.
+TEST(ReadTextFileHead, WholeLinesWithinTheLimit) {
+  TempDir dir;
+  const std::string ja = testutil::U8(kJapanese);  // three bytes a character in UTF-8
+  const auto utf16le = [](std::u16string_view s) {
+    std::string b = "\xFF\xFE";
+    for (const char16_t c : s) b += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return b;
+  };
+  const auto utf16be = [](std::u16string_view s) {
+    std::string b = "\xFE\xFF";
+    for (const char16_t c : s) b += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    return b;
+  };
+  struct Case {
+    std::string bytes;
+    std::size_t most;
+    std::vector<std::u16string> lines;
+  };
+  const std::u16string two = u"10\r\n" + kJapanese + u"\r\n" + kJapanese;
+  const std::vector<Case> cases = {
+      {"10\r\n20\r\n30", 100, {u"10", u"20", u"30"}},     // within: the last line too
+      {"10\r\n20\r\n30", 10, {u"10", u"20", u"30"}},      // exactly the limit
+      {"10\r\n20\r\n30", 9, {u"10", u"20"}},              // the last line cut: left out
+      {"10\r\n20\r\n30", 7, {u"10", u"20"}},
+      {"10\r\n20\r\n30", 5, {u"10"}},                     // cut between CR and LF
+      {"10\n20\r30\r\n", 8, {u"10", u"20"}},
+      {"1234567890", 4, {}},                               // no whole line within
+      {"\xEF\xBB\xBF" "10\r\n" + ja + "\r\n" + ja, 3 + 4 + ja.size() + 2 + 4,
+       {u"10", kJapanese}},                                // cut inside a character
+      {"10\r\n\x90\x7D\x96\xCA\r\n\x90\x7D", 10, {u"10", U16("図面")}},  // CP932, cut inside one
+      {utf16le(two), 2 + 2 * (4 + kJapanese.size() + 2) + 3, {u"10", kJapanese}},
+      {utf16be(two), 2 + 2 * (4 + kJapanese.size() + 2) + 3, {u"10", kJapanese}},
+      {utf16le(u"12345"), 7, {}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const std::u16string path = dir.Path(U16("head" + std::to_string(k)));
+    testutil::WriteBytes(path, cases[k].bytes);
+    std::vector<std::u16string> lines = {u"stale"};
+    const platform::ReadResult r = platform::ReadTextFileHead(path, cases[k].most, lines);
+    EXPECT_TRUE(r.ok) << "case " << k << ": " << r.error;
+    EXPECT_EQ(lines, cases[k].lines) << "case " << k;
+  }
+  // What cannot be read or decoded fails as it does for ReadTextFile.
+  std::vector<std::u16string> lines;
+  EXPECT_FALSE(platform::ReadTextFileHead(dir.Path(u"none"), 100, lines).ok);
+  testutil::WriteBytes(dir.Path(u"bad"), "10\r\n\xEF\xBB\r\n");
+  EXPECT_FALSE(platform::ReadTextFileHead(dir.Path(u"bad"), 100, lines).ok);
+}
+
 TEST(WriteTextFile, ExactBytesInEachEncoding) {
   TempDir dir;
   const std::vector<std::u16string> lines = {u"hd", kJapanese, u"\U0001F600"};
