@@ -50,10 +50,12 @@ std::size_t WholeLines(std::string_view b) {
 }  // namespace
 
 ReadResult ReadTextFileHead(const std::u16string& path, std::size_t most,
-                            std::vector<std::u16string>& lines) {
+                            std::vector<std::u16string>& lines, std::string* whole) {
   lines.clear();
+  if (whole != nullptr) whole->clear();
   ReadResult r;
   std::string bytes;
+  bool cut = false;
   const bool read = detail::WithFile(path, r.error, [&](std::size_t, const detail::ReadAt& readAt) {
     // One byte more than is read tells whether the file goes on.
     bytes.assign(most + 1, '\0');
@@ -64,13 +66,16 @@ ReadResult ReadTextFileHead(const std::u16string& path, std::size_t most,
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
     }
-    bytes.resize(done > most ? WholeLines(std::string_view(bytes).substr(0, most)) : done);
+    cut = done > most;
+    bytes.resize(cut ? WholeLines(std::string_view(bytes).substr(0, most)) : done);
     return true;
   });
   if (!read) return r;
   std::u16string text;
   r = DecodeText(bytes, text);
-  if (r.ok) ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
+  if (!r.ok) return r;
+  ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
+  if (whole != nullptr && !cut) *whole = std::move(bytes);
   return r;
 }
 

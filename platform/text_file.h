@@ -24,9 +24,11 @@ ReadResult ReadTextFile(const std::u16string& path, std::u16string& text);
 // Reads only the start of a text file, for a file that is of use only there (the settings): at
 // most `most` bytes. A longer file is cut after the last line end within them, so that only
 // whole lines are read (none, when the first line is longer); the lines are then decoded as
-// ReadTextFile does. The memory it takes is bounded by `most`, however large the file.
+// ReadTextFile does. The memory it takes is bounded by `most`, however large the file. Where
+// bytes is given, it gets the file's bytes when the file ended within the limit and was
+// decoded, and is emptied otherwise.
 ReadResult ReadTextFileHead(const std::u16string& path, std::size_t most,
-                            std::vector<std::u16string>& lines);
+                            std::vector<std::u16string>& lines, std::string* bytes = nullptr);
 
 // Checks the bytes of a whole text file in storage as DecodeText does, without decoding them:
 // text is then the part to split (behind the byte-order mark) and form its form. A UTF-16 file,

@@ -182,9 +182,12 @@ TEST(ReadTextFileHead, WholeLinesWithinTheLimit) {
     const std::u16string path = dir.Path(U16("head" + std::to_string(k)));
     testutil::WriteBytes(path, cases[k].bytes);
     std::vector<std::u16string> lines = {u"stale"};
-    const platform::ReadResult r = platform::ReadTextFileHead(path, cases[k].most, lines);
+    std::string bytes = "stale";
+    const platform::ReadResult r = platform::ReadTextFileHead(path, cases[k].most, lines, &bytes);
     EXPECT_TRUE(r.ok) << "case " << k << ": " << r.error;
     EXPECT_EQ(lines, cases[k].lines) << "case " << k;
+    // The bytes only of a file read to its end.
+    EXPECT_EQ(bytes, cases[k].bytes.size() <= cases[k].most ? cases[k].bytes : "") << "case " << k;
   }
   // What cannot be read or decoded fails as it does for ReadTextFile.
   std::vector<std::u16string> lines;
