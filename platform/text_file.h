@@ -70,6 +70,10 @@ inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16
                           Encoding encoding) {
   return WriteTextFile(path, lines.data(), lines.size(), encoding);
 }
+// The bytes WriteTextFile writes for these lines, for a file small enough to hold at once (to
+// tell whether writing it would change it); false where they cannot be converted (see
+// detail::EncodeLines).
+bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding, std::string& bytes);
 
 namespace detail {
 // Reads up to n bytes of an open file at offset into to: the bytes read, 0 at its end, -1 on

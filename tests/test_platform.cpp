@@ -203,6 +203,9 @@ TEST(WriteTextFile, ExactBytesInEachEncoding) {
   ASSERT_TRUE(platform::WriteTextFile(u, lines, Encoding::Utf8));
   EXPECT_EQ(testutil::ReadBytes(u),
             "\xEF\xBB\xBFhd\r\n" + testutil::U8(kJapanese) + "\r\n\xF0\x9F\x98\x80\r\n");
+  std::string bytes;
+  ASSERT_TRUE(platform::TextFileBytes(lines, Encoding::Utf8, bytes));
+  EXPECT_EQ(bytes, testutil::ReadBytes(u));
 
   const std::u16string a = dir.Path(u"ansi.txt");
   ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, Encoding::Ansi));

@@ -175,7 +175,12 @@ bool FileExists(const std::u16string& path) {
 
 bool RemoveFile(const std::u16string& path) {
   if (path.empty()) return false;
-  const std::string p = ToUtf8Path(path);
+  std::string p;
+  try {
+    p = ToUtf8Path(path);
+  } catch (const std::bad_alloc&) {
+    return false;  // as promised: a failure, never an exception
+  }
   struct stat st {};
   if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   // Windows refuses to delete a read-only file; so do we, so that a file marked read-only
