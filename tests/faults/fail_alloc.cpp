@@ -9,8 +9,8 @@
 //   KELVO_ALLOC_REPORT=FILE  at the end of the process, FILE gets "allocations A failed F":
 //                            how many were counted, and the number that failed (0: none).
 //
-// Counting starts when the library is loaded, so that the same run counts the same allocations
-// every time (a small file is read and written on one thread).
+// Counting starts once the library is loaded and has read its settings, so that the same run
+// counts the same allocations every time (a small file is read and written on one thread).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -33,11 +33,14 @@ namespace {
 
 std::atomic<long> g_count{0};
 std::atomic<long> g_failed{0};
+std::atomic<bool> g_started{false};
 long g_failAt = 0;
 
-// Reads the settings before anything else is counted: getenv allocates nothing.
+// Reads the settings, and only then counts: getenv allocates nothing. What the system allocates
+// for itself before (the loader, the C library's start) is not counted.
 [[gnu::constructor(101)]] void Start() {
   if (const char* at = getenv("KELVO_FAIL_ALLOC")) g_failAt = strtol(at, nullptr, 10);
+  g_started.store(true);
 }
 
 [[gnu::destructor(101)]] void Report() {
@@ -56,6 +59,7 @@ long g_failAt = 0;
 
 // Counts one allocation; true when it is the one to fail.
 bool Fails() {
+  if (!g_started.load(std::memory_order_relaxed)) return false;
   const long n = g_count.fetch_add(1, std::memory_order_relaxed) + 1;
   if (n != g_failAt) return false;
   g_failed.store(n, std::memory_order_relaxed);
