@@ -9,27 +9,6 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 
-double RuledRadius(const TRadiusChoice& c, double cr, double s) {
-  switch (c.mode) {
-    case RadiusMode::RealSize:
-      return c.realRadius;
-    case RadiusMode::DrawingSize:
-      return c.drawingRadius * s;
-    case RadiusMode::Factor:
-      return cr * c.factor;
-    case RadiusMode::RealStep: {
-      const double v = cr + c.realStep;
-      return v < c.realMinimum ? c.realMinimum : v;  // a result equal to the minimum stays
-    }
-    case RadiusMode::DrawingStep: {
-      const double v = cr + c.drawingStep * s;
-      const double m = c.drawingMinimum * s;
-      return m > v ? m : v;
-    }
-  }
-  return cr;
-}
-
 namespace {
 
 template <class Rec>
@@ -38,11 +17,7 @@ void ChangeRadii(std::vector<Rec>& recs, int32_t count, const std::array<double,
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), recs.size());
   for (std::size_t i = 0; i < n; ++i) {
     Rec& e = recs[i];
-    const int32_t g = e.att.LGrp;
-    if (g < 0 || g > 15) continue;
-    const double v = RuledRadius(c, e.cr, scale[static_cast<std::size_t>(g)]);
-    // The writer would drop an entity with an unusable radius, and the host then lose it.
-    if (std::isfinite(v) && jww::RadiusUsable(v)) e.cr = v;
+    if (const std::optional<double> v = AppliedRadius(c, e.cr, e.att.LGrp, scale)) e.cr = *v;
   }
 }
 
