@@ -133,10 +133,14 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
     error = std::strerror(errno);
     return false;
   }
+  // Closed however this ends: what use throws (no memory) must not leave the file open.
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = "not a regular file";
-    close(fd);
     return false;
   }
   const ReadAt readAt = [fd, &error](std::size_t offset, char* to, std::size_t n) -> long long {
@@ -149,9 +153,7 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
       }
     }
   };
-  const bool ok = use(static_cast<std::size_t>(st.st_size), readAt);
-  close(fd);
-  return ok;
+  return use(static_cast<std::size_t>(st.st_size), readAt);
 }
 
 std::u16string SystemProgramPath() {

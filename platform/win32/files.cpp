@@ -75,16 +75,20 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
     error = "cannot open the file (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
+  // Closed however this ends: what use throws (no memory) must not leave the file open, where
+  // it could be neither replaced nor deleted until the program ends.
+  struct Closer {
+    HANDLE h;
+    ~Closer() { CloseHandle(h); }
+  } closer{h};
   // Only a file on a disk: a pipe or a device would be read until someone writes to it.
   if (GetFileType(h) != FILE_TYPE_DISK) {
     error = "not a disk file";
-    CloseHandle(h);
     return false;
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) {
     error = "cannot size the file";
-    CloseHandle(h);
     return false;
   }
   // A read at an offset of its own leaves the reads of other threads alone.
@@ -100,9 +104,7 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
     error = "read failed (error " + std::to_string(e) + ")";
     return -1;
   };
-  const bool ok = use(static_cast<std::size_t>(size.QuadPart), readAt);
-  CloseHandle(h);
-  return ok;
+  return use(static_cast<std::size_t>(size.QuadPart), readAt);
 }
 
 std::u16string SystemProgramPath() {
