@@ -32,7 +32,9 @@ namespace {
 // The length of the bytes up to and with the last line end in them (CR or LF, as a unit of its
 // own in UTF-16); 0 when there is none.
 std::size_t WholeLines(std::string_view b) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(b[k]); };
+  const auto at = [&](std::size_t k) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[k]));
+  };
   const bool le = b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE;
   const bool be = b.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF;
   if (le || be) {

@@ -25,8 +25,10 @@ using posix::ToUtf8Path;
 
 // iconv with the code page's own names, one converter per direction, opened when first needed.
 // One that could not be opened is tried again at the next call, so that a moment without memory
-// is not taken for the rest of the run: no memory to open it throws std::bad_alloc, any other
-// failure makes the conversion fail (the read or the save with it), never a '?'.
+// is not taken for the rest of the run. The C library knows both names, so a converter it
+// cannot open is one it lacked the memory for (a module that could not be mapped shows as
+// EINVAL): that throws std::bad_alloc, which fails the read or the save and tells why; never a
+// '?' in place of a character.
 class Converter {
  public:
   constexpr Converter(const char* to, const char* from) : to_(to), from_(from) {}
@@ -36,16 +38,12 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
   // The caller holds g_iconvMutex.
-  bool Ready() {
-    if (opened_) return true;
+  void Open() {
+    if (opened_) return;
     const iconv_t cd = iconv_open(to_, from_);
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
-      cd_ = cd;
-      opened_ = true;
-      return true;
-    }
-    if (errno == ENOMEM) throw std::bad_alloc();
-    return false;
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::bad_alloc();
+    cd_ = cd;
+    opened_ = true;
   }
   iconv_t get() const { return cd_; }
 
@@ -62,7 +60,7 @@ Converter g_fromUnicode("CP932", "UTF-16LE");
 
 // Runs a conversion of n bytes from in to out (which must be large enough); false when the
 // input is not valid in the source encoding or incomplete. The caller holds g_iconvMutex and
-// has made the converter ready.
+// has opened the converter.
 bool Convert(Converter& conv, const char* in, std::size_t n, std::string& out) {
   iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
   char* ip = const_cast<char*>(in);
@@ -85,7 +83,7 @@ bool AnsiByUnits() { return true; }
 
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  if (!g_toUnicode.Ready()) return false;
+  g_toUnicode.Open();
   std::string buf(n * 2 + 16, '\0');
   if (!Convert(g_toUnicode, p, n, buf)) return false;
   out.reserve(out.size() + buf.size() / 2);
@@ -98,8 +96,10 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
 
 bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  const bool ascii = std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
-  if (!ascii && !(g_fromUnicode.Ready() && g_toUnicode.Ready())) return false;
+  if (!std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) {
+    g_fromUnicode.Open();
+    g_toUnicode.Open();
+  }
   // One UTF-16 unit at a time, as Windows converts without best fit: a unit that does not come
   // back as itself (none at all, or only a look-alike such as a backslash for a yen sign) is
   // one '?'. CP932 has no character outside the basic plane, so each half of a surrogate pair

@@ -48,6 +48,9 @@ crlf result hd lg0 ly1 lc2 lt1 "ci 100 50 30"
 crlf dat 10 20 2 100 100 1.5 0 0 0.001 0.001; dat=$bom$dat
 crlf olddat 10 20 0 100 100 1 0 0 0.001 0.001; olddat=$bom$olddat
 crlf dat1 10 20 2 100 100 1 0 0 0.001 0.001; dat1=$bom$dat1
+# The choice of $dat over the defaults, where the settings file could not be read for want of
+# memory.
+crlf datdefault 50 50 2 100 100 1.5 0 0 0.001 0.001; datdefault=$bom$datdefault
 
 # Anything in a program folder beside the two files (and a test's filler): a temporary file
 # of any name, which must not be there once a run has ended.
@@ -355,8 +358,12 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
   # (The shell's own word on an abnormal end goes nowhere: the outcome below reports it.)
   { prlimit --as=$((kb * 1024)) "$okrun" "$d" 1.5 >"$out" 2>"$work/limit.err"; rc=$?; } 2>/dev/null
   last=$(grep '^painted: ' "$out" | tail -1)
+  # The settings saved; or, where memory ran short for them, the choice over the defaults (the
+  # file could not be read) or none (the rule for a failed save).
   local common=bad
-  [ "$(temps "$d")" -eq 0 ] && same "$d/Kelvo.dat" "$dat" && common=ok
+  [ "$(temps "$d")" -eq 0 ] &&
+    { [ ! -e "$d/Kelvo.dat" ] || same "$d/Kelvo.dat" "$dat" || same "$d/Kelvo.dat" "$datdefault"; } &&
+    common=ok
   if [ $rc -eq 0 ] && [ $common = ok ] && grep -qx 'status: メモリが足りないため JWC_TEMP.TXT を読み込めません' "$out" &&
        [ -z "$last" ] && [ -z "$(told "$out")" ] && cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
     outcome="not read: status line, nothing written, exit 0"
@@ -499,10 +506,7 @@ odd_files() {
 # closed.
 alloc_sweep() {
   echo "== every allocation failing in turn (LD_PRELOAD)"
-  local lib=$bin/libfail_alloc.so enc datdefault
-  # The user's choice over the defaults, where the settings file could not be read for want of
-  # memory.
-  crlf datdefault 50 50 2 100 100 1.5 0 0 0.001 0.001; datdefault=$bom$datdefault
+  local lib=$bin/libfail_alloc.so enc
   # The message where memory ran short before the dialog closed.
   local cannot_go_on='メモリが足りないため続けられません。 / 図面は変更されていません。'
 
