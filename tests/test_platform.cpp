@@ -142,6 +142,19 @@ TEST(ReadTextFile, FifoReadsAsUnreadableAtOnce) {
 }
 #endif
 
+// A device in place of a file reads as unreadable, not as an empty file (a result made from an
+// empty model would tell the host to delete its selection).
+TEST(ReadTextFile, ADeviceIsNoFile) {
+#ifdef _WIN32
+  const std::u16string device = u"\\\\.\\NUL";
+#else
+  const std::u16string device = u"/dev/null";
+#endif
+  const Read r = ReadBack(device);
+  EXPECT_FALSE(r.r.ok);
+  EXPECT_TRUE(r.lines.empty());
+}
+
 // The start of a file only: whole lines within the limit, in every encoding, also where the
 // limit falls inside a character; a file that ends within it reads as ReadTextFile reads it.
 TEST(ReadTextFileHead, WholeLinesWithinTheLimit) {
