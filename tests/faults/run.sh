@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fault, kill and memory tests of the OK path, natively: tests/faults/run.sh BUILD_DIR [kill|memory|alloc|odd]
+# Fault, kill and memory tests of the OK path, natively:
+#   tests/faults/run.sh BUILD_DIR [kill|memory|alloc|odd]
 #
 # Each case sets up a program folder (JWC_TEMP.TXT, Kelvo.dat), runs the OK path (ok_run) and
 # checks the outcome chosen for the fault, that no partial file and no temporary file is left,
