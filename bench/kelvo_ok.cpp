@@ -2,7 +2,8 @@
 // window: the dialog is shown (which reads the file), "倍率指定" is chosen with FACTOR (1.5 by
 // default) and OK is pressed with Enter, so the whole OK path runs through the dialog's own
 // handlers and writes the result over the file. The settings land in FOLDER/Kelvo.dat.
-// Prints the milliseconds from Enter to the end of the run (model freed, settings saved).
+// Prints the milliseconds from Enter to the end of the run (model freed, settings saved); fails
+// (exit code 1, the reason on stderr) when the file could not be read or the result not written.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/form.h"
+#include "platform/message.h"
 #include "tool/Unit1.h"
 
 int main(int argc, char** argv) {
@@ -56,6 +58,16 @@ int main(int argc, char** argv) {
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - enter).count();
   if (!read) {
     std::fprintf(stderr, "JWC_TEMP.TXT could not be read\n");
+    return 1;
+  }
+  // A run whose result was not written is no run to time: its message says why.
+  if (form->ExitCode() != 0) {
+    std::fprintf(stderr, "the result was not written (exit code %d)\n", form->ExitCode());
+    for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+      std::string text;
+      platform::detail::EncodeUtf8(m.text, text);
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
     return 1;
   }
   std::printf("%.1f\n", ms);

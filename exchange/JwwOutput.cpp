@@ -15,8 +15,9 @@
 
 namespace {
 
-// The host's default font: "<ＭＳ ゴシック>".
-const std::u16string kDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
+// The host's default font: "<ＭＳ ゴシック>". A plain array: a string made before main could
+// not be given up when memory runs short there, and would end the program.
+constexpr char16_t kDefaultFont[] = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
 
 // Layer group and layer are written in uppercase hexadecimal without leading zeros; a negative
 // value shows the eight digits of its 32-bit two's complement.

@@ -176,7 +176,8 @@ uint32_t UnitBytes(char16_t unit) {
   uint32_t e = slot.load(std::memory_order_relaxed);
   if (e == 0) {
     std::string b;
-    detail::EncodeAnsiText(std::u16string_view(&unit, 1), b);
+    // No converter: nothing is kept, and the caller asks again and fails.
+    if (!detail::EncodeAnsiText(std::u16string_view(&unit, 1), b)) return kNone;
     e = kNone;
     if (b.size() == 1) e = kOne | 1u << 16 | static_cast<unsigned char>(b[0]);
     if (b.size() == 2) {
@@ -326,7 +327,7 @@ bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out) {
   return DecodeAnsiText(p, n, out);
 }
 
-void EncodeAnsi(std::u16string_view s, std::string& out) {
+bool EncodeAnsi(std::u16string_view s, std::string& out) {
   // Every ANSI code page agrees with ASCII, so runs of it are copied at once, and only the
   // other characters go through the converter's kept answers (or the converter itself).
   const std::size_t base = out.size();
@@ -334,7 +335,7 @@ void EncodeAnsi(std::u16string_view s, std::string& out) {
     out.resize(base + 2 * s.size());
     if (char* end = PutAnsiByUnits(s, out.data() + base)) {
       out.resize(static_cast<std::size_t>(end - out.data()));
-      return;
+      return true;
     }
     out.resize(base);
   }
@@ -347,19 +348,17 @@ void EncodeAnsi(std::u16string_view s, std::string& out) {
     out.resize(at + run);
     i += run;
     if (i >= n) break;
-    if (!AnsiByUnits()) {
-      EncodeAnsiText(s.substr(i), out);
-      return;
-    }
+    if (!AnsiByUnits()) return EncodeAnsiText(s.substr(i), out);
     const char16_t c = s[i++];
     const uint32_t e = UnitBytes(c);
     if (e == kNone) {
-      EncodeAnsiText(std::u16string_view(&c, 1), out);
+      if (!EncodeAnsiText(std::u16string_view(&c, 1), out)) return false;
     } else {
       out.push_back(static_cast<char>(e & 0xFF));
       if (((e >> 16) & 0xFF) == 2) out.push_back(static_cast<char>((e >> 8) & 0xFF));
     }
   }
+  return true;
 }
 
 bool IsUtf8(const char* text, std::size_t n) {
@@ -470,7 +469,10 @@ bool detail::LineEncoder::Add(std::u16string_view line) {
   other_.clear();
   switch (encoding_) {
     case Encoding::Ansi:
-      detail::EncodeAnsi(line, other_);
+      if (!detail::EncodeAnsi(line, other_)) {
+        failed_ = true;
+        return false;
+      }
       other_ += "\r\n";
       break;
     case Encoding::Utf8:

@@ -68,11 +68,14 @@ bool DecodeUtf16(const char* p, std::size_t n, bool bigEndian, std::u16string& o
 void EncodeUtf8(std::u16string_view s, std::string& out);
 void EncodeUtf16(std::u16string_view s, bool bigEndian, std::string& out);
 bool DecodeAnsi(const char* p, std::size_t n, std::u16string& out);
-void EncodeAnsi(std::u16string_view s, std::string& out);
+// False (out then holds part of it) when the text could not be converted at all: the system's
+// converter could not be had. A character the code page lacks is no failure: it is '?'.
+bool EncodeAnsi(std::u16string_view s, std::string& out);
 // The bytes WriteTextFile writes for these lines (each followed by CR LF, the byte-order mark
 // first where the encoding has one; in the ANSI code page every UTF-16 unit of a character that
 // the code page lacks becomes one '?'), handed to put in pieces of at most 256 KB (a longer
-// line goes whole); stops with false as soon as put returns false.
+// line goes whole); stops with false as soon as put returns false, or as soon as a line cannot
+// be converted at all (see EncodeAnsi).
 bool EncodeLines(const std::u16string* lines, std::size_t count, Encoding encoding,
                  const std::function<bool(std::string_view)>& put);
 bool EncodeLines(const std::pmr::u16string* lines, std::size_t count, Encoding encoding,
@@ -108,9 +111,10 @@ bool IsSplittableAnsi(const char* p, std::size_t n);
 // bytes and back, so that the converter's answers for single characters can be kept.
 bool AnsiByUnits();
 // The ANSI code page for text that is not plain ASCII: strict decoding, and encoding by the
-// rule of WriteTextFile.
+// rule of WriteTextFile. Both are false where the system's converter cannot be had, and throw
+// std::bad_alloc where it lacked the memory for it.
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out);
-void EncodeAnsiText(std::u16string_view s, std::string& out);
+bool EncodeAnsiText(std::u16string_view s, std::string& out);
 }  // namespace detail
 
 }  // namespace platform

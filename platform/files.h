@@ -16,7 +16,7 @@ std::u16string ProgramPath();
 void SetProgramPathForTests(std::u16string path);  // empty: the real one again
 
 // True when a file (not a folder) exists; a link counts when its target exists. False for an
-// empty path.
+// empty path. Throws std::bad_alloc where memory runs short for the path.
 bool FileExists(const std::u16string& path);
 // Deletes a file; false on any failure (an empty path, a folder, no such file, access denied,
 // the file in use), never throws.

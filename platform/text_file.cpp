@@ -29,6 +29,60 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
 
 namespace {
 
+// The length of the bytes up to and with the last line end in them (CR or LF, as a unit of its
+// own in UTF-16); 0 when there is none.
+std::size_t WholeLines(std::string_view b) {
+  const auto at = [&](std::size_t k) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[k]));
+  };
+  const bool le = b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE;
+  const bool be = b.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF;
+  if (le || be) {
+    for (std::size_t k = (b.size() - 2) / 2 * 2 + 2; k >= 4; k -= 2) {
+      const unsigned unit = le ? at(k - 2) | at(k - 1) << 8 : at(k - 2) << 8 | at(k - 1);
+      if (unit == u'\r' || unit == u'\n') return k;
+    }
+    return 0;
+  }
+  // In UTF-8 and the ANSI code page a CR or LF byte is never part of a longer character.
+  const std::size_t end = b.find_last_of("\r\n");
+  return end == std::string_view::npos ? 0 : end + 1;
+}
+
+}  // namespace
+
+ReadResult ReadTextFileHead(const std::u16string& path, std::size_t most,
+                            std::vector<std::u16string>& lines, std::string* whole) {
+  lines.clear();
+  if (whole != nullptr) whole->clear();
+  ReadResult r;
+  std::string bytes;
+  bool cut = false;
+  const bool read = detail::WithFile(path, r.error, [&](std::size_t, const detail::ReadAt& readAt) {
+    // One byte more than is read tells whether the file goes on.
+    bytes.assign(most + 1, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const long long got = readAt(done, bytes.data() + done, bytes.size() - done);
+      if (got < 0) return false;
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    cut = done > most;
+    bytes.resize(cut ? WholeLines(std::string_view(bytes).substr(0, most)) : done);
+    return true;
+  });
+  if (!read) return r;
+  std::u16string text;
+  r = DecodeText(bytes, text);
+  if (!r.ok) return r;
+  ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
+  if (whole != nullptr && !cut) *whole = std::move(bytes);
+  return r;
+}
+
+namespace {
+
 // check(p, n) on a large text in parts side by side, each part from the line after a LF: in
 // both forms a LF is never part of a longer character, so the parts check as the whole does.
 bool CheckInParts(const char* data, std::size_t n, bool (*check)(const char*, std::size_t)) {
@@ -212,6 +266,14 @@ bool WriteAll(const std::u16string& path, const LineT* lines, std::size_t count,
 }
 
 }  // namespace
+
+bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding, std::string& bytes) {
+  bytes.clear();
+  return detail::EncodeLines(lines.data(), lines.size(), encoding, [&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+}
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
                    Encoding encoding) {

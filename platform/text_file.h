@@ -21,6 +21,15 @@ ReadResult ReadTextFile(const std::u16string& path, std::vector<std::u16string>&
 // and so need no string per line.
 ReadResult ReadTextFile(const std::u16string& path, std::u16string& text);
 
+// Reads only the start of a text file, for a file that is of use only there (the settings): at
+// most `most` bytes. A longer file is cut after the last line end within them, so that only
+// whole lines are read (none, when the first line is longer); the lines are then decoded as
+// ReadTextFile does. The memory it takes is bounded by `most`, however large the file. Where
+// bytes is given, it gets the file's bytes when the file ended within the limit and was
+// decoded, and is emptied otherwise.
+ReadResult ReadTextFileHead(const std::u16string& path, std::size_t most,
+                            std::vector<std::u16string>& lines, std::string* bytes = nullptr);
+
 // Checks the bytes of a whole text file in storage as DecodeText does, without decoding them:
 // text is then the part to split (behind the byte-order mark) and form its form. A UTF-16 file,
 // and an ANSI one with a character the quick check does not know, are decoded by the system and
@@ -61,6 +70,10 @@ inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16
                           Encoding encoding) {
   return WriteTextFile(path, lines.data(), lines.size(), encoding);
 }
+// The bytes WriteTextFile writes for these lines, for a file small enough to hold at once (to
+// tell whether writing it would change it); false where they cannot be converted (see
+// detail::EncodeLines).
+bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding, std::string& bytes);
 
 namespace detail {
 // Reads up to n bytes of an open file at offset into to: the bytes read, 0 at its end, -1 on

@@ -37,6 +37,9 @@ kelvo_deps=(
   "cmd flock util-linux"
   "cmd timeout coreutils"
   "cmd sha256sum coreutils"
+  # FIFOs and a sparse settings file of a gigabyte in place of the two files
+  "cmd mkfifo coreutils"
+  "cmd truncate coreutils"
   "cmd find findutils"
   # bench/compare.sh: timing side by side, peak memory, the one-line script it is measured against
   "cmd hyperfine hyperfine"

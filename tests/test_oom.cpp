@@ -119,6 +119,18 @@ const std::string kInput =
                  "pt 3 4", "sl 0 0 1 0 1 1 0 1", "BL 0 0 \"部品", "z1", "ci 1 2 3"});
 const std::string kOldDat = testutil::Settings().At(10, 20).Bytes();
 const std::string kDat = testutil::Settings().At(10, 20).Mode(2).Value(3, "1.5").Bytes();
+// The same choice over the defaults: where memory ran short for reading the settings file, it
+// reads as no file.
+const std::string kDatOverDefaults = testutil::Settings().Mode(2).Value(3, "1.5").Bytes();
+
+// No settings file at all.
+const std::string kNoDat = "(no settings file)";
+
+// The settings the user chose, saved, or none.
+::testing::AssertionResult Saved(const std::string& dat) {
+  if (dat == kDat || dat == kDatOverDefaults || dat == kNoDat) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "settings file: " << ::testing::PrintToString(dat);
+}
 
 enum class Outcome { kWritten, kNotRead, kNotWritten, kEscapedShow, kEscapedOk };
 
@@ -195,15 +207,19 @@ class OutOfMemory : public ::testing::Test {
 
   void Check(const TForm1& f, Outcome outcome) {
     const std::string temp = testutil::ReadBytes(In(u"JWC_TEMP.TXT"));
-    // Nothing but the two files, whatever happened.
-    EXPECT_EQ(testutil::Names(folder_), (std::vector<std::u16string>{u"JWC_TEMP.TXT", u"Kelvo.dat"}));
-    const std::string dat = testutil::ReadBytes(In(u"Kelvo.dat"));
+    // Nothing but the two files, whatever happened; the settings file may be gone (a save that
+    // memory cut short removes it, as a failed one does).
+    const bool hasDat = testutil::Exists(In(u"Kelvo.dat"));
+    std::vector<std::u16string> names = {u"JWC_TEMP.TXT"};
+    if (hasDat) names.push_back(u"Kelvo.dat");
+    EXPECT_EQ(testutil::Names(folder_), names);
+    const std::string dat = hasDat ? testutil::ReadBytes(In(u"Kelvo.dat")) : kNoDat;
     switch (outcome) {
       case Outcome::kWritten:
         if (result_.empty()) result_ = temp;  // the run without a failure comes first
         EXPECT_EQ(temp, result_);
         EXPECT_TRUE(messages_.empty());
-        EXPECT_EQ(dat, kDat);
+        EXPECT_TRUE(Saved(dat));
         break;
       case Outcome::kNotRead:
         EXPECT_EQ(f.LabelM->Text(), u"メモリが足りないため JWC_TEMP.TXT を読み込めません");
@@ -211,7 +227,7 @@ class OutOfMemory : public ::testing::Test {
         EXPECT_EQ(f.ExitCode(), 0);
         EXPECT_TRUE(messages_.empty());
         EXPECT_EQ(temp, kInput);
-        EXPECT_EQ(dat, kDat);
+        EXPECT_TRUE(Saved(dat));
         break;
       case Outcome::kNotWritten:
         EXPECT_EQ(f.ExitCode(), 1);
@@ -221,7 +237,7 @@ class OutOfMemory : public ::testing::Test {
                   u"結果を JWC_TEMP.TXT に書き込めませんでした。\n図面は変更されていません。"
                   u"\n\n理由: メモリが足りません。");
         EXPECT_EQ(temp, kInput);
-        EXPECT_EQ(dat, kDat);
+        EXPECT_TRUE(Saved(dat));
         break;
       case Outcome::kEscapedShow:
         // Only outside the reading: before the model was made (the settings file, the

@@ -1,12 +1,21 @@
 // Text files in every encoding, strict decoding, line splitting and the atomic write.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -106,6 +115,100 @@ TEST(ReadTextFile, MissingFileOrFolderFails) {
   EXPECT_FALSE(ReadBack(dir.Path(u"folder")).r.ok);
 }
 
+#ifndef _WIN32
+// A FIFO in place of a file: opening it for reading as a file is opened would wait for a writer
+// forever, with the dialog never shown. It reads as unreadable, at once.
+TEST(ReadTextFile, FifoReadsAsUnreadableAtOnce) {
+  TempDir dir;
+  const std::string fifo = testutil::U8(dir.Path(u"fifo"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // Should the read wait all the same, a writer comes after two seconds and lets it go, so that
+  // the test fails instead of hanging.
+  std::atomic<bool> done{false};
+  std::atomic<bool> rescued{false};
+  std::thread rescuer([&] {
+    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done) return;
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    rescued = fd >= 0;
+    if (fd >= 0) close(fd);
+  });
+  const Read r = ReadBack(dir.Path(u"fifo"));
+  done = true;
+  rescuer.join();
+  EXPECT_FALSE(rescued) << "the read waited for a writer";
+  EXPECT_FALSE(r.r.ok);
+  EXPECT_TRUE(r.lines.empty());
+}
+#endif
+
+// A device in place of a file reads as unreadable, not as an empty file (a result made from an
+// empty model would tell the host to delete its selection).
+TEST(ReadTextFile, ADeviceIsNoFile) {
+#ifdef _WIN32
+  const std::u16string device = u"\\\\.\\NUL";
+#else
+  const std::u16string device = u"/dev/null";
+#endif
+  const Read r = ReadBack(device);
+  EXPECT_FALSE(r.r.ok);
+  EXPECT_TRUE(r.lines.empty());
+}
+
+// The start of a file only: whole lines within the limit, in every encoding, also where the
+// limit falls inside a character; a file that ends within it reads as ReadTextFile reads it.
+TEST(ReadTextFileHead, WholeLinesWithinTheLimit) {
+  TempDir dir;
+  const std::string ja = testutil::U8(kJapanese);  // three bytes a character in UTF-8
+  const auto utf16le = [](std::u16string_view s) {
+    std::string b = "\xFF\xFE";
+    for (const char16_t c : s) b += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return b;
+  };
+  const auto utf16be = [](std::u16string_view s) {
+    std::string b = "\xFE\xFF";
+    for (const char16_t c : s) b += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    return b;
+  };
+  struct Case {
+    std::string bytes;
+    std::size_t most;
+    std::vector<std::u16string> lines;
+  };
+  const std::u16string two = u"10\r\n" + kJapanese + u"\r\n" + kJapanese;
+  const std::vector<Case> cases = {
+      {"10\r\n20\r\n30", 100, {u"10", u"20", u"30"}},     // within: the last line too
+      {"10\r\n20\r\n30", 10, {u"10", u"20", u"30"}},      // exactly the limit
+      {"10\r\n20\r\n30", 9, {u"10", u"20"}},              // the last line cut: left out
+      {"10\r\n20\r\n30", 7, {u"10", u"20"}},
+      {"10\r\n20\r\n30", 5, {u"10"}},                     // cut between CR and LF
+      {"10\n20\r30\r\n", 8, {u"10", u"20"}},
+      {"1234567890", 4, {}},                               // no whole line within
+      {"\xEF\xBB\xBF" "10\r\n" + ja + "\r\n" + ja, 3 + 4 + ja.size() + 2 + 4,
+       {u"10", kJapanese}},                                // cut inside a character
+      {"10\r\n\x90\x7D\x96\xCA\r\n\x90\x7D", 10, {u"10", U16("図面")}},  // CP932, cut inside one
+      {utf16le(two), 2 + 2 * (4 + kJapanese.size() + 2) + 3, {u"10", kJapanese}},
+      {utf16be(two), 2 + 2 * (4 + kJapanese.size() + 2) + 3, {u"10", kJapanese}},
+      {utf16le(u"12345"), 7, {}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const std::u16string path = dir.Path(U16("head" + std::to_string(k)));
+    testutil::WriteBytes(path, cases[k].bytes);
+    std::vector<std::u16string> lines = {u"stale"};
+    std::string bytes = "stale";
+    const platform::ReadResult r = platform::ReadTextFileHead(path, cases[k].most, lines, &bytes);
+    EXPECT_TRUE(r.ok) << "case " << k << ": " << r.error;
+    EXPECT_EQ(lines, cases[k].lines) << "case " << k;
+    // The bytes only of a file read to its end.
+    EXPECT_EQ(bytes, cases[k].bytes.size() <= cases[k].most ? cases[k].bytes : "") << "case " << k;
+  }
+  // What cannot be read or decoded fails as it does for ReadTextFile.
+  std::vector<std::u16string> lines;
+  EXPECT_FALSE(platform::ReadTextFileHead(dir.Path(u"none"), 100, lines).ok);
+  testutil::WriteBytes(dir.Path(u"bad"), "10\r\n\xEF\xBB\r\n");
+  EXPECT_FALSE(platform::ReadTextFileHead(dir.Path(u"bad"), 100, lines).ok);
+}
+
 TEST(WriteTextFile, ExactBytesInEachEncoding) {
   TempDir dir;
   const std::vector<std::u16string> lines = {u"hd", kJapanese, u"\U0001F600"};
@@ -113,6 +216,9 @@ TEST(WriteTextFile, ExactBytesInEachEncoding) {
   ASSERT_TRUE(platform::WriteTextFile(u, lines, Encoding::Utf8));
   EXPECT_EQ(testutil::ReadBytes(u),
             "\xEF\xBB\xBFhd\r\n" + testutil::U8(kJapanese) + "\r\n\xF0\x9F\x98\x80\r\n");
+  std::string bytes;
+  ASSERT_TRUE(platform::TextFileBytes(lines, Encoding::Utf8, bytes));
+  EXPECT_EQ(bytes, testutil::ReadBytes(u));
 
   const std::u16string a = dir.Path(u"ansi.txt");
   ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, Encoding::Ansi));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -774,6 +775,37 @@ void CALLBACK CloseTimedForm(HWND, UINT, UINT_PTR, DWORD) {
 
 // The arrow keys move the check through the radio buttons in tab order, over the edit boxes
 // between them and round the ends, through the program's own message loop.
+// What a handler throws inside the message loop (no memory) does not pass through the system's
+// frames, which may swallow it or end the program: the loop throws it again once the message
+// is handled, out to the program block.
+TEST(Form1Window, WhatAHandlerThrowsComesOutOfTheLoop) {
+  Form f(Form1Def());
+  bool clicked = false;
+  Get<platform::Button>(f, u"Button1").OnClick = [&clicked] {
+    clicked = true;
+    throw std::bad_alloc();
+  };
+  // Should the key never arrive, the form closes all the same and the test fails.
+  g_timedForm = &f;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10000, CloseTimedForm);
+  platform::Application& app = platform::TheApplication();
+  app.SetUserForTests([](Form& form) {
+    Get<platform::Edit>(form, u"Edit1").SetFocus();
+    Type({VK_RETURN});
+  });
+  bool thrown = false;
+  try {
+    app.Run(f);
+  } catch (const std::bad_alloc&) {
+    thrown = true;
+  }
+  app.SetUserForTests(nullptr);
+  KillTimer(nullptr, timer);
+  g_timedForm = nullptr;
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(thrown);
+}
+
 TEST(Form1Window, ArrowKeysWalkTheRadioGroup) {
   Form f(Form1Def());
   std::vector<std::string> seen;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -30,43 +32,75 @@ std::u16string DatPathOf(const std::u16string& path) {
   return path.substr(0, dot) + u".dat";
 }
 
+namespace {
+
+// Only the start of the settings file is read: the ten lines written here take some 50 bytes,
+// and a file of any size (one that grew by mistake, a device) must not take the memory of its
+// size. Lines that do not end within these bytes are not read and keep their defaults, as
+// missing lines do.
+constexpr std::size_t kDatReadLimit = 4096;
+
+}  // namespace
+
 // The position is that of this dialog, the program's one window (Form1).
 void TForm1::OpenDatFile() {
-  SetLeft(50);
-  SetTop(50);
-  rv = TRadiusChoice{};
-  rv.mode = kModes.front().mode;
-  for (const TValueBox& b : ValueBoxes()) rv.*(b.value->field) = b.value->defaultValue;
+  const auto defaults = [this] {
+    SetLeft(50);
+    SetTop(50);
+    rv = TRadiusChoice{};
+    rv.mode = kModes.front().mode;
+    for (const TValueBox& b : ValueBoxes()) rv.*(b.value->field) = b.value->defaultValue;
+  };
+  defaults();
+  DatRead.clear();
 
-  if (!FileFound(DatFile)) return;
-  std::vector<std::u16string> lines;
-  if (!platform::ReadTextFile(DatFile, lines).ok) return;
+  // A file too large for the memory left reads like one that cannot be read: the defaults.
+  try {
+    if (!FileFound(DatFile)) return;
+    std::vector<std::u16string> lines;
+    if (!platform::ReadTextFileHead(DatFile, kDatReadLimit, lines, &DatRead).ok) return;
 
-  // Lines: left, top, the mode, then the values in the order of their boxes. Missing lines
-  // keep their defaults, lines after these mean nothing; values are taken as they stand,
-  // without any range check.
-  const std::size_t n = std::min(lines.size(), kDatLines);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::u16string& line = lines[i];
-    if (i == 0) {
-      SetLeft(TextToInt(line));
-    } else if (i == 1) {
-      SetTop(TextToInt(line));
-    } else if (i == 2) {
-      rv.mode = static_cast<RadiusMode>(TextToInt(line));
-    } else {
-      rv.*(ValueBoxes()[i - 3].value->field) = TextToFloat(line);
+    // Lines: left, top, the mode, then the values in the order of their boxes. Missing lines
+    // keep their defaults, lines after these mean nothing; values are taken as they stand,
+    // without any range check.
+    const std::size_t n = std::min(lines.size(), kDatLines);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::u16string& line = lines[i];
+      if (i == 0) {
+        SetLeft(TextToInt(line));
+      } else if (i == 1) {
+        SetTop(TextToInt(line));
+      } else if (i == 2) {
+        rv.mode = static_cast<RadiusMode>(TextToInt(line));
+      } else {
+        rv.*(ValueBoxes()[i - 3].value->field) = TextToFloat(line);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    defaults();
+    DatRead.clear();
   }
 }
 
 void TForm1::SaveDatFile() {
-  std::vector<std::u16string> lines = {IntToText(Left()), IntToText(Top()),
-                                       IntToText(static_cast<int32_t>(rv.mode))};
-  for (const TValueBox& b : ValueBoxes()) lines.push_back(FloatToText(rv.*(b.value->field)));
-  // The write goes through a temporary file, so a failure leaves the old file whole; it is
-  // removed all the same, so that the next start does not take stale values for saved ones.
-  if (!platform::WriteTextFile(DatFile, lines, platform::Encoding::Utf8)) {
-    if (FileFound(DatFile)) FileRemove(DatFile);
+  // Memory that runs short here costs the settings only: the result is written or told by now.
+  try {
+    std::vector<std::u16string> lines = {IntToText(Left()), IntToText(Top()),
+                                         IntToText(static_cast<int32_t>(rv.mode))};
+    for (const TValueBox& b : ValueBoxes()) lines.push_back(FloatToText(rv.*(b.value->field)));
+    // A file that already holds exactly these bytes is not written again: most runs change no
+    // setting, and the write's flush to the disk is a good part of a small run. A file in
+    // another form (without the mark, other line ends, more lines) is written in ours.
+    std::string bytes;
+    if (!DatRead.empty() && platform::TextFileBytes(lines, platform::Encoding::Utf8, bytes) &&
+        bytes == DatRead && FileFound(DatFile)) {
+      return;
+    }
+    // The write goes through a temporary file, so a failure leaves the old file whole.
+    if (platform::WriteTextFile(DatFile, lines, platform::Encoding::Utf8)) return;
+  } catch (const std::bad_alloc&) {
   }
+  // Not written: the old file is removed all the same, so that the next start does not take
+  // stale values for saved ones.
+  FileRemove(DatFile);
 }

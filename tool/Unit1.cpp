@@ -98,8 +98,12 @@ void TForm1::FormShow() {
   LabelM->SetText(u"");
   OKflag = false;
 
-  // What a killed run left beside the hand-over file goes now, whatever the user chooses.
-  platform::RemoveLeftoverTempFiles(AppPath + kTempName);
+  // What a killed run left beside the hand-over file goes now, whatever the user chooses. With
+  // too little memory for it, it goes at the next save instead.
+  try {
+    platform::RemoveLeftoverTempFiles(AppPath + kTempName);
+  } catch (const std::bad_alloc&) {
+  }
   // A drawing too large for the memory there is reads like one that cannot be read at all:
   // the model is freed, the status line says why, and OK writes nothing.
   try {

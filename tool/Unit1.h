@@ -60,6 +60,7 @@ class TForm1 : public platform::Form {
  private:
   std::u16string AppPath;  // the program's folder, with its trailing separator
   std::u16string DatFile;  // the settings file: the program's path with ".dat"
+  std::string DatRead;     // its bytes as read at the start (empty: none, or not all read)
   bool OKflag = false;     // a checked OK: the close writes the result
   // rm, the radius mode (mode: any number a settings file held, 0..4 after an OK), and the
   // values r1 ... r7, as the rules take them.

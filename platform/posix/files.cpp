@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -21,28 +23,45 @@ namespace {
 using posix::FromUtf8Path;
 using posix::ToUtf8Path;
 
-// iconv with the code page's own names; the descriptor is made once per direction.
+// iconv with the code page's own names, one converter per direction, opened when first needed.
+// One that could not be opened is tried again at the next call, so that a moment without memory
+// is not taken for the rest of the run. The C library knows both names, so a converter it
+// cannot open is one it lacked the memory for (a module that could not be mapped shows as
+// EINVAL): that throws std::bad_alloc, which fails the read or the save and tells why; never a
+// '?' in place of a character.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  constexpr Converter(const char* to, const char* from) : to_(to), from_(from) {}
   ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    if (opened_) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // The caller holds g_iconvMutex.
+  void Open() {
+    if (opened_) return;
+    const iconv_t cd = iconv_open(to_, from_);
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::bad_alloc();
+    cd_ = cd;
+    opened_ = true;
+  }
   iconv_t get() const { return cd_; }
 
  private:
-  iconv_t cd_;
+  const char* to_;
+  const char* from_;
+  iconv_t cd_ = nullptr;
+  bool opened_ = false;
 };
 
 std::mutex g_iconvMutex;
+Converter g_toUnicode("UTF-16LE", "CP932");
+Converter g_fromUnicode("CP932", "UTF-16LE");
 
 // Runs a conversion of n bytes from in to out (which must be large enough); false when the
-// input is not valid in the source encoding or incomplete. The caller holds g_iconvMutex.
-bool Convert(const Converter& conv, const char* in, std::size_t n, std::string& out) {
-  if (!conv.valid()) return false;
+// input is not valid in the source encoding or incomplete. The caller holds g_iconvMutex and
+// has opened the converter.
+bool Convert(Converter& conv, const char* in, std::size_t n, std::string& out) {
   iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
   char* ip = const_cast<char*>(in);
   std::size_t inLeft = n;
@@ -64,9 +83,9 @@ bool AnsiByUnits() { return true; }
 
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  static Converter conv("UTF-16LE", "CP932");
+  g_toUnicode.Open();
   std::string buf(n * 2 + 16, '\0');
-  if (!Convert(conv, p, n, buf)) return false;
+  if (!Convert(g_toUnicode, p, n, buf)) return false;
   out.reserve(out.size() + buf.size() / 2);
   for (std::size_t i = 0; i + 1 < buf.size(); i += 2) {
     out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[i]) |
@@ -75,10 +94,12 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   return true;
 }
 
-void EncodeAnsiText(std::u16string_view s, std::string& out) {
+bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  static Converter to("CP932", "UTF-16LE");
-  static Converter back("UTF-16LE", "CP932");
+  if (!std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) {
+    g_fromUnicode.Open();
+    g_toUnicode.Open();
+  }
   // One UTF-16 unit at a time, as Windows converts without best fit: a unit that does not come
   // back as itself (none at all, or only a look-alike such as a backslash for a yen sign) is
   // one '?'. CP932 has no character outside the basic plane, so each half of a surrogate pair
@@ -91,8 +112,8 @@ void EncodeAnsiText(std::u16string_view s, std::string& out) {
     const char unit[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
     std::string bytes(8, '\0');
     std::string again(8, '\0');
-    const bool same = Convert(to, unit, 2, bytes) &&
-                      Convert(back, bytes.data(), bytes.size(), again) && again.size() == 2 &&
+    const bool same = Convert(g_fromUnicode, unit, 2, bytes) &&
+                      Convert(g_toUnicode, bytes.data(), bytes.size(), again) && again.size() == 2 &&
                       again[0] == unit[0] && again[1] == unit[1];
     if (same) {
       out += bytes;
@@ -100,19 +121,26 @@ void EncodeAnsiText(std::u16string_view s, std::string& out) {
       out.push_back('?');
     }
   }
+  return true;
 }
 
 bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
   const std::string p = ToUtf8Path(path);
-  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, forever; only a regular file is read,
+  // and for one the flag changes nothing.
+  const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
+  // Closed however this ends: what use throws (no memory) must not leave the file open.
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = "not a regular file";
-    close(fd);
     return false;
   }
   const ReadAt readAt = [fd, &error](std::size_t offset, char* to, std::size_t n) -> long long {
@@ -125,9 +153,7 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
       }
     }
   };
-  const bool ok = use(static_cast<std::size_t>(st.st_size), readAt);
-  close(fd);
-  return ok;
+  return use(static_cast<std::size_t>(st.st_size), readAt);
 }
 
 std::u16string SystemProgramPath() {
@@ -151,7 +177,12 @@ bool FileExists(const std::u16string& path) {
 
 bool RemoveFile(const std::u16string& path) {
   if (path.empty()) return false;
-  const std::string p = ToUtf8Path(path);
+  std::string p;
+  try {
+    p = ToUtf8Path(path);
+  } catch (const std::bad_alloc&) {
+    return false;  // as promised: a failure, never an exception
+  }
   struct stat st {};
   if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   // Windows refuses to delete a read-only file; so do we, so that a file marked read-only

@@ -43,8 +43,9 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   return true;
 }
 
-void EncodeAnsiText(std::u16string_view s, std::string& out) {
-  if (s.empty() || s.size() > 0x7FFFFFFF) return;
+bool EncodeAnsiText(std::u16string_view s, std::string& out) {
+  if (s.empty()) return true;
+  if (s.size() > 0x7FFFFFFF) return false;
   const auto* w = reinterpret_cast<const wchar_t*>(s.data());
   const int len = static_cast<int>(s.size());
   // No best fit: a character the code page lacks is a '?' for each of its UTF-16 units, never
@@ -55,10 +56,16 @@ void EncodeAnsiText(std::u16string_view s, std::string& out) {
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const char* fallback = utf8 ? nullptr : "?";
   const int need = WideCharToMultiByte(CP_ACP, flags, w, len, nullptr, 0, fallback, nullptr);
-  if (need <= 0) return;
+  // The system could not convert (no memory, say): the text would be lost, so the save fails.
+  if (need <= 0) return false;
   const std::size_t base = out.size();
   out.resize(base + static_cast<std::size_t>(need));
-  WideCharToMultiByte(CP_ACP, flags, w, len, out.data() + base, need, fallback, nullptr);
+  if (WideCharToMultiByte(CP_ACP, flags, w, len, out.data() + base, need, fallback, nullptr) !=
+      need) {
+    out.resize(base);
+    return false;
+  }
+  return true;
 }
 
 bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
@@ -68,10 +75,20 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
     error = "cannot open the file (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
+  // Closed however this ends: what use throws (no memory) must not leave the file open, where
+  // it could be neither replaced nor deleted until the program ends.
+  struct Closer {
+    HANDLE h;
+    ~Closer() { CloseHandle(h); }
+  } closer{h};
+  // Only a file on a disk: a pipe or a device would be read until someone writes to it.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    error = "not a disk file";
+    return false;
+  }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) {
     error = "cannot size the file";
-    CloseHandle(h);
     return false;
   }
   // A read at an offset of its own leaves the reads of other threads alone.
@@ -87,9 +104,7 @@ bool WithFile(const std::u16string& path, std::string& error, const FileUse& use
     error = "read failed (error " + std::to_string(e) + ")";
     return -1;
   };
-  const bool ok = use(static_cast<std::size_t>(size.QuadPart), readAt);
-  CloseHandle(h);
-  return ok;
+  return use(static_cast<std::size_t>(size.QuadPart), readAt);
 }
 
 std::u16string SystemProgramPath() {

@@ -6,8 +6,9 @@
 // (a minute by default), when BYTES bytes are written, so that a test can kill the program
 // inside the write or see it go on afterwards.
 //
-// It ends with the program's exit code (2 for a usage error, 3 when OK left the dialog open),
-// after printing the status line once shown ("status: …"), each progress text as it is painted
+// It runs the program block as Kelvo.exe does (tool/Program.h) and ends with the program's exit
+// code (2 for a usage error, 3 when OK left the dialog open, 5 when memory ran short in this
+// program's own setting up, before the program under test began), after printing the status line once shown ("status: …"), each progress text as it is painted
 // ("painted: …") and every message the program showed ("message: …", its lines joined by " / "),
 // in UTF-8.
 //
@@ -18,11 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/replace.h"
+#include "tool/Program.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -55,34 +59,53 @@ int main(int argc, char** argv) {
     std::fputs("usage: ok_run FOLDER FACTOR|--cancel [COMMAND | --stall-after BYTES [MS]]\n", stderr);
     return 2;
   }
-  const std::string folder = argv[1];
-  platform::SetProgramPathForTests(Utf16(folder + "/Kelvo.exe"));
-  const std::string factor = argv[2];
-  const bool stall = argc > 4 && std::string(argv[3]) == "--stall-after";
-  if (stall) {
-    platform::WriteFault fault{platform::WriteFault::kStallAfter,
-                               std::strtoull(argv[4], nullptr, 10), false};
-    if (argc > 5) fault.stallMs = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10));
-    platform::SetWriteFaultForTests(fault);
+  // Nothing is allocated outside the try below: memory that runs short in this program's own
+  // setting up must be told apart from the program's.
+  const char* const folder = argv[1];
+  const std::string_view factor = argv[2];
+  const bool stall = argc > 4 && std::string_view(argv[3]) == "--stall-after";
+  const char* const command = argc > 3 && !stall ? argv[3] : nullptr;
+  platform::Application& app = platform::TheApplication();
+  bool commandFailed = false;
+  bool leftOpen = false;
+  try {
+    platform::SetProgramPathForTests(Utf16(std::string(folder) + "/Kelvo.exe"));
+    if (stall) {
+      platform::WriteFault fault{platform::WriteFault::kStallAfter,
+                                 std::strtoull(argv[4], nullptr, 10), false};
+      if (argc > 5) fault.stallMs = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10));
+      platform::SetWriteFaultForTests(fault);
+    }
+    // The user: what the dialog shows, then OK with the factor (or Escape).
+    app.SetUserForTests([&](platform::Form& shown) {
+      auto& form = static_cast<TForm1&>(shown);
+      form.LabelM->OnRepaint = [](const std::u16string& text) {
+        std::printf("painted: %s\n", Utf8(text).c_str());
+      };
+      std::printf("status: %s\n", Utf8(form.LabelM->Text()).c_str());
+      if (command != nullptr && std::system(command) != 0) {
+        commandFailed = true;
+        return;
+      }
+      if (factor == "--cancel") {
+        form.PressEscape();
+      } else {
+        form.RadioButton3->Click();
+        form.Edit3->SetText(Utf16(std::string(factor)));
+        form.Button1->Click();
+        leftOpen = !form.Closed();
+      }
+    });
+  } catch (const std::bad_alloc&) {
+    // Memory ran short in this program's own setting up, before the program under test began.
+    std::fprintf(stderr, "ok_run: no memory for the test's own setting up\n");
+    return 5;
   }
-
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->LabelM->OnRepaint = [](const std::u16string& text) {
-    std::printf("painted: %s\n", Utf8(text).c_str());
-  };
-  form->Show();
-  std::printf("status: %s\n", Utf8(form->LabelM->Text()).c_str());
-  if (argc > 3 && !stall && std::system(argv[3]) != 0) {
+  // The program block as Kelvo.exe runs it, memory running short included.
+  const int code = RunProgram(app);
+  if (commandFailed) {
     std::fprintf(stderr, "ok_run: the command failed\n");
     return 2;
-  }
-  if (factor == "--cancel") {
-    form->PressEscape();
-  } else {
-    form->RadioButton3->Click();
-    form->Edit3->SetText(Utf16(factor));
-    form->Button1->Click();
   }
   for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
     std::string text = Utf8(m.text);
@@ -90,5 +113,5 @@ int main(int argc, char** argv) {
     std::printf("message: %s | %s\n", Utf8(m.caption).c_str(), text.c_str());
   }
   std::fflush(stdout);
-  return form->Closed() ? form->ExitCode() : 3;
+  return leftOpen && code == 0 ? 3 : code;
 }

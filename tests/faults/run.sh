@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Fault, kill and memory tests of the OK path, natively: tests/faults/run.sh BUILD_DIR [kill|memory]
+# Fault, kill and memory tests of the OK path, natively:
+#   tests/faults/run.sh BUILD_DIR [kill|memory|alloc|odd]
 #
 # Each case sets up a program folder (JWC_TEMP.TXT, Kelvo.dat), runs the OK path (ok_run) and
 # checks the outcome chosen for the fault, that no partial file and no temporary file is left,
 # and how the program ends: 0, or 1 with the message that the result was not written. Cases
 # that need a mount run as root; cases about permissions run as an unprivileged user (root
 # ignores permission bits). Where the machine cannot do either, the case says SKIP and why.
-# With "kill" or "memory", only the kill test or the memory limits run.
+# With "kill", "memory", "alloc" or "odd", only the kill test, the memory limits, the sweep of
+# failing allocations or the cases of odd files run.
 set -uo pipefail
 
-build=${1:?usage: run.sh BUILD_DIR [kill]}
+build=${1:?usage: run.sh BUILD_DIR [kill|memory|alloc|odd]}
 only=${2:-}
 bin=$(cd "$build/tests" && pwd) || exit 1
 okrun=$bin/ok_run
@@ -17,7 +19,7 @@ gen=$bin/fault_make_drawing
 for p in "$okrun" "$gen"; do
   [ -x "$p" ] || { echo "missing $p (build the native preset)"; exit 1; }
 done
-for c in awk cmp dd find flock mktemp mount prlimit sha256sum stat timeout; do
+for c in awk cmp dd find flock mkfifo mktemp mount prlimit sha256sum stat timeout truncate; do
   command -v "$c" >/dev/null || { echo "missing command: $c"; exit 1; }
 done
 
@@ -47,6 +49,9 @@ crlf result hd lg0 ly1 lc2 lt1 "ci 100 50 30"
 crlf dat 10 20 2 100 100 1.5 0 0 0.001 0.001; dat=$bom$dat
 crlf olddat 10 20 0 100 100 1 0 0 0.001 0.001; olddat=$bom$olddat
 crlf dat1 10 20 2 100 100 1 0 0 0.001 0.001; dat1=$bom$dat1
+# The choice of $dat over the defaults, where the settings file could not be read for want of
+# memory.
+crlf datdefault 50 50 2 100 100 1.5 0 0 0.001 0.001; datdefault=$bom$datdefault
 
 # Anything in a program folder beside the two files (and a test's filler): a temporary file
 # of any name, which must not be there once a run has ended.
@@ -354,8 +359,12 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
   # (The shell's own word on an abnormal end goes nowhere: the outcome below reports it.)
   { prlimit --as=$((kb * 1024)) "$okrun" "$d" 1.5 >"$out" 2>"$work/limit.err"; rc=$?; } 2>/dev/null
   last=$(grep '^painted: ' "$out" | tail -1)
+  # The settings saved; or, where memory ran short for them, the choice over the defaults (the
+  # file could not be read) or none (the rule for a failed save).
   local common=bad
-  [ "$(temps "$d")" -eq 0 ] && same "$d/Kelvo.dat" "$dat" && common=ok
+  [ "$(temps "$d")" -eq 0 ] &&
+    { [ ! -e "$d/Kelvo.dat" ] || same "$d/Kelvo.dat" "$dat" || same "$d/Kelvo.dat" "$datdefault"; } &&
+    common=ok
   if [ $rc -eq 0 ] && [ $common = ok ] && grep -qx 'status: メモリが足りないため JWC_TEMP.TXT を読み込めません' "$out" &&
        [ -z "$last" ] && [ -z "$(told "$out")" ] && cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
     outcome="not read: status line, nothing written, exit 0"
@@ -430,11 +439,148 @@ memory() {
   done
 }
 
+# Odd things in place of the two files, and a settings file that needs no writing.
+odd_files() {
+  echo "== odd files, the settings file"
+  local d rc before after
+
+  # A FIFO as the hand-over file: not read (nobody writes to it), so OK writes nothing; no wait.
+  d=$work/fifo-temp; mkdir -p "$d"; mkfifo "$d/JWC_TEMP.TXT"; printf '%s' "$olddat" >"$d/Kelvo.dat"
+  timeout 20 "$okrun" "$d" 1.5 >"$work/out"; rc=$?
+  if [ $rc -eq 0 ] && [ -p "$d/JWC_TEMP.TXT" ] && grep -qx 'status: JWC_TEMP.TXT を読み込めません' "$work/out" &&
+     [ -z "$(told "$work/out")" ]; then
+    pass "a FIFO as the hand-over file: not read, told, nothing written, no wait"
+  else fail "a FIFO as the hand-over file" "rc=$rc (124: it waited), $(head -1 "$work/out")"; fi
+
+  # A FIFO as the settings file: the defaults, no wait; the result is written.
+  d=$work/fifo-dat; mkdir -p "$d"; printf '%s' "$input" >"$d/JWC_TEMP.TXT"; mkfifo "$d/Kelvo.dat"
+  timeout 20 "$okrun" "$d" 1.5 >"$work/out"; rc=$?
+  if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result"; then
+    pass "a FIFO as the settings file: the defaults, the result written, no wait"
+  else fail "a FIFO as the settings file" "rc=$rc (124: it waited)"; fi
+
+  # A settings file of a gigabyte (sparse) under an address space of 512 MB: only its start is
+  # read, its ten lines count, and it is written again in our form.
+  d=$work/big-dat; mkdir -p "$d"; printf '%s' "$input" >"$d/JWC_TEMP.TXT"
+  printf '%s' "$dat1" >"$d/Kelvo.dat"; truncate -s 1G "$d/Kelvo.dat"
+  prlimit --as=$((512 << 20)) "$okrun" "$d" 1.5 >"$work/out" 2>&1; rc=$?
+  if [ $rc -eq 0 ] && same "$d/JWC_TEMP.TXT" "$result" && same "$d/Kelvo.dat" "$dat"; then
+    pass "a settings file of a gigabyte: its first lines read, the result and the settings written"
+  else fail "a settings file of a gigabyte" "rc=$rc, $(head -c 200 "$work/out"), $(stat -c %s "$d/Kelvo.dat") bytes"; fi
+
+  # Settings that do not change: the file is not written again (the same file, the same time).
+  # One that changes, or one in another form than ours (no mark, LF alone), is written.
+  d=$(newcase dat-same); printf '%s' "$dat" >"$d/Kelvo.dat"
+  before=$(stat -c '%i %y' "$d/Kelvo.dat")
+  "$okrun" "$d" 1.5 >/dev/null; rc=$?
+  after=$(stat -c '%i %y' "$d/Kelvo.dat")
+  if [ $rc -eq 0 ] && [ "$before" = "$after" ] && same "$d/Kelvo.dat" "$dat"; then
+    pass "unchanged settings: the file is not written again"
+  else fail "unchanged settings" "rc=$rc, before $before, after $after"; fi
+  local form
+  for form in changed no-mark lf; do
+    d=$(newcase "dat-$form")
+    case $form in
+      changed) printf '%s' "${dat/1.5/2.5}" >"$d/Kelvo.dat" ;;  # one byte apart
+      no-mark) printf '%s' "${dat#"$bom"}" >"$d/Kelvo.dat" ;;
+      lf) printf '%s' "$dat" | tr -d '\r' >"$d/Kelvo.dat" ;;
+    esac
+    before=$(stat -c '%i' "$d/Kelvo.dat")
+    "$okrun" "$d" 1.5 >/dev/null; rc=$?
+    after=$(stat -c '%i' "$d/Kelvo.dat")
+    if [ $rc -eq 0 ] && [ "$before" != "$after" ] && same "$d/Kelvo.dat" "$dat"; then
+      pass "settings file $form: written again in our form"
+    else fail "settings file $form" "rc=$rc, inode $before -> $after"; fi
+  done
+}
+
+# The OK path with the Nth allocation of the process failing (libfail_alloc.so, malloc and its
+# kin, operator new through them), for every N from the first to the last allocation of a whole
+# run, on a small file with Japanese text in CP932 and in UTF-8. Every run must end as one of:
+#   the complete result: exit 0, no message;
+#   the file as the host wrote it, and told: the status line says it was not read (exit 0), or
+#   a message says it was not written (exit 1);
+#   (an allocation of this test's own setting up, before the program: exit 5, the file as it was.)
+# Never an abnormal end, never a '?' or any other file, no temporary file left; the settings
+# file holds the new settings, the user's choice over the defaults (the old ones could not be
+# read) or nothing (the rule for a failed save), and the old ones only where the dialog never
+# closed.
+alloc_sweep() {
+  echo "== every allocation failing in turn (LD_PRELOAD)"
+  local lib=$bin/libfail_alloc.so enc
+  # The message where memory ran short before the dialog closed.
+  local cannot_go_on='メモリが足りないため続けられません。 / 図面は変更されていません。'
+
+  [ -f "$lib" ] || { fail "allocation sweep" "missing $lib"; return; }
+  # "半径 R=20 の円" and "部品" in each encoding.
+  local text_cp932=$'\x94\xbc\x8c\x61 R=20 \x82\xcc\x89\x7e' text_utf8='半径 R=20 の円'
+  for enc in cp932 utf8; do
+    local d=$work/alloc-$enc orig=$work/alloc-$enc.orig want=$work/alloc-$enc.want
+    local report=$work/alloc-$enc.report out=$work/alloc-$enc.out text pre=
+    if [ $enc = cp932 ]; then text=$text_cp932; else text=$text_utf8; pre=$bom; fi
+    local host
+    crlf host lg0 ly1 lc2 lt1 "ci 100 50 20" "ci 0 0 10 0.5 1.5 1 0" "ch 10 20 1 0 \"$text"
+    printf '%s' "$pre$host" >"$orig"
+    rm -rf "$d"; mkdir -p "$d"; cp "$orig" "$d/JWC_TEMP.TXT"; printf '%s' "$olddat" >"$d/Kelvo.dat"
+    KELVO_ALLOC_REPORT=$report LD_PRELOAD=$lib "$okrun" "$d" 1.5 >"$out" 2>&1 ||
+      { fail "allocation sweep, $enc" "the run without a failure failed: $(head -c 200 "$out")"; continue; }
+    cp "$d/JWC_TEMP.TXT" "$want"
+    local total
+    total=$(awk '{ print $2 }' "$report")
+    # The reference itself: the text back in its own encoding, the circles changed.
+    if ! grep -qaF "ch 10 20 1 0 \"$text" "$want" || ! grep -qa '^ci 100 50 30' "$want" ||
+       grep -qa '?' "$want" || [ "${total:-0}" -lt 50 ]; then
+      fail "allocation sweep, $enc" "the reference result is not the complete one ($total allocations)"; continue
+    fi
+    local n rc failed_at kind bad=0 written=0 notread=0 notwritten=0 setup=0
+    for n in $(seq 1 "$total"); do
+      rm -rf "$d"; mkdir -p "$d"; cp "$orig" "$d/JWC_TEMP.TXT"; printf '%s' "$olddat" >"$d/Kelvo.dat"
+      rm -f "$report"
+      { KELVO_FAIL_ALLOC=$n KELVO_ALLOC_REPORT=$report LD_PRELOAD=$lib "$okrun" "$d" 1.5 >"$out" 2>&1; rc=$?; } 2>/dev/null
+      failed_at=$(awk '{ print $4 }' "$report" 2>/dev/null)
+      kind=
+      if [ "$failed_at" != "$n" ]; then kind="allocation $n never came"
+      elif [ "$(temps "$d")" -ne 0 ]; then kind="a temporary file left"
+      elif [ $rc -eq 5 ] && cmp -s "$d/JWC_TEMP.TXT" "$orig" && same "$d/Kelvo.dat" "$olddat"; then
+        setup=$((setup + 1))
+      elif ! { [ ! -e "$d/Kelvo.dat" ] || same "$d/Kelvo.dat" "$dat" || same "$d/Kelvo.dat" "$datdefault" ||
+               { same "$d/Kelvo.dat" "$olddat" && grep -q "^message: .*$cannot_go_on" "$out"; }; }; then
+        kind="the settings file holds neither the new settings nor none (nor the old ones where the dialog never closed)"
+      elif [ $rc -eq 0 ] && cmp -s "$d/JWC_TEMP.TXT" "$want" && [ -z "$(told "$out")" ]; then
+        written=$((written + 1))
+      elif [ $rc -eq 0 ] && cmp -s "$d/JWC_TEMP.TXT" "$orig" && [ -z "$(told "$out")" ] &&
+           grep -qx 'status: メモリが足りないため JWC_TEMP.TXT を読み込めません' "$out"; then
+        notread=$((notread + 1))
+      elif [ $rc -eq 1 ] && cmp -s "$d/JWC_TEMP.TXT" "$orig" &&
+           grep -q '^message: Kelvo－円弧半径変更 | .*図面は変更されていません。' "$out"; then
+        notwritten=$((notwritten + 1))
+      elif [ $rc -gt 128 ]; then kind="ended by signal $((rc - 128))"
+      elif cmp -s "$d/JWC_TEMP.TXT" "$want"; then kind="the result written, but exit $rc or a message"
+      elif cmp -s "$d/JWC_TEMP.TXT" "$orig"; then kind="not written, but not told (exit $rc)"
+      else kind="JWC_TEMP.TXT is neither the host's nor the complete result (exit $rc)"; fi
+      if [ -n "$kind" ]; then
+        bad=$((bad + 1))
+        [ $bad -le 5 ] && echo "        allocation $n of $total: $kind; $(tr '\n' ' ' <"$out" | head -c 300)"
+      fi
+    done
+    echo "        $enc, allocations 1-$total: $written written, $notread not read and told," \
+      "$notwritten not written and told, $setup in the test's own setting up"
+    if [ $bad -eq 0 ] && [ $notread -gt 0 ] && [ $notwritten -gt 0 ]; then
+      pass "allocation sweep, $enc: every one of $total allocations failing gives the result or the file untouched and told"
+    elif [ $bad -eq 0 ]; then fail "allocation sweep, $enc" "the sweep never failed the read and the save both"
+    else fail "allocation sweep, $enc" "$bad of $total runs ended otherwise"; fi
+  done
+}
+
 case $only in
   kill) kills ;;
   memory) memory ;;
+  alloc) alloc_sweep ;;
+  odd) odd_files ;;
   *)
     faults
+    odd_files
+    alloc_sweep
     kills
     stall_once
     readonly_during_walk
