@@ -107,6 +107,18 @@ if [ -f "$pkg/使い方.html" ]; then
     [ "$(head -c8 "$pkg/$p" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
       fail "使い方.html shows $p, which is not a PNG beside it"
   done
+  # The dialog's picture is taken at 192 dpi and shown at half its pixels, so that it is sharp
+  # at a display scaling of 200 % and of the dialog's own size at 100 %.
+  shot=$pkg/images/dialog.png
+  if [ -f "$shot" ]; then
+    px=$(perl -e 'open my $f, "<:raw", $ARGV[0] or exit 2; read $f, my $h, 24; print unpack("N", substr($h, 16, 4))' "$shot")
+    shown=$(grep -o '<img src="images/dialog.png" width="[0-9]*"' "$pkg/使い方.html" | grep -o '[0-9]*"$' | tr -d '"')
+    [ "${px:-0}" -ge 568 ] || fail "images/dialog.png is ${px:-?} pixels wide, not a 192-dpi picture (at least 568)"
+    [ -n "$shown" ] && [ $((shown * 2 - px)) -ge -1 ] && [ $((shown * 2 - px)) -le 1 ] ||
+      fail "使い方.html shows images/dialog.png ${shown:-without a} width, not half its ${px:-?} pixels"
+  else
+    fail "no images/dialog.png"
+  fi
 fi
 grep -qF "Current version: **$version**" "$root/README.md" ||
   fail "README.md does not say \"Current version: **$version**\""
