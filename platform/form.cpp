@@ -214,6 +214,25 @@ bool UseSystemColors(bool highContrast, Color systemText, Color formColor) {
 
 void SetHighContrastProbeForTests(std::function<bool()> probe) { Probe() = std::move(probe); }
 
+namespace {
+
+std::function<void()>& BeepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void DefaultBeep() {
+  if (const auto& hook = BeepHook()) {
+    hook();
+    return;
+  }
+  detail::SystemBeep();
+}
+
+void SetBeepForTests(std::function<void()> beep) { BeepHook() = std::move(beep); }
+
 const std::function<bool()>& detail::HighContrastProbe() { return Probe(); }
 
 Application& TheApplication() {

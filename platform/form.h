@@ -107,7 +107,14 @@ void SetHighContrastProbeForTests(std::function<bool()> probe);
 
 namespace detail {
 const std::function<bool()>& HighContrastProbe();
+void SystemBeep();  // the implementation's own
 }  // namespace detail
+
+// The system's default sound, as for a refused input (MessageBeep(MB_OK) on Windows; nothing
+// headless).
+void DefaultBeep();
+// Tests hear the beeps instead of the system (empty: the system's own again).
+void SetBeepForTests(std::function<void()> beep);
 
 struct ControlDef {
   std::u16string_view name{};
@@ -224,6 +231,8 @@ class Edit : public Control {
   // Raised when the user changes the text: typing, pasting, deleting. Never for SetText, and
   // never for a change of focus or selection.
   std::function<void()> OnChange;
+  // Raised after the program set the text (SetText): with OnChange, every change of the text.
+  std::function<void()> OnTextSet;
 
   // The selection, [first, last) in UTF-16 code units; empty where only the caret stands.
   struct Range {
@@ -248,6 +257,11 @@ class Label : public Control {
  public:
   Label(Form& form, const ControlDef& def, Control* parent);
   TextAlign Alignment() const { return align_; }
+  // Whether the text, on one line in the label's font, fits the label's width whole. The
+  // window measures it in its font at its dpi; the headless label reckons 7 pixels for a
+  // character of ASCII and 14 for any other (the widest that the dialog's 13-pixel font shows
+  // them: digits are 7 wide, a Japanese character 13 on Windows, 14 under Wine).
+  bool TextFits(const std::u16string& text) const;
   // Paints the label at once, without waiting for the message loop: used while a long job
   // keeps the loop from running.
   void Repaint();

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "tests/folder_helpers.h"
+#include "tests/settings_file.h"
 #include "tests/testutil.h"
 #include "tool/Unit1.h"
 
@@ -116,10 +117,8 @@ const std::string kInput =
                  "ci 0 0 10 0.5 1.5 1 0", "ci 5 5 8 0 6.28318530718 0.5 0.3", "0 0 100 100",
                  "pl", "0 0 10 0", "10 0 10 10", "#", "lc3", "ch 10 20 1 0 \"半径 R=20 の円",
                  "pt 3 4", "sl 0 0 1 0 1 1 0 1", "BL 0 0 \"部品", "z1", "ci 1 2 3"});
-const std::string kOldDat = kBom + Crlf({"10", "20", "0", "100", "100", "1", "0", "0", "0.001",
-                                         "0.001"});
-const std::string kDat = kBom + Crlf({"10", "20", "2", "100", "100", "1.5", "0", "0", "0.001",
-                                      "0.001"});
+const std::string kOldDat = testutil::Settings().At(10, 20).Bytes();
+const std::string kDat = testutil::Settings().At(10, 20).Mode(2).Value(3, "1.5").Bytes();
 
 enum class Outcome { kWritten, kNotRead, kNotWritten, kEscapedShow, kEscapedOk };
 
@@ -174,7 +173,7 @@ class OutOfMemory : public ::testing::Test {
       form->Show();
       shown = true;
       if (failAt == 0 && form->JG) entities_ = form->JG->EntN;
-      if (form->LabelM->Text() != u"") outcome = Outcome::kNotRead;
+      if (!TForm1TestAccess::TempRead(*form)) outcome = Outcome::kNotRead;
       form->RadioButton3->Click();
       form->Edit3->SetText(u"1.5");
       form->Button1->Click();
@@ -230,7 +229,7 @@ class OutOfMemory : public ::testing::Test {
         if (f.JG != nullptr) {
           EXPECT_TRUE(TForm1TestAccess::TempRead(f));
           EXPECT_EQ(f.JG->EntN, entities_);
-          EXPECT_EQ(f.LabelM->Text(), u"");
+          EXPECT_NE(f.LabelM->Text(), u"メモリが足りないため JWC_TEMP.TXT を読み込めません");
         }
         EXPECT_EQ(temp, kInput);
         break;

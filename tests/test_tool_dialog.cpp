@@ -3,6 +3,7 @@
 // cancelled and closed as a user would, and the files are compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -16,9 +17,12 @@
 
 #include "platform/files.h"
 #include "platform/form.h"
+#include "tests/settings_file.h"
 #include "tests/testutil.h"
 #include "tool/DatFile.h"
+#include "tool/Preview.h"
 #include "tool/Unit1.h"
+#include "util/MyFunc.h"
 
 namespace {
 
@@ -37,13 +41,18 @@ std::string Crlf(std::initializer_list<std::string_view> lines) {
   return s;
 }
 
-const std::string kDefaultDat =
-    kBom + Crlf({"50", "50", "0", "100", "100", "1", "0", "0", "0.001", "0.001"});
+using testutil::Settings;
+
+const std::string kDefaultDat = Settings().Bytes();
 
 class Dialog : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe")); }
+  void SetUp() override {
+    platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe"));
+    platform::SetBeepForTests([this] { ++beeps_; });
+  }
   void TearDown() override {
+    platform::SetBeepForTests(nullptr);
     form_.reset();
     platform::SetProgramPathForTests(u"");
     platform::SetEscapeProbeForTests(nullptr);
@@ -88,6 +97,7 @@ class Dialog : public ::testing::Test {
   testutil::TempDir dir_;
   std::unique_ptr<TForm1> form_;
   std::vector<std::u16string> painted_;
+  int beeps_ = 0;
 };
 
 const std::string kTypicalInput = Crlf({"lg0", "ly1", "lc2", "lt1", "ci 100 50 20"});
@@ -98,12 +108,14 @@ const std::string kTypicalResult = Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 1
 TEST_F(Dialog, TypicalRunInBothEncodings) {
   for (const std::string& mark : {std::string(), kBom}) {
     SCOPED_TRACE(mark.empty() ? "CP932" : "UTF-8 with mark");
+    platform::RemoveFile(DatPath());
     PutTemp(mark + kTypicalInput);
     TForm1& f = Open();
     EXPECT_NE(f.JG, nullptr);
-    EXPECT_EQ(f.LabelM->Text(), u"");
+    EXPECT_EQ(f.LabelM->Text(), u"円 1：半径 20 → 100");  // the saved real-size radius
     f.RadioButton3->Click();
     f.Edit3->SetText(u"1.5");
+    EXPECT_EQ(f.LabelM->Text(), u"円 1：半径 20 → 30");
     f.Button1->Click();
     EXPECT_TRUE(f.Closed());
     EXPECT_EQ(f.JG, nullptr);
@@ -111,8 +123,7 @@ TEST_F(Dialog, TypicalRunInBothEncodings) {
     EXPECT_EQ(painted_, (std::vector<std::u16string>{u"円データ変更中です",
                                                      u"円弧・楕円データ変更中です",
                                                      u"ファイル生成中です"}));
-    EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "2", "100", "100", "1.5", "0", "0", "0.001",
-                                  "0.001"}));
+    EXPECT_EQ(Dat(), Settings().Mode(2).Value(3, "1.5").Bytes());
   }
 }
 
@@ -198,8 +209,7 @@ TEST_F(Dialog, UnreadableHandOverFileIsNeverOverwritten) {
       EXPECT_EQ(Temp(), c.bytes);
     }
     // The settings are saved all the same.
-    EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "2", "100", "100", "2", "0", "0", "0.001",
-                                  "0.001"}));
+    EXPECT_EQ(Dat(), Settings().Mode(2).Value(3, "2").Bytes());
   }
 }
 
@@ -214,8 +224,7 @@ TEST_F(Dialog, EscapeHeldDuringOutputDropsTheResult) {
   platform::SetEscapeProbeForTests(nullptr);
   ASSERT_TRUE(f.Closed());
   EXPECT_EQ(Temp(), Crlf({"lg0", "ly1"}));
-  EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "2", "100", "100", "1.5", "0", "0", "0.001",
-                                "0.001"}));
+  EXPECT_EQ(Dat(), Settings().Mode(2).Value(3, "1.5").Bytes());
 }
 
 #ifdef _WIN32
@@ -266,7 +275,9 @@ TEST_F(Dialog, EveryOtherCloseLeavesTheHandOverFileAlone) {
   for (const char* way : ways) {
     SCOPED_TRACE(way);
     PutTemp(input);
-    PutDat(kBom + Crlf({"10", "20", "2", "5", "6", "7", "8", "9", "10", "11"}));
+    Settings stored;
+    stored.At(10, 20).Mode(2).values = {"5", "6", "7", "8", "9", "10", "11"};
+    PutDat(stored.Bytes());
     TForm1& f = Open();
     f.SetLeft(300);
     f.SetTop(-40);
@@ -278,7 +289,7 @@ TEST_F(Dialog, EveryOtherCloseLeavesTheHandOverFileAlone) {
     EXPECT_TRUE(f.Closed());
     EXPECT_EQ(f.JG, nullptr);
     EXPECT_EQ(Temp(), input);
-    EXPECT_EQ(Dat(), kBom + Crlf({"300", "-40", "2", "5", "6", "7", "8", "9", "10", "11"}));
+    EXPECT_EQ(Dat(), stored.At(300, -40).Bytes());
   }
 }
 
@@ -319,12 +330,9 @@ TEST_F(Dialog, RefusedOkThenCancelStoresTheParsedValues) {
     ASSERT_TRUE(f.Closed());
     EXPECT_EQ(Temp(), kTypicalInput);
 
-    std::vector<std::string> lines = {"50", "50", c.savedMode, "100", "100", "1", "0",
-                                      "0", "0.001", "0.001"};
-    lines[static_cast<std::size_t>(3 + c.edit)] = c.savedValue;
-    std::string expected = kBom;
-    for (const auto& l : lines) expected += l + "\r\n";
-    EXPECT_EQ(Dat(), expected);
+    Settings expected;
+    expected.mode = c.savedMode;
+    EXPECT_EQ(Dat(), expected.Value(c.edit + 1, c.savedValue).Bytes());
 
     Open();
     EXPECT_EQ(CheckedMode(), c.radio);
@@ -341,16 +349,14 @@ TEST_F(Dialog, UnknownStoredModeShowsFirstButtonAndSurvivesCancel) {
   Open();
   EXPECT_EQ(CheckedMode(), 0);
   form_->Button2->Click();
-  EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "7", "100", "100", "1", "0", "0", "0.001",
-                                "0.001"}));
+  EXPECT_EQ(Dat(), Settings().Mode(7).Bytes());
 
   Open();
   form_->Edit1->SetText(u"12.5");
   form_->Button1->Click();
   ASSERT_TRUE(form_->Closed());
   EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 12.5"}));
-  EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "0", "12.5", "100", "1", "0", "0", "0.001",
-                                "0.001"}));
+  EXPECT_EQ(Dat(), Settings().Value(1, "12.5").Bytes());
 }
 
 // ---- the mode chosen by typing, and the first focus
@@ -382,12 +388,10 @@ void Settle(const TForm1& f) {
 }
 
 std::string DatWith(int mode, int box, const std::string& value) {
-  std::vector<std::string> lines = {"50", "50", std::to_string(mode), "100", "100", "1", "0",
-                                    "0", "0.001", "0.001"};
-  if (box > 0) lines[static_cast<std::size_t>(2 + box)] = value;
-  std::string s = kBom;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
+  Settings s;
+  s.Mode(mode);
+  if (box > 0) s.Value(box, value);
+  return s.Bytes();
 }
 
 platform::Edit* Box(TForm1& f, int box) {
@@ -436,7 +440,8 @@ TEST_F(Dialog, TabbingThroughEveryBoxKeepsTheMode) {
   TForm1& f = Open();
   Settle(f);
   ASSERT_EQ(f.Focused(), f.Edit3);
-  // Edit4 ... Edit7, OK, Cancel, the checked radio button, Edit1 ... Edit7, OK.
+  // Edit4, Edit6, Edit5, Edit7, OK, Cancel, Edit1, Edit2, the checked radio button, Edit3,
+  // Edit4, Edit6, Edit5, Edit7, OK.
   for (int i = 0; i < 15; ++i) {
     f.PressTab();
     EXPECT_EQ(CheckedMode(), 2) << "after Tab " << i + 1;
@@ -559,8 +564,7 @@ TEST_F(Dialog, SavedPositionOffEveryScreenOpensOnTheScreen) {
                       top + f.Height() <= s.bottom);
     EXPECT_TRUE(seen) << "opened at " << left << "," << top;
     f.Close();
-    EXPECT_EQ(Dat(), kBom + Crlf({std::to_string(left), std::to_string(top), "0", "100", "100",
-                                  "1", "0", "0", "0.001", "0.001"}));
+    EXPECT_EQ(Dat(), Settings().At(left, top).Bytes());
   }
 }
 
@@ -591,8 +595,7 @@ TEST_F(Dialog, ConfirmedValuesAreSavedInGeneralForm) {
     f.Edit1->SetText(c.typed);
     f.Button1->Click();
     ASSERT_TRUE(f.Closed());
-    EXPECT_EQ(Dat(), kBom + Crlf({"50", "50", "0", c.saved, "100", "1", "0", "0", "0.001",
-                                  "0.001"}));
+    EXPECT_EQ(Dat(), Settings().Value(1, c.saved).Bytes());
     platform::RemoveFile(DatPath());
   }
 }
@@ -611,6 +614,274 @@ TEST_F(Dialog, ReadOnlySettingsFileStaysAsItWas) {
   form_->Close();
   EXPECT_EQ(Dat(), old);
   EXPECT_EQ(Temp(), kTypicalInput);
+}
+
+// ---- the status line before OK, and the refused OK
+
+// Circles and arcs on three layer groups of scales 1, 50 and 100: circles of radius 20 (scale
+// 1), 4 (50) and 8 (100), an arc of 10 (1) and an ellipse of 160 (50); a line and a text beside
+// them, which have no radius.
+const std::string kScaledInput =
+    Crlf({"hs 1 50 100 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly1", "lc2", "lt1", "ci 0 0 20",
+          "ci 0 0 10 0.5 1.5 1 0", "0 0 100 100", "lg1", "ci 5 5 4", "ci 5 5 160 0 360 0.25 30",
+          "ch 0 0 1 0 \"R", "lg2", "ci 1 1 8"});
+
+// The radius words of the circle and arc lines ("ci"), in order; circles have four words.
+struct Radii {
+  std::vector<std::string> circles, arcs;
+};
+Radii RadiiOf(const std::string& file) {
+  Radii r;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    std::size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) end = file.size();
+    const std::string line = file.substr(at, end - at);
+    at = end + 2;
+    if (line.rfind("ci ", 0) != 0) continue;
+    std::vector<std::string> words;
+    for (std::size_t p = 0; p < line.size();) {
+      const std::size_t q = std::min(line.find(' ', p), line.size());
+      words.push_back(line.substr(p, q - p));
+      p = q + 1;
+    }
+    (words.size() == 4 ? r.circles : r.arcs).push_back(words[3]);
+  }
+  return r;
+}
+
+// What the result says OK did, in the status line's own words with all digits: the radii are
+// compared as written, before in the hand-over file and after in the result.
+std::u16string Effect(const std::string& before, const std::string& after) {
+  const Radii b = RadiiOf(before), a = RadiiOf(after);
+  EXPECT_EQ(b.circles.size(), a.circles.size());
+  EXPECT_EQ(b.arcs.size(), a.arcs.size());
+  int circles = 0, arcs = 0;
+  double lo0 = 0, hi0 = 0, lo1 = 0, hi1 = 0;
+  bool any = false;
+  const auto tally = [&](const std::vector<std::string>& x, const std::vector<std::string>& y,
+                         int& n) {
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+      if (x[i] == y[i]) continue;
+      ++n;
+      const double u = std::stod(x[i]), v = std::stod(y[i]);
+      lo0 = any ? std::min(lo0, u) : u;
+      hi0 = any ? std::max(hi0, u) : u;
+      lo1 = any ? std::min(lo1, v) : v;
+      hi1 = any ? std::max(hi1, v) : v;
+      any = true;
+    }
+  };
+  tally(b.circles, a.circles, circles);
+  tally(b.arcs, a.arcs, arcs);
+  if (!any) return u"半径は変わりません";
+  const auto range = [](double lo, double hi) {
+    return lo == hi ? FloatToText(lo) : FloatToText(lo) + u"〜" + FloatToText(hi);
+  };
+  std::u16string counts;
+  if (circles > 0) counts = u"円 " + IntToText(circles);
+  if (arcs > 0) counts += (counts.empty() ? u"" : u"・") + (u"円弧 " + IntToText(arcs));
+  return counts + u"：半径 " + range(lo0, hi0) + u" → " + range(lo1, hi1);
+}
+
+// For every mode: the status line while the values are typed, against what OK then writes. Each
+// drawing-size mode meets three layer-group scales; the increments meet their minimum. The
+// texts are given as the user reads them, and the result confirms each number.
+TEST_F(Dialog, StatusLineShowsWhatOkWillDoInEveryMode) {
+  struct Case {
+    const char* what;
+    int box;  // the box typed into, which checks its mode
+    const char16_t* typed;
+    int minimumBox;  // 0: none
+    const char16_t* minimum;
+    const char16_t* status;
+    const char16_t* shorter = nullptr;  // what is shown where the status does not fit
+  };
+  const Case cases[] = {
+      {"real size", 1, u"12.5", 0, u"", u"円 3・円弧 2：半径 4〜160 → 12.5"},
+      {"drawing size on scales 1, 50, 100", 2, u"2.5", 0, u"",
+       u"円 3・円弧 2：半径 4〜160 → 2.5〜250"},
+      {"factor", 3, u"1.5", 0, u"", u"円 3・円弧 2：半径 4〜160 → 6〜240"},
+      {"factor 1", 3, u"1", 0, u"", u"半径は変わりません"},
+      {"real increment down to its minimum", 4, u"-15", 6, u"5",
+       u"円 3・円弧 2：半径 4〜160 → 5〜145"},
+      {"real increment 0", 4, u"0", 0, u"", u"半径は変わりません"},
+      {"real increment abc reads 0", 4, u"abc", 0, u"", u"半径は変わりません"},
+      {"real minimum alone raises", 6, u"9", 0, u"", u"円 2：半径 4〜8 → 9"},
+      {"drawing increment on scales 1, 50, 100", 5, u"-2", 7, u"0.05",
+       u"円 3・円弧 2：半径 4〜160 → 2.5〜60"},
+      {"drawing increment 0", 5, u"0", 0, u"", u"半径は変わりません"},
+      {"drawing minimum alone raises on scales 50 and 100", 7, u"0.1", 0, u"",
+       u"円 2：半径 4〜8 → 5〜10"},
+      {"factor 1e307: two radii cannot be applied", 3, u"1e307", 0, u"",
+       u"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可", u"円 2・円弧 1・2 個は変更不可"},
+      {"factor 1e308: none can", 3, u"1e308", 0, u"",
+       u"新しい半径が使えません（変更不可 5 個）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RemoveFile(DatPath());  // the OK before saved its values
+    PutTemp(kScaledInput);
+    TForm1& f = Open();
+    const std::vector<double> radii = {f.JG->EntCirc[0].cr, f.JG->EntCirc[1].cr,
+                                       f.JG->EntCirc[2].cr, f.JG->EntArc[0].cr,
+                                       f.JG->EntArc[1].cr};
+    Box(f, c.box)->SetFocus();
+    Box(f, c.box)->TypeForTests(c.typed);
+    if (c.minimumBox > 0) {
+      Box(f, c.minimumBox)->SetFocus();
+      Box(f, c.minimumBox)->TypeForTests(c.minimum);
+    }
+    const bool fits = f.LabelM->TextFits(c.status);
+    EXPECT_TRUE(fits || c.shorter != nullptr) << "expected to fit: " << U8(c.status);
+    EXPECT_EQ(U8(f.LabelM->Text()), U8(fits || c.shorter == nullptr ? c.status : c.shorter));
+    EXPECT_TRUE(f.LabelM->TextFits(f.LabelM->Text()));
+    // The preview only reads the model.
+    EXPECT_EQ(radii, (std::vector<double>{f.JG->EntCirc[0].cr, f.JG->EntCirc[1].cr,
+                                          f.JG->EntCirc[2].cr, f.JG->EntArc[0].cr,
+                                          f.JG->EntArc[1].cr}));
+    f.Button1->Click();
+    ASSERT_TRUE(f.Closed());
+    const std::u16string effect = Effect(kScaledInput, Temp());
+    const std::u16string status(c.status);
+    // What the result shows is the status line without its note of the radii kept.
+    if (status.find(u"使えません") == std::u16string::npos) {
+      EXPECT_EQ(U8(effect), U8(status.substr(0, status.find(u"・2 個"))));
+    } else {
+      EXPECT_EQ(U8(effect), U8(u"半径は変わりません"));
+    }
+  }
+}
+
+TEST_F(Dialog, StatusLineWithoutCirclesAndAfterTheProgramsOwnChanges) {
+  PutTemp(Crlf({"lg0", "ly1", "0 0 100 100", "ch 0 0 1 0 \"R"}));
+  TForm1& f = Open();
+  EXPECT_EQ(U8(f.LabelM->Text()), U8(u"円・円弧がありません"));
+  f.Close();
+
+  // The texts the program sets and a click on a radio button are changes too.
+  PutTemp(kTypicalInput);
+  TForm1& g = Open();
+  g.Edit3->SetText(u"2");
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 100")) << "the checked mode is still the first";
+  g.RadioButton3->Click();
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 40"));
+  g.Edit1->SetText(u"0");
+  EXPECT_EQ(U8(g.LabelM->Text()).rfind(U8(u"使わない実寸値も 0 より大きく"), 0), 0u)
+      << U8(g.LabelM->Text());
+  g.Close();
+}
+
+// The status line's text is the most exact that fits: fewer digits, then fewer words.
+TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
+  TRadiusSummary s;
+  s.entities = 40;
+  s.circles = 19;
+  s.arcs = 21;
+  s.beforeMin = 1.0 / 3.0;
+  s.beforeMax = 160;
+  s.afterMin = 2.0 / 3.0;
+  s.afterMax = 320;
+  const auto upTo = [](std::size_t n) {
+    return [n](const std::u16string& t) { return t.size() <= n; };
+  };
+  EXPECT_EQ(U8(PreviewText(s, upTo(200))),
+            U8(u"円 19・円弧 21：半径 0.333333333333333〜160 → 0.666666666666667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(58))),
+            U8(u"円 19・円弧 21：0.333333333333333〜160→0.666666666666667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(41))), U8(u"円 19・円弧 21：半径 0.333333〜160 → 0.666667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(40))), U8(u"円 19・円弧 21：0.333333〜160→0.666667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(35))), U8(u"円 19・円弧 21：0.3333〜160→0.6667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(31))), U8(u"円 19・円弧 21：0.333〜160→0.667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(25))), U8(u"円 19・円弧 21：半径 → 0.667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(24))), U8(u"円 19・円弧 21 の半径が変わります"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(19))), U8(u"円 19・円弧 21"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(5))), U8(u"円 19・円弧 21")) << "the last when none fits";
+  // Large and small numbers in the program's one form.
+  EXPECT_EQ(U8(RadiusText(1.23456789e20, 4)), "1.235E20");
+  EXPECT_EQ(U8(RadiusText(2.5e-5, 3)), "2.5E-5");
+  EXPECT_EQ(U8(RadiusText(2.5e-5, 15)), "2.5E-5");
+}
+
+// A refused OK keeps the dialog, says which value and why (the status line had said it
+// already), puts the focus on the first refused box in the order Edit1, Edit2, Edit3, Edit6,
+// Edit7 with its text selected, and beeps once. The most exact text that fits is shown.
+TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
+  struct Case {
+    const char* what;
+    int radio;  // 0..4
+    std::vector<std::pair<int, const char16_t*>> texts;  // box, text
+    int focus;                                           // the box that gets the focus
+    std::vector<const char16_t*> status;                 // from the most exact
+  };
+  const Case cases[] = {
+      {"factor 0", 2, {{3, u"0"}}, 3,
+       {u"倍率を 0 より大きい数にしてください"}},
+      {"factor abc", 2, {{3, u"abc"}}, 3,
+       {u"倍率を 0 より大きい数にしてください"}},
+      {"factor 1e999", 2, {{3, u"1e999"}}, 3,
+       {u"倍率を 0 より大きい数にしてください"}},
+      {"factor full-width", 2, {{3, u"１．５"}}, 3,
+       {u"倍率を 0 より大きい数にしてください"}},
+      {"a 0 in an unused box", 2, {{1, u"0"}}, 1,
+       {u"使わない実寸値も 0 より大きくしてください", u"使わない実寸値も 0 より大きく"}},
+      {"own minimum", 3, {{6, u"-1"}}, 6,
+       {u"実寸の最小値を 0 より大きい数にしてください", u"実寸の最小値を 0 より大きくしてください"}},
+      {"drawing minimum empty, first mode", 0, {{7, u""}}, 7,
+       {u"使わない図寸の最小値も 0 より大きくしてください", u"使わない図寸の最小値も 0 より大きく"}},
+      {"the first in the order wins", 4, {{7, u"0"}, {3, u"0"}, {2, u"x"}}, 2,
+       {u"使わない図寸値も 0 より大きくしてください", u"使わない図寸値も 0 より大きく"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RemoveFile(DatPath());  // the Cancel before saved the refused values
+    PutTemp(kTypicalInput);
+    TForm1& f = Open();
+    Settle(f);
+    beeps_ = 0;
+    platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
+                                   f.RadioButton4, f.RadioButton5};
+    rb[c.radio]->Click();
+    for (const auto& [box, text] : c.texts) Box(f, box)->SetText(text);
+    std::u16string want;
+    for (const char16_t* t : c.status)
+      if (want.empty() && f.LabelM->TextFits(t)) want = t;
+    if (want.empty()) want = c.status.back();
+    EXPECT_EQ(U8(f.LabelM->Text()), U8(want)) << "before OK";
+    EXPECT_TRUE(f.LabelM->TextFits(f.LabelM->Text()));
+    f.Edit4->SetFocus();  // anywhere else
+    f.Button1->Click();
+    EXPECT_FALSE(f.Closed());
+    EXPECT_EQ(U8(f.LabelM->Text()), U8(want));
+    EXPECT_EQ(f.Focused(), Box(f, c.focus));
+    const auto size = static_cast<int32_t>(Box(f, c.focus)->Text().size());
+    EXPECT_EQ(Box(f, c.focus)->Selection(), (platform::Edit::Range{0, size}));
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(CheckedMode(), c.radio);
+    f.Button2->Click();
+    EXPECT_EQ(Temp(), kTypicalInput);
+  }
+}
+
+// Without a readable hand-over file the status line keeps saying so; a refused OK still says
+// why, until the value is put right.
+TEST_F(Dialog, UnreadFileKeepsItsStatusLineButARefusalIsTold) {
+  platform::RemoveFile(TempPath());
+  TForm1& f = Open();
+  const std::u16string notRead = u"JWC_TEMP.TXT を読み込めません";
+  EXPECT_EQ(f.LabelM->Text(), notRead);
+  f.Edit3->SetFocus();
+  f.Edit3->TypeForTests(u"0");
+  EXPECT_EQ(f.LabelM->Text(), notRead) << "no preview without a model";
+  f.Button1->Click();
+  EXPECT_FALSE(f.Closed());
+  EXPECT_EQ(U8(f.LabelM->Text()).rfind(U8(u"倍率を 0 より大き"), 0), 0u) << U8(f.LabelM->Text());
+  EXPECT_EQ(beeps_, 1);
+  f.Edit3->TypeForTests(u"2");
+  EXPECT_EQ(f.LabelM->Text(), notRead);
+  f.Button1->Click();
+  EXPECT_TRUE(f.Closed());
+  EXPECT_FALSE(testutil::Exists(TempPath()));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/message.h"
 #include "platform/replace.h"
 #include "tests/folder_helpers.h"
+#include "tests/settings_file.h"
 #include "tests/testutil.h"
 #include "tool/Unit1.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 using platform::WriteFault;
 
-const std::string kBom = "\xEF\xBB\xBF";
 // Twenty circles: a result larger than the settings file, so that a fault after its size
 // hits the result alone.
 std::string Circles(const char* radius) {
@@ -35,7 +35,7 @@ std::string Circles(const char* radius) {
 const std::string kInput = "lg0\r\nly1\r\nlc2\r\nlt1\r\n" + Circles("20");
 const std::string kResult = "hd\r\nlg0\r\nly1\r\nlc2\r\nlt1\r\n" + Circles("30");
 constexpr std::size_t kAfterTheSettings = 200;
-const std::string kDat = kBom + "50\r\n50\r\n2\r\n100\r\n100\r\n1.5\r\n0\r\n0\r\n0.001\r\n0.001\r\n";
+const std::string kDat = testutil::Settings().Mode(2).Value(3, "1.5").Bytes();
 
 class Failures : public ::testing::Test {
  protected:

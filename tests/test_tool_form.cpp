@@ -77,10 +77,9 @@ TEST(Form1Layout, ButtonsInputMethodAndStatusLine) {
   EXPECT_FALSE(Get<platform::Button>(f, u"Button1").IsCancel());
   EXPECT_TRUE(Get<platform::Button>(f, u"Button2").IsCancel());
   EXPECT_FALSE(Get<platform::Button>(f, u"Button2").IsDefault());
-  for (const char16_t* e : {u"Edit1", u"Edit2", u"Edit3", u"Edit4", u"Edit5"})
+  // Every value box takes numbers only.
+  for (const char16_t* e : {u"Edit1", u"Edit2", u"Edit3", u"Edit4", u"Edit5", u"Edit6", u"Edit7"})
     EXPECT_EQ(Get<platform::Edit>(f, e).Ime(), platform::ImeMode::Disabled);
-  for (const char16_t* e : {u"Edit6", u"Edit7"})
-    EXPECT_EQ(Get<platform::Edit>(f, e).Ime(), platform::ImeMode::Normal);
   EXPECT_EQ(Get<platform::Label>(f, u"LabelM").Alignment(), platform::TextAlign::Center);
   EXPECT_EQ(Get<platform::Button>(f, u"Button1").Text(), u"ＯＫ (&Y)");
   EXPECT_EQ(Get<platform::Button>(f, u"Button2").Text(), u"キャンセル (&N)");
@@ -90,17 +89,25 @@ TEST(Form1Layout, ButtonsInputMethodAndStatusLine) {
   EXPECT_EQ(f.FontHeight(), 13);
 }
 
-// Tab walks the upper panel, then the buttons; of the radio buttons only the checked one is a
-// stop (the arrow keys move inside the group).
-TEST(Form1Layout, TabOrderFollowsTheCheckedRadioButton) {
+// Tab walks the upper panel mode by mode, each increment's minimum right after the increment,
+// then the buttons; of the radio buttons only the checked one is a stop (the arrow keys move
+// inside the group).
+TEST(Form1Layout, TabOrderGoesModeByMode) {
   Form f(Form1Def());
   f.Show();
-  EXPECT_EQ(Joined(Names(f.TabSequence())),
-            "RadioButton1 Edit1 Edit2 Edit3 Edit4 Edit5 Edit6 Edit7 Button1 Button2 ");
   EXPECT_EQ(f.Focused(), f.Find<Control>(u"RadioButton1"));
-  Get<platform::RadioButton>(f, u"RadioButton5").SetChecked(true);
-  EXPECT_EQ(Joined(Names(f.TabSequence())),
-            "Edit1 Edit2 Edit3 Edit4 RadioButton5 Edit5 Edit6 Edit7 Button1 Button2 ");
+  const std::vector<std::u16string> all = {
+      u"RadioButton1", u"Edit1", u"RadioButton2", u"Edit2", u"RadioButton3", u"Edit3",
+      u"RadioButton4", u"Edit4", u"Edit6", u"RadioButton5", u"Edit5", u"Edit7", u"Button1",
+      u"Button2"};
+  for (const char16_t* checked :
+       {u"RadioButton1", u"RadioButton2", u"RadioButton3", u"RadioButton4", u"RadioButton5"}) {
+    Get<platform::RadioButton>(f, checked).SetChecked(true);
+    std::vector<std::u16string> want;
+    for (const std::u16string& n : all)
+      if (n.rfind(u"Radio", 0) != 0 || n == checked) want.push_back(n);
+    EXPECT_EQ(Joined(Names(f.TabSequence())), Joined(want));
+  }
   f.Close();
 }
 
@@ -403,7 +410,7 @@ TEST(Form1Keys, TabWalksTheTabStopsRound) {
     f.PressTab();
     walk.push_back(f.Focused() != nullptr ? f.Focused()->Name() : u"nothing");
   }
-  EXPECT_EQ(Joined(walk), "Edit2 Edit3 Edit4 Edit5 Edit6 Edit7 Button1 Button2 RadioButton1 Edit1 ");
+  EXPECT_EQ(Joined(walk), "Edit2 Edit3 Edit4 Edit6 Edit5 Edit7 Button1 Button2 RadioButton1 Edit1 ");
   f.PressTab();
   EXPECT_EQ(Get<platform::Edit>(f, u"Edit2").Selection(), (platform::Edit::Range{0, 4}));
   f.Close();
@@ -501,9 +508,10 @@ TEST(Form1Window, NativeWindowMatchesTheTable) {
     EXPECT_EQ(r.bottom - r.top, c->Height());
     HWND parent = c->Parent() ? static_cast<HWND>(c->Parent()->Handle()) : h;
     EXPECT_EQ(GetParent(ch), parent);
-    if (auto* e = dynamic_cast<platform::Edit*>(c.get())) {
+    if (c->Kind() == platform::ControlKind::Edit) {
+      // No value box has an input context: the editor cannot be switched on there.
       HIMC imc = ImmGetContext(ch);
-      EXPECT_EQ(imc == nullptr, e->Ime() == platform::ImeMode::Disabled);
+      EXPECT_EQ(imc, nullptr);
       if (imc != nullptr) ImmReleaseContext(ch, imc);
     }
   }
@@ -562,7 +570,7 @@ TEST(Form1Window, TabDefaultFrameAndFocusMemory) {
   }
   EXPECT_EQ(walk, (std::vector<std::string>{
                       "RadioButton1/Button1", "Edit1/Button1", "Edit2/Button1", "Edit3/Button1",
-                      "Edit4/Button1", "Edit5/Button1", "Edit6/Button1", "Edit7/Button1",
+                      "Edit4/Button1", "Edit6/Button1", "Edit5/Button1", "Edit7/Button1",
                       "Button1/Button1", "Button2/Button2", "RadioButton1/Button1"}));
   Key(h, VK_TAB);
   DWORD from = 1, to = 0;

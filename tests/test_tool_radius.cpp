@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "exchange/JwwGaibu.h"
 #include "tool/RadiusRules.h"
@@ -16,6 +17,7 @@ struct Case {
   double scale;  // of the entity's layer group (group 3 here)
   double before;
   double after;
+  bool kept = false;  // the new radius cannot be applied
 };
 
 TRadiusChoice Mode(int32_t rm, double r1, double r2, double r3, double r4, double r5, double r6,
@@ -50,13 +52,13 @@ const Case kCases[] = {
     {"paper step on scale 0 changes nothing", PaperStep(-2, 0.5), 0, 80, 80},
     {"unknown mode", Mode(7, 5, 5, 5, 5, 5, 5, 5), 1, 80, 80},
     // Results the writer would drop, so that "hd" would delete the entity: the radius stays.
-    {"paper value on scale 0", Paper(2.5), 0, 30, 30},
-    {"paper value on a negative scale", Paper(2.5), -10, 30, 30},
-    {"tiny real value", Real(1e-11), 1, 30, 30},
+    {"paper value on scale 0", Paper(2.5), 0, 30, 30, true},
+    {"paper value on a negative scale", Paper(2.5), -10, 30, 30, true},
+    {"tiny real value", Real(1e-11), 1, 30, 30, true},
     {"just above the tolerance", Real(2e-10), 1, 30, 2e-10},
-    {"tiny minimum", RealStep(-100, 1e-12), 1, 30, 30},
-    {"overflowing factor", Factor(1e300), 1, 1e10, 1e10},
-    {"infinite scale", Paper(2.5), kInf, 30, 30},
+    {"tiny minimum", RealStep(-100, 1e-12), 1, 30, 30, true},
+    {"overflowing factor", Factor(1e300), 1, 1e10, 1e10, true},
+    {"infinite scale", Paper(2.5), kInf, 30, 30, true},
 };
 
 // One circle and one elliptic arc on layer group lgrp, whose scale is set to scale.
@@ -85,6 +87,12 @@ TEST(RadiusRules, EveryModeOnCirclesAndArcs) {
     SCOPED_TRACE(t.what);
     TJGdata d;
     Fill(d, t.scale, t.before);
+    // The one answer that both the change and the dialog's preview take.
+    const std::optional<double> applied = AppliedRadius(t.choice, t.before, 3, d.LGrpScale);
+    EXPECT_EQ(applied.has_value(), !t.kept);
+    if (applied) {
+      EXPECT_EQ(*applied, t.after);
+    }
     ChangeCircleRadii(d, t.choice);
     EXPECT_EQ(d.EntCirc[0].cr, t.after);
     EXPECT_EQ(d.EntArc[0].cr, t.before) << "the circle pass touched an arc";

@@ -1,14 +1,19 @@
 // The settings file: ten lines (left, top, mode, r1 … r7) beside the program, UTF-8 with mark.
 #include "tool/DatFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "platform/files.h"
+#include "tool/Modes.h"
 #include "tool/Unit1.h"
 #include "util/MyFunc.h"
 
 namespace {
+
+// The position, the mode and each value box's value.
+constexpr std::size_t kDatLines = 3 + kValueCount;
 
 std::size_t NameStart(const std::u16string& path) {
   const std::size_t sep = path.find_last_of(u"\\/");
@@ -29,23 +34,18 @@ std::u16string DatPathOf(const std::u16string& path) {
 void TForm1::OpenDatFile() {
   SetLeft(50);
   SetTop(50);
-  rm = 0;
-  r1 = 100.0;
-  r2 = 100.0;
-  r3 = 1.0;
-  r4 = 0.0;
-  r5 = 0.0;
-  r6 = 0.001;
-  r7 = 0.001;
+  rv = TRadiusChoice{};
+  rv.mode = kModes.front().mode;
+  for (const TValueBox& b : ValueBoxes()) rv.*(b.value->field) = b.value->defaultValue;
 
   if (!FileFound(DatFile)) return;
   std::vector<std::u16string> lines;
   if (!platform::ReadTextFile(DatFile, lines).ok) return;
 
-  // Missing lines keep their defaults, lines after the tenth mean nothing; values are taken
-  // as they stand, without any range check.
-  double* const reals[7] = {&r1, &r2, &r3, &r4, &r5, &r6, &r7};
-  const std::size_t n = lines.size() < 10 ? lines.size() : 10;
+  // Lines: left, top, the mode, then the values in the order of their boxes. Missing lines
+  // keep their defaults, lines after these mean nothing; values are taken as they stand,
+  // without any range check.
+  const std::size_t n = std::min(lines.size(), kDatLines);
   for (std::size_t i = 0; i < n; ++i) {
     const std::u16string& line = lines[i];
     if (i == 0) {
@@ -53,19 +53,17 @@ void TForm1::OpenDatFile() {
     } else if (i == 1) {
       SetTop(TextToInt(line));
     } else if (i == 2) {
-      rm = TextToInt(line);
+      rv.mode = static_cast<RadiusMode>(TextToInt(line));
     } else {
-      *reals[i - 3] = TextToFloat(line);
+      rv.*(ValueBoxes()[i - 3].value->field) = TextToFloat(line);
     }
   }
 }
 
 void TForm1::SaveDatFile() {
-  const std::vector<std::u16string> lines = {
-      IntToText(Left()),  IntToText(Top()),   IntToText(rm),      FloatToText(r1),
-      FloatToText(r2),    FloatToText(r3),    FloatToText(r4),    FloatToText(r5),
-      FloatToText(r6),    FloatToText(r7),
-  };
+  std::vector<std::u16string> lines = {IntToText(Left()), IntToText(Top()),
+                                       IntToText(static_cast<int32_t>(rv.mode))};
+  for (const TValueBox& b : ValueBoxes()) lines.push_back(FloatToText(rv.*(b.value->field)));
   // The write goes through a temporary file, so a failure leaves the old file whole; it is
   // removed all the same, so that the next start does not take stale values for saved ones.
   if (!platform::WriteTextFile(DatFile, lines, platform::Encoding::Utf8)) {

@@ -30,6 +30,15 @@ double RuledRadius(const TRadiusChoice& c, double cr, double s) {
   return cr;
 }
 
+std::optional<double> AppliedRadius(const TRadiusChoice& c, double cr, int32_t lgrp,
+                                    const std::array<double, 16>& scales) {
+  if (lgrp < 0 || lgrp > 15) return std::nullopt;
+  const double v = RuledRadius(c, cr, scales[static_cast<std::size_t>(lgrp)]);
+  // The writer would drop an entity with an unusable radius, and the host then lose it.
+  if (!std::isfinite(v) || !jww::RadiusUsable(v)) return std::nullopt;
+  return v;
+}
+
 namespace {
 
 template <class Rec>
@@ -38,11 +47,7 @@ void ChangeRadii(std::vector<Rec>& recs, int32_t count, const std::array<double,
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), recs.size());
   for (std::size_t i = 0; i < n; ++i) {
     Rec& e = recs[i];
-    const int32_t g = e.att.LGrp;
-    if (g < 0 || g > 15) continue;
-    const double v = RuledRadius(c, e.cr, scale[static_cast<std::size_t>(g)]);
-    // The writer would drop an entity with an unusable radius, and the host then lose it.
-    if (std::isfinite(v) && jww::RadiusUsable(v)) e.cr = v;
+    if (const std::optional<double> v = AppliedRadius(c, e.cr, e.att.LGrp, scale)) e.cr = *v;
   }
 }
 

@@ -1,7 +1,9 @@
 // The new radius of every circle and arc, by the mode chosen in the dialog.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 class TJGdata;
 
@@ -32,9 +34,15 @@ struct TRadiusChoice {
 // cr.
 double RuledRadius(const TRadiusChoice& c, double cr, double s);
 
+// The radius OK stores for one entity of radius cr on layer group lgrp (scales: the model's
+// LGrpScale), or none when the entity keeps its radius. A result that is not a finite number
+// above 1e-10 is not applied, because the writer would drop such an entity and the host would
+// lose it; an entity outside layer groups 0..15 has no scale and keeps its radius too. This is
+// the one place that decides: the change itself and the dialog's preview of it both ask here.
+std::optional<double> AppliedRadius(const TRadiusChoice& c, double cr, int32_t lgrp,
+                                    const std::array<double, 16>& scales);
+
 // Rewrite cr of every circle (EntCirc), or of every arc, ellipse and elliptic arc (EntArc), in
-// place. A result that is not a finite number above 1e-10 is not applied, because the writer
-// would drop such an entity and the host would lose it; an entity outside layer groups 0..15
-// has no scale and keeps its radius too.
+// place, by AppliedRadius.
 void ChangeCircleRadii(TJGdata& jg, const TRadiusChoice& c);
 void ChangeArcRadii(TJGdata& jg, const TRadiusChoice& c);

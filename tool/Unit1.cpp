@@ -7,14 +7,15 @@
 #include "platform/replace.h"
 #include "tool/DatFile.h"
 #include "tool/Form1Def.h"
+#include "tool/Preview.h"
 #include "tool/RadiusRules.h"
 #include "util/MyFunc.h"
 
 TForm1* Form1 = nullptr;
 
 int32_t ModeOfValueBox(int32_t box) {
-  constexpr int32_t kModes[] = {0, 1, 2, 3, 4, 3, 4};
-  return box >= 1 && box <= 7 ? kModes[box - 1] : -1;
+  const TValueBox b = ValueBoxOf(box);
+  return b.mode != nullptr ? static_cast<int32_t>(b.mode->mode) : -1;
 }
 
 namespace {
@@ -60,10 +61,20 @@ TForm1::TForm1()
   OnClose = [this] { FormClose(); };
   Button1->OnClick = [this] { Button1Click(); };
   Button2->OnClick = [this] { Button2Click(); };
-  platform::Edit* const boxes[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7};
-  for (int32_t box = 1; box <= 7; ++box)
-    boxes[box - 1]->OnChange = [this, box] { EditChange(box); };
+  for (const TModeDef& m : kModes) Radio(m)->OnClick = [this] { UpdateStatus(); };
+  for (const TValueBox& b : ValueBoxes()) {
+    platform::Edit* box = Box(*b.value);
+    const int32_t n = b.value->box;
+    box->OnChange = [this, n] { EditChange(n); };
+    box->OnTextSet = [this] { UpdateStatus(); };
+  }
 }
+
+platform::RadioButton* TForm1::Radio(const TModeDef& m) const {
+  return Find<platform::RadioButton>(m.radio);
+}
+
+platform::Edit* TForm1::Box(const TModeValue& v) const { return Find<platform::Edit>(v.edit); }
 
 TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
@@ -75,20 +86,13 @@ void TForm1::FormShow() {
   DatFile = DatPathOf(exe);
   OpenDatFile();
 
-  // A mode outside 1..4 shows as the first one; rm itself keeps its value until the next OK.
-  RadioButton1->SetChecked(true);
-  if (rm == 1) RadioButton2->SetChecked(true);
-  if (rm == 2) RadioButton3->SetChecked(true);
-  if (rm == 3) RadioButton4->SetChecked(true);
-  if (rm == 4) RadioButton5->SetChecked(true);
+  // A mode outside the table shows as the first one; rm itself keeps its value until the next
+  // OK.
+  const TModeDef* const stored = ModeOf(static_cast<int32_t>(rv.mode));
+  Radio(kModes.front())->SetChecked(true);
+  if (stored != nullptr) Radio(*stored)->SetChecked(true);
 
-  Edit1->SetText(FloatToText(r1));
-  Edit2->SetText(FloatToText(r2));
-  Edit3->SetText(FloatToText(r3));
-  Edit4->SetText(FloatToText(r4));
-  Edit5->SetText(FloatToText(r5));
-  Edit6->SetText(FloatToText(r6));
-  Edit7->SetText(FloatToText(r7));
+  for (const TValueBox& b : ValueBoxes()) Box(*b.value)->SetText(FloatToText(rv.*(b.value->field)));
   LabelM->SetText(u"");
   OKflag = false;
 
@@ -99,51 +103,88 @@ void TForm1::FormShow() {
   try {
     JG = std::make_unique<TJGdata>();
     TempRead = JG->OpenTempFile(AppPath + kTempName);
-    if (!TempRead) LabelM->SetText(u"JWC_TEMP.TXT を読み込めません");
+    if (!TempRead) NotReadText = u"JWC_TEMP.TXT を読み込めません";
     JG->S_Init();
   } catch (const std::bad_alloc&) {
     JG.reset();
     TempRead = false;
-    LabelM->SetText(u"メモリが足りないため JWC_TEMP.TXT を読み込めません");
+    NotReadText = u"メモリが足りないため JWC_TEMP.TXT を読み込めません";
   }
+  if (!TempRead) LabelM->SetText(NotReadText);
 
   // The first focus is where the user will type: the checked mode's own value box, its whole
   // text selected, so that typing replaces it.
-  platform::Edit* const own[] = {Edit1, Edit2, Edit3, Edit4, Edit5};
-  own[rm >= 1 && rm <= 4 ? rm : 0]->SetFocus();
+  Box((stored != nullptr ? *stored : kModes.front()).own)->SetFocus();
+
+  Previewing = true;
+  UpdateStatus();
+}
+
+TRadiusChoice TForm1::ChoiceInDialog() const {
+  TRadiusChoice c;
+  c.mode = kModes.front().mode;
+  for (const TModeDef& m : kModes)
+    if (Radio(m)->Checked()) c.mode = m.mode;
+  for (const TValueBox& b : ValueBoxes()) c.*(b.value->field) = TextToFloat(Box(*b.value)->Text());
+  return c;
+}
+
+std::u16string TForm1::RefusalFor(const TValueBox& refused, const TRadiusChoice& c) const {
+  return RefusalText(refused, static_cast<int32_t>(c.mode),
+                     [this](const std::u16string& t) { return LabelM->TextFits(t); });
+}
+
+void TForm1::ShowStatus(const std::u16string& text) {
+  if (LabelM->Text() != text) LabelM->SetText(text);
+}
+
+// What OK would do, or why it would refuse: the same reading of the boxes and the same rule as
+// OK's, on the model as it was read (nothing here changes it). Without a model the status line
+// keeps saying why, except while a refused OK's reason still holds.
+void TForm1::UpdateStatus() {
+  if (!Previewing || Closed()) return;
+  try {
+    const TRadiusChoice c = ChoiceInDialog();
+    const TValueBox* refused = FirstRefused(c);
+    if (!TempRead || !JG) {
+      ShowStatus(Refused && refused != nullptr ? RefusalFor(*refused, c) : NotReadText);
+      return;
+    }
+    if (refused != nullptr) {
+      ShowStatus(RefusalFor(*refused, c));
+      return;
+    }
+    ShowStatus(PreviewText(SummarizeRadii(*JG, c),
+                           [this](const std::u16string& t) { return LabelM->TextFits(t); }));
+  } catch (const std::bad_alloc&) {
+    // Only the status line's news is lost; the dialog and OK work on.
+  }
 }
 
 void TForm1::Button1Click() {
-  rm = 0;
-  if (RadioButton2->Checked()) rm = 1;
-  if (RadioButton3->Checked()) rm = 2;
-  if (RadioButton4->Checked()) rm = 3;
-  if (RadioButton5->Checked()) rm = 4;
-
-  r1 = TextToFloat(Edit1->Text());
-  r2 = TextToFloat(Edit2->Text());
-  r3 = TextToFloat(Edit3->Text());
-  r4 = TextToFloat(Edit4->Text());
-  r5 = TextToFloat(Edit5->Text());
-  r6 = TextToFloat(Edit6->Text());
-  r7 = TextToFloat(Edit7->Text());
-
-  // Every value that must be positive is checked, whatever the mode; the increments may be
-  // anything. A refused OK says nothing and keeps the dialog as it is.
-  if (r1 > 0.0 && r2 > 0.0 && r3 > 0.0 && r6 > 0.0 && r7 > 0.0) {
-    OKflag = true;
-    Close();
+  // The checked button decides the mode; every value that must be positive is checked,
+  // whatever the mode (the increments may be anything). What was read stays read either way,
+  // so that a later Cancel saves it.
+  rv = ChoiceInDialog();
+  if (const TValueBox* refused = FirstRefused(rv)) {
+    // The dialog stays open; the user is told which value and why, and finds the focus there.
+    Refused = true;
+    ShowStatus(RefusalFor(*refused, rv));
+    Box(*refused->value)->SetFocus();
+    platform::DefaultBeep();
+    return;
   }
+  OKflag = true;
+  Close();
 }
 
 // A user who types a value means its mode: without this, a factor typed while another mode is
 // checked would change every radius by that other mode. Only the user's changes come here, so
 // the texts FormShow sets and a mere change of focus choose nothing.
 void TForm1::EditChange(int32_t box) {
-  platform::RadioButton* const modes[] = {RadioButton1, RadioButton2, RadioButton3,
-                                          RadioButton4, RadioButton5};
-  const int32_t mode = ModeOfValueBox(box);
-  if (mode >= 0 && !modes[mode]->Checked()) modes[mode]->SetChecked(true);
+  const TValueBox b = ValueBoxOf(box);
+  if (b.mode != nullptr && !Radio(*b.mode)->Checked()) Radio(*b.mode)->SetChecked(true);
+  UpdateStatus();
 }
 
 void TForm1::Button2Click() {
@@ -159,14 +200,7 @@ void TForm1::FormClose() {
   unsigned long why = 0;  // the system's reason for a failed save
   if (OKflag && TempRead && JG) {
     try {
-      const TRadiusChoice choice{.mode = static_cast<RadiusMode>(rm),
-                                 .realRadius = r1,
-                                 .drawingRadius = r2,
-                                 .factor = r3,
-                                 .realStep = r4,
-                                 .drawingStep = r5,
-                                 .realMinimum = r6,
-                                 .drawingMinimum = r7};
+      const TRadiusChoice& choice = rv;
       LabelM->SetText(u"円データ変更中です");
       LabelM->Repaint();
       ChangeCircleRadii(*JG, choice);

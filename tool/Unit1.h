@@ -1,7 +1,10 @@
 // The radius dialog: the program's one window.
 //
 // Shown: load the settings, fill the controls, read JWC_TEMP.TXT into the model JG.
-// OK: read and check the seven values, then close. Closed after a checked OK: change the radii,
+// Open: the status line tells what OK would do with the checked mode and the boxes' texts, or
+// why it would refuse them.
+// OK: read and check the seven values, then close; a refusal says why, puts the focus on the
+// refused box and beeps. Closed after a checked OK: change the radii,
 // write the host's commands over JWC_TEMP.TXT. Closed in any way: free JG, save the settings.
 #pragma once
 
@@ -11,6 +14,8 @@
 
 #include "exchange/JwwGaibu.h"
 #include "platform/form.h"
+#include "tool/Modes.h"
+#include "tool/RadiusRules.h"
 
 struct TForm1TestAccess;
 
@@ -45,6 +50,8 @@ class TForm1 : public platform::Form {
   void FormClose();
   // The user changed the text of the value box Edit<box> (1..7): that box's mode is checked.
   void EditChange(int32_t box);
+  // A box's text or the checked mode changed: the status line says anew what OK would do.
+  void UpdateStatus();
 
   TForm1();
   ~TForm1() override;
@@ -53,11 +60,23 @@ class TForm1 : public platform::Form {
   std::u16string AppPath;  // the program's folder, with its trailing separator
   std::u16string DatFile;  // the settings file: the program's path with ".dat"
   bool OKflag = false;     // a checked OK: the close writes the result
-  int32_t rm = 0;          // radius mode 0..4
-  double r1 = 0.0, r2 = 0.0, r3 = 0.0, r4 = 0.0, r5 = 0.0, r6 = 0.0, r7 = 0.0;
+  // rm, the radius mode (mode: any number a settings file held, 0..4 after an OK), and the
+  // values r1 ... r7, as the rules take them.
+  TRadiusChoice rv;
   // JWC_TEMP.TXT was read. Without it the model is empty, and a result written from it would
   // tell the host to delete the selection while giving nothing back.
   bool TempRead = false;
+  std::u16string NotReadText;  // the status line's text then
+  bool Previewing = false;     // shown, and not yet closed: the status line follows the boxes
+  bool Refused = false;        // an OK was refused
+
+  platform::RadioButton* Radio(const TModeDef& m) const;
+  platform::Edit* Box(const TModeValue& v) const;
+  // The mode and the values as the dialog shows them now: the checked button decides the mode
+  // (the first one when none is checked), each box's text its value.
+  TRadiusChoice ChoiceInDialog() const;
+  std::u16string RefusalFor(const TValueBox& refused, const TRadiusChoice& c) const;
+  void ShowStatus(const std::u16string& text);
 
  public:
   std::unique_ptr<TJGdata> JG;  // the drawing model, from FormShow to FormClose

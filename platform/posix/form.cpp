@@ -44,7 +44,10 @@ std::u16string Control::Text() const { return text_; }
 // Setting a box's text puts the caret at its start, as the Windows edit box does.
 void Control::SetText(const std::u16string& text) {
   text_ = text;
-  if (auto* e = dynamic_cast<Edit*>(this)) e->selection_ = {};
+  if (auto* e = dynamic_cast<Edit*>(this)) {
+    e->selection_ = {};
+    if (auto handler = e->OnTextSet) handler();
+  }
 }
 
 void Control::SetFocus() {
@@ -78,6 +81,17 @@ void RadioButton::SetChecked(bool checked) {
   }
   checked_ = checked;
 }
+
+bool Label::TextFits(const std::u16string& text) const {
+  int64_t width = 0;
+  for (const char16_t c : text) {
+    if (c >= 0xDC00 && c <= 0xDFFF) continue;  // the second half of a pair: one character
+    width += c < 0x80 ? 7 : 14;
+  }
+  return width <= Width();
+}
+
+void detail::SystemBeep() {}
 
 void Label::Repaint() {
   if (auto observer = OnRepaint) observer(text_);

@@ -580,6 +580,9 @@ void Control::SetText(const std::u16string& text) {
   const Control* outer = std::exchange(n.settingText, this);
   SetWindowTextW(static_cast<HWND>(handle_), W(text_));
   n.settingText = outer;
+  if (auto* e = dynamic_cast<Edit*>(this)) {
+    if (auto handler = e->OnTextSet) handler();
+  }
 }
 
 // As the dialog manager moves the focus: an edit box gets its text selected, and the default
@@ -621,6 +624,24 @@ void RadioButton::SetChecked(bool checked) {
   }
   SetRadioState(static_cast<HWND>(Handle()), checked);
 }
+
+// Measured as the static control draws it: in its font, on its client area.
+bool Label::TextFits(const std::u16string& text) const {
+  HWND h = static_cast<HWND>(Handle());
+  RECT rc{};
+  GetClientRect(h, &rc);
+  HDC dc = GetDC(h);
+  if (dc == nullptr) return false;  // unmeasured: the shortest text will do
+  HGDIOBJ old = SelectObject(dc, FormNative::Of(Owner()).font);
+  SIZE size{};
+  const BOOL measured =
+      GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return measured != FALSE && size.cx <= rc.right - rc.left;
+}
+
+void detail::SystemBeep() { MessageBeep(MB_OK); }
 
 void Label::Repaint() {
   RedrawWindow(static_cast<HWND>(Handle()), nullptr, nullptr,
