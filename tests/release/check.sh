@@ -153,11 +153,16 @@ if [ -f "$exe" ]; then
     fail "version resource: $(tail -n1 "$work/version")"
   fi
   # The guide quotes what the user sees on the screen; each quote must be the program's own
-  # text (stored as UTF-16), or the guide describes a dialog that is not there.
+  # text (stored as UTF-16), or the guide describes a dialog that is not there. The status
+  # line's texts made of parts (a refusal names its value, the preview its counts) are checked
+  # by their fixed parts.
   for t in 実寸値指定 図寸値指定 倍率指定 実寸増減値指定 図寸増減値指定 "JWC_TEMP.TXT を読み込めません" \
            円データ変更中です 円弧・楕円データ変更中です ファイル生成中です \
            "メモリが足りないため JWC_TEMP.TXT を読み込めません" \
-           "結果を JWC_TEMP.TXT に書き込めませんでした。" 図面は変更されていません。 メモリが足りません。; do
+           "結果を JWC_TEMP.TXT に書き込めませんでした。" 図面は変更されていません。 メモリが足りません。 \
+           円・円弧がありません 半径は変わりません 新しい半径が使えません "個は変更不可" \
+           "を 0 より大きい数にしてください" "使わない" "も 0 より大きくしてください" 実寸の最小値 \
+           図寸の最小値; do
     grep -qF "$t" "$pkg/使い方.html" 2>/dev/null || fail "使い方.html does not mention \"$t\""
     printf '%s' "$t" | iconv -f UTF-8 -t UTF-16LE >"$work/quote"
     perl -e 'open my $x, "<:raw", $ARGV[0] or exit 2; open my $y, "<:raw", $ARGV[1] or exit 2;
