@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   Form1 = form.get();
   app.SetUserForTests([&](platform::Form& shown) {
     auto& f = static_cast<TForm1&>(shown);
-    read = f.LabelM->Text().empty();
+    // Before OK the status line tells what OK will do, or that the file could not be read.
+    read = f.LabelM->Text().find(u"読み込めません") == std::u16string::npos;
     f.RadioButton3->Click();
     f.Edit3->SetText(factor);
     f.Edit3->SetFocus();

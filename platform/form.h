@@ -330,6 +330,9 @@ class Form {
 
   std::function<void()> OnShow;
   std::function<void()> OnClose;
+  // Raised when the window has laid itself out anew at another dpi (moved onto another
+  // display): texts fitted to a control's width may need fitting again.
+  std::function<void()> OnDpiChanged;
 
   void* Handle() const { return handle_; }
 

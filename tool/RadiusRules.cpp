@@ -9,36 +9,6 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 
-double RuledRadius(const TRadiusChoice& c, double cr, double s) {
-  switch (c.mode) {
-    case RadiusMode::RealSize:
-      return c.realRadius;
-    case RadiusMode::DrawingSize:
-      return c.drawingRadius * s;
-    case RadiusMode::Factor:
-      return cr * c.factor;
-    case RadiusMode::RealStep: {
-      const double v = cr + c.realStep;
-      return v < c.realMinimum ? c.realMinimum : v;  // a result equal to the minimum stays
-    }
-    case RadiusMode::DrawingStep: {
-      const double v = cr + c.drawingStep * s;
-      const double m = c.drawingMinimum * s;
-      return m > v ? m : v;
-    }
-  }
-  return cr;
-}
-
-std::optional<double> AppliedRadius(const TRadiusChoice& c, double cr, int32_t lgrp,
-                                    const std::array<double, 16>& scales) {
-  if (lgrp < 0 || lgrp > 15) return std::nullopt;
-  const double v = RuledRadius(c, cr, scales[static_cast<std::size_t>(lgrp)]);
-  // The writer would drop an entity with an unusable radius, and the host then lose it.
-  if (!std::isfinite(v) || !jww::RadiusUsable(v)) return std::nullopt;
-  return v;
-}
-
 namespace {
 
 template <class Rec>

@@ -59,6 +59,8 @@ TForm1::TForm1()
       LabelM(Find<platform::Label>(u"LabelM")) {
   OnShow = [this] { FormShow(); };
   OnClose = [this] { FormClose(); };
+  // The status line's text was fitted to the line at the old dpi.
+  OnDpiChanged = [this] { UpdateStatus(); };
   Button1->OnClick = [this] { Button1Click(); };
   Button2->OnClick = [this] { Button2Click(); };
   for (const TModeDef& m : kModes) Radio(m)->OnClick = [this] { UpdateStatus(); };

@@ -525,6 +525,7 @@ LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       FormNative::SizeWindow(*f);
+      if (auto handler = f->OnDpiChanged) handler();
       return 0;
     }
     case WM_SETTINGCHANGE:
@@ -775,8 +776,10 @@ void Form::Show() {
   if (auto handler = OnShow) handler();
   HWND h = static_cast<HWND>(handle_);
   // Moved by OnShow onto a display of another dpi.
-  if (const int32_t dpi = WindowDpi(h); dpi != FormNative::Of(*this).dpi)
+  if (const int32_t dpi = WindowDpi(h); dpi != FormNative::Of(*this).dpi) {
     FormNative::Layout(*this, dpi, true);
+    if (auto handler = OnDpiChanged) handler();
+  }
   KeepOnScreen();
   ShowWindow(h, SW_SHOWNORMAL);
   UpdateWindow(h);

@@ -17,6 +17,11 @@
 //   tab|class|text     the dialog manager's Tab walk, from the first tab stop, once round
 //   focus|class|text|first,last   the window that has the keyboard focus (an edit box: its
 //                      selection)
+//   ime|class|text|N   for each control: 1 where it has an input context (ImmGetContext), so
+//                      that the input method editor can be switched on there, 0 where not, ?
+//                      where it could not be told. Only the dialog's own process can ask, so
+//                      ime_probe.dll, beside this program, is hooked into the dialog's thread
+//                      to ask there.
 //   dpi|N              the dialog's dpi
 //   font|H             the height of the dialog's font (LOGFONT lfHeight: negative, the
 //                      character height), as its first edit box has it
@@ -191,6 +196,38 @@ void Collect(HWND h, std::vector<HWND>& out) {
   }
 }
 
+// Whether each control has an input context, as ime_probe.dll tells it from inside the dialog's
+// process (see there).
+std::string InputContexts(HWND h) {
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dll(path, n);
+  dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"ime_probe.dll";
+  HMODULE module = LoadLibraryW(dll.c_str());
+  const auto proc = module != nullptr
+                        ? reinterpret_cast<HOOKPROC>(
+                              reinterpret_cast<void (*)()>(GetProcAddress(module, "ProbeHook")))
+                        : nullptr;
+  HHOOK hook = proc != nullptr
+                   ? SetWindowsHookExW(WH_CALLWNDPROC, proc, module,
+                                       GetWindowThreadProcessId(h, nullptr))
+                   : nullptr;
+  if (hook != nullptr) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(h, RegisterWindowMessageW(L"KelvoImeProbe"), 0, 0, SMTO_ABORTIFHUNG,
+                        5000, &ignored);
+    UnhookWindowsHookEx(hook);
+  }
+  std::vector<HWND> all;
+  Collect(h, all);
+  std::string out;
+  for (HWND c : all) {
+    const auto mark = reinterpret_cast<INT_PTR>(GetPropW(c, L"KelvoIme"));
+    out += "ime|" + Describe(c) + "|" + (mark == 1 ? "0" : mark == 2 ? "1" : "?") + "\n";
+  }
+  return out;
+}
+
 // Caption, font and the room of every text, as described above.
 std::string Fits(HWND h) {
   const int dpi = DpiOf(h);
@@ -300,6 +337,7 @@ int wmain(int argc, wchar_t** argv) {
       selLast = HIWORD(sel);
     }
     out += "focus|" + Describe(focus) + "|" + std::to_string(selFirst) + "," + std::to_string(selLast) + "\n";
+    out += InputContexts(h);
     out += Fits(h);
   }
   if (argc < 3) {

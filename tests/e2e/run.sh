@@ -6,7 +6,8 @@
 # dialog with the mouse and the keyboard as a user would, and then compares both files byte
 # for byte with what the host and the next start must find. Cases read the live control tree
 # with dialog_tree.exe; the layout case and the display scaling cases keep screenshots in
-# BUILD_DIR (e2e_dialog.png, e2e_dpi_<dpi>.png).
+# BUILD_DIR (e2e_dialog.png, e2e_dpi_<dpi>.png), and the status line case at 96 and 192 dpi
+# too (e2e_preview_<dpi>.png).
 #
 # Usage: tests/e2e/run.sh BUILD_DIR      (the Windows build, e.g. build/windows)
 # Uses WINEPREFIX when it is set (booted already); otherwise makes and boots a temporary one.
@@ -243,11 +244,46 @@ x_origin() {
   cy=$((wt + wh - border - 271))
 }
 
-# The texts of the seven edit boxes in a control tree, joined by commas.
-edit_texts() { grep '^2|Edit|' "$1" | cut -d'|' -f3 | paste -sd,; }
+# The texts of the seven edit boxes in a control tree (96 dpi), Edit1 to Edit7 (found by their
+# places: the tree lists them in tab order), joined by commas.
+edit_texts() {
+  local at out=
+  for at in 32,32 184,32 32,88 32,144 184,144 32,184 184,184; do
+    out+=${out:+,}$(grep -E "^2\|Edit\|[^|]*\|$at\|" "$1" | cut -d'|' -f3)
+  done
+  echo "$out"
+}
 
 # The caption of the checked radio button in a control tree.
 checked_mode() { grep -E '^2\|Button\|.*\|1$' "$1" | grep -v '(&' | cut -d'|' -f3 | paste -sd,; }
+
+# The status line's text in a control tree, at dpi $2 (96 when not given).
+status_text() {
+  local d=${2:-96}
+  grep -E "^2\|Static\|[^|]*\|$(((d + 48) / 96)),$(((213 * d + 48) / 96))\|" "$1" | cut -d'|' -f3
+}
+
+# Every caption and label of a control tree shows whole: its text no wider than its room.
+check_fits() {
+  local cls text width room
+  while IFS='|' read -r _ cls text width room; do
+    [ "$width" -le "$room" ] 2>/dev/null ||
+      fail "$cls \"$text\" is cut: its text is $width pixels wide in a room of $room"
+  done < <(grep '^fit|' "$1")
+}
+
+# No value box has an input context (the input method editor cannot be switched on there).
+check_ime() {
+  local edits on
+  edits=$(grep -c '^ime|Edit|' "$1")
+  [ "$edits" = 7 ] || fail "the control tree shows $edits value boxes with an input-context state, not 7"
+  on=$(grep '^ime|Edit|' "$1" | grep -v '|0$' | cut -d'|' -f2-)
+  [ -z "$on" ] || fail "value boxes with an input context (the editor could be switched on): $(paste -sd' ' <<<"$on")"
+}
+# The other controls have the thread's own context: the probe is seen to tell both states.
+check_ime_probe() {
+  grep -q '^ime|Button|.*|1$' "$1" || fail "the input-context probe saw no context anywhere: it cannot tell"
+}
 
 # Clicks at a point of the dialog's client area (client coordinates).
 click_client() {
@@ -378,9 +414,9 @@ cat >"$dir/expected_tree.txt" <<'EOT'
 2|Edit|1|32,88|89,21|-
 2|Button|実寸増減値指定|8,120|137,17|1
 2|Edit|-5|32,144|89,21|-
+2|Edit|2|32,184|89,21|-
 2|Button|図寸増減値指定|160,120|137,17|0
 2|Edit|0|184,144|89,21|-
-2|Edit|2|32,184|89,21|-
 2|Edit|0.001|184,184|89,21|-
 1|KelvoPanel||0,230|284,41|-
 2|Button|ＯＫ (&Y)|4,4|85,35|0
@@ -389,17 +425,18 @@ EOT
 LC_ALL=C sort >"$dir/expected_labels.txt" <<'EOT'
 2|Static|最小値：|32,168|53,16|-
 2|Static|最小値：|184,168|53,16|-
-2|Static||1,213|282,16|-
+2|Static|円 1：半径 20 → 15|1,213|282,16|-
 EOT
-# Tab enters the radio group at its checked button; the first tab stop has the focus.
+# Tab goes mode by mode, each minimum right after its increment, and enters the radio group at
+# its checked button; the first focus is the checked mode's own box.
 cat >"$dir/expected_tabs.txt" <<'EOT'
 tab|Edit|25
 tab|Edit|100
 tab|Edit|1
 tab|Button|実寸増減値指定
 tab|Edit|-5
-tab|Edit|0
 tab|Edit|2
+tab|Edit|0
 tab|Edit|0.001
 tab|Button|ＯＫ (&Y)
 tab|Button|キャンセル (&N)
@@ -428,7 +465,9 @@ if start_kelvo; then
   (( form_style & 0x40000 )) && fail "the dialog can be resized"
   (( ($((16#$(style_of '2\|Button\|ＯＫ'))) & 0xF) == 1 )) || fail "OK is not the default button"
   (( ($((16#$(style_of '2\|Button\|キャンセル'))) & 0xF) == 0 )) || fail "Cancel is a default button"
-  (( ($((16#$(style_of '2\|Static\|\|1,213'))) & 0x1F) == 1 )) || fail "the status line is not centred"
+  (( ($((16#$(style_of '2\|Static\|[^|]*\|1,213'))) & 0x1F) == 1 )) || fail "the status line is not centred"
+  check_ime "$tree"
+  check_ime_probe "$tree"
   # The mouse is aimed with the dialog's own coordinates; they must be the X server's.
   x_origin
   [ "$(grep '^client|' "$tree")" = "client|$cx,$cy" ] ||
@@ -482,6 +521,13 @@ if start_kelvo; then
     grep -q '^2|Edit||32,32|' "$dir/tree.txt" || fail "Edit1 is not empty after the refused OK"
     grep -q '^2|Edit|2 |32,88|' "$dir/tree.txt" || fail "Edit3 does not hold \"2 \""
     grep -q '^2|Button|倍率指定|.*|1$' "$dir/tree.txt" || fail "倍率指定 is not checked"
+    # It says why, with the focus on the refused box: Edit1, of a mode not in use, empty.
+    st=$(status_text "$dir/tree.txt")
+    [ "${st#使わない実寸値も 0 より大きく}" != "$st" ] ||
+      fail "after the refused OK the status line says \"$st\", not why (使わない実寸値も 0 より大きく…)"
+    [ "$(grep '^focus|' "$dir/tree.txt")" = "focus|Edit||0,0" ] ||
+      fail "after the refused OK the focus is $(grep '^focus|' "$dir/tree.txt"), not the empty Edit1"
+    check_fits "$dir/tree.txt"
     cmp -s "$dir/expected.txt" "$dir/JWC_TEMP.TXT" || fail "the refused OK changed JWC_TEMP.TXT"
     [ -f "$dir/Kelvo.dat" ] && fail "the refused OK wrote Kelvo.dat"
     keys Escape
@@ -619,7 +665,7 @@ cat >"$work/layout96.txt" <<'EOT'
 2|Edit|0.001|184,184|89,21
 2|Static|最小値：|32,168|53,16
 2|Static|最小値：|184,168|53,16
-2|Static||1,213|282,16
+2|Static|円 1：半径 20 → 100|1,213|282,16
 1|KelvoPanel||0,230|284,41
 2|Button|ＯＫ (&Y)|4,4|85,35
 2|Button|キャンセル (&N)|100,4|130,35
@@ -668,10 +714,8 @@ for dpi in 96 120 144 168 192; do
     IFS='|' read -r _ width room <<<"$(grep '^caption|' "$tree")"
     [ "$width" -le "$room" ] 2>/dev/null ||
       fail "the caption is cut: its text is ${width:-?} pixels wide, the caption has room for ${room:-?}"
-    while IFS='|' read -r _ cls text width room; do
-      [ "$width" -le "$room" ] 2>/dev/null ||
-        fail "$cls \"$text\" is cut: its text is $width pixels wide in a room of $room"
-    done < <(grep '^fit|' "$tree")
+    check_fits "$tree"
+    check_ime "$tree"
     shot=$build/e2e_dpi_$dpi.png
     if dialog_shot "$shot" "$tree"; then shots+=("$shot"); else fail "no screenshot"; fi
     IFS=, read -r l t _ <<<"$(grep '^window|' "$tree" | cut -d'|' -f2)"
@@ -810,6 +854,106 @@ for item in "${!saved_colors[@]}"; do
 done
 wineserver -k >/dev/null 2>&1
 wineserver -p >/dev/null 2>&1
+end_case
+
+# 16. The status line, a refused OK and the tab order at 96 and 192 dpi: the hand-over holds two
+#     circles and an arc on layer groups of scale 1 and 50, the settings a value of its own in
+#     every box. Shown: the first mode's effect. Edit2 typed 2.5: the drawing size on both
+#     scales. Edit3 typed 0: the refusal, before OK and after it, with the focus there, the text
+#     selected. Nothing cut, no box with an input method; a screenshot of each for the eye.
+shots=()
+for dpi in 96 192; do
+  begin_case "16-preview-$dpi" "$dpi dpi: status line before OK, refused OK (text, focus), tab order, input method"
+  crlf 'hs 1 50 1 1 1 1 1 1 1 1 1 1 1 1 1 1' lg0 ly1 lc2 lt1 'ci 0 0 20' 'ci 0 0 10 0.5 1.5 1 0' lg1 \
+    'ci 5 5 4' | cp932 >"$dir/JWC_TEMP.TXT"
+  cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
+  { bom; crlf 50 50 0 11 12 13 14 15 16 17; } >"$dir/Kelvo.dat"
+  { bom; crlf 50 50 2 11 2.5 0 14 15 16 17; } >"$dir/expected.dat"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1
+  if desktop_size=1024x768 start_kelvo; then
+    tree=$dir/tree0.txt
+    want='円 2・円弧 1：半径 4〜20 → 11'
+    [ "$(status_text "$tree" "$dpi")" = "$want" ] ||
+      fail "shown, the status line says \"$(status_text "$tree" "$dpi")\", not \"$want\""
+    # Mode by mode: each minimum (16, 17) right after its increment (14, 15).
+    tabs=$(grep '^tab|' "$tree" | cut -d'|' -f2,3 | paste -sd' ')
+    [ "$tabs" = "Button|実寸値指定 Edit|11 Edit|12 Edit|13 Edit|14 Edit|16 Edit|15 Edit|17 Button|ＯＫ (&Y) Button|キャンセル (&N)" ] ||
+      fail "the tab order is $tabs"
+    check_ime "$tree"
+    check_ime_probe "$tree"
+    click_client "$(muldiv 228 "$dpi")" "$(muldiv 42 "$dpi")"
+    keys End shift+Home
+    type_text 2.5
+    if inspect_tree "$dir/tree1.txt"; then
+      want='円 2・円弧 1：半径 4〜20 → 2.5〜125'
+      [ "$(status_text "$dir/tree1.txt" "$dpi")" = "$want" ] ||
+        fail "with 2.5 typed into Edit2 the status line says \"$(status_text "$dir/tree1.txt" "$dpi")\", not \"$want\""
+      check_fits "$dir/tree1.txt"
+      shot=$build/e2e_preview_$dpi.png
+      if dialog_shot "$shot" "$dir/tree1.txt"; then shots+=("$shot"); else fail "no screenshot"; fi
+    fi
+    click_client "$(muldiv 76 "$dpi")" "$(muldiv 98 "$dpi")"
+    keys End shift+Home
+    type_text 0
+    want='倍率を 0 より大きい数にしてください'
+    if inspect_tree "$dir/tree2.txt"; then
+      [ "$(status_text "$dir/tree2.txt" "$dpi")" = "$want" ] ||
+        fail "with 0 typed into Edit3 the status line says \"$(status_text "$dir/tree2.txt" "$dpi")\", not \"$want\""
+    fi
+    click_client "$(muldiv 76 "$dpi")" "$(muldiv 42 "$dpi")"  # the focus elsewhere, then OK
+    click_client "$(muldiv 46 "$dpi")" "$(muldiv 251 "$dpi")"
+    sleep 0.5
+    if ! alive "$kelvo_pid"; then
+      fail "OK with the factor 0 closed the dialog"
+    elif inspect_tree "$dir/tree3.txt"; then
+      [ "$(status_text "$dir/tree3.txt" "$dpi")" = "$want" ] ||
+        fail "after the refused OK the status line says \"$(status_text "$dir/tree3.txt" "$dpi")\", not \"$want\""
+      [ "$(grep '^focus|' "$dir/tree3.txt")" = "focus|Edit|0|0,1" ] ||
+        fail "after the refused OK the focus is $(grep '^focus|' "$dir/tree3.txt"), not Edit3 with its text selected"
+      check_fits "$dir/tree3.txt"
+      keys Escape
+    fi
+    wait_exit
+    expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+    expect_file "Kelvo.dat (the values the refused OK read)" "$dir/expected.dat" "$dir/Kelvo.dat"
+  fi
+  end_case
+done
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1
+for shot in "${shots[@]}"; do echo "    screenshot: $shot"; done
+
+# 17. The real-size increment by keyboard alone, as a user types it: the saved mode's box has
+#     the focus, -100 typed, Tab, 50 typed as the minimum. Tab leads to that mode's own minimum
+#     (not into the drawing-size increment's box, whose mode typing would check): radius 500 on
+#     a layer group of scale 50 becomes 400, not 3000.
+begin_case 17-tab-minimum "saved 実寸増減値指定, -100 Tab 50 Enter: the minimum is its own, 500 becomes 400"
+crlf 'hs 50 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1' lg0 ly1 lc2 lt1 'ci 0 0 500' 'ci 0 0 500 0.5 1.5 1 0' |
+  cp932 >"$dir/JWC_TEMP.TXT"
+crlf hd lg0 ly1 lc2 lt1 'ci 0 0 400' 'ci 0 0 400 0.5 1.5 1 0' >"$dir/expected.txt"
+dat_with 3 >"$dir/Kelvo.dat"
+{ bom; crlf 50 50 3 100 100 1 -100 0 50 0.001; } >"$dir/expected.dat"
+if start_kelvo; then
+  type_text -100
+  keys Tab
+  type_text 50
+  if inspect_tree "$dir/tree.txt"; then
+    [ "$(grep '^focus|' "$dir/tree.txt" | cut -d'|' -f1-3)" = "focus|Edit|50" ] ||
+      fail "the minimum went to $(grep '^focus|' "$dir/tree.txt")"
+    [ "$(checked_mode "$dir/tree.txt")" = "実寸増減値指定" ] ||
+      fail "after Tab and 50 $(checked_mode "$dir/tree.txt") is checked, not 実寸増減値指定"
+    want='円 1・円弧 1：半径 500 → 400'
+    [ "$(status_text "$dir/tree.txt")" = "$want" ] ||
+      fail "the status line says \"$(status_text "$dir/tree.txt")\", not \"$want\""
+  fi
+  keys Return
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
 end_case
 
 echo

@@ -363,7 +363,8 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
        cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
     if [ "$last" = "painted: ファイル生成中です" ]; then outcome="short in the save: not written, told, exit 1"
     else outcome="short in the walk: not written, told, exit 1"; fi
-  elif [ $rc -eq 0 ] && [ $common = ok ] && grep -qx 'status: ' "$out" && [ -z "$(told "$out")" ] &&
+  elif [ $rc -eq 0 ] && [ $common = ok ] && ! grep -q '^status: .*読み込めません' "$out" &&
+       [ -z "$(told "$out")" ] &&
        cmp -s "$d/JWC_TEMP.TXT" "$want"; then
     outcome="written"
   else
