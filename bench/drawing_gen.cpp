@@ -17,7 +17,7 @@ const char16_t* const kRooms[] = {u"部屋", u"寝室", u"台所", u"浴室", u"
 std::vector<std::u16string> MakeDrawing(const DrawingShape& shape) {
   std::vector<std::u16string> out;
   out.reserve(static_cast<size_t>(shape.entities) * 13 / 10 + 16);
-  out.push_back(u"file=C:\\drawings\\plan 1.jww");
+  out.push_back(u"file=C:\\drawings\\plan 1.kdw");
   out.push_back(u"hs 1 50 100 1 1 1 1 1 1 1 1 1 1 1 1 1");
   out.push_back(u"hzs 841 594");
   out.push_back(u"hcw 2 2.5 3 3.5 4 5 6 7 8 10");

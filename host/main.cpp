@@ -39,6 +39,7 @@ const char* const kUsage =
     "  --utf8               write JWC_TEMP.TXT in UTF-8 with mark (default: CP932)\n"
     "  --out FILE           the new drawing (default: DRAWING's name + .new.txt, here)\n"
     "  --svg FILE           the picture (default: the new drawing's name + .svg)\n"
+    "  --ja                 the picture's labels in Japanese alone (for the user's guide)\n"
     "  --list FILE          print every entity of a drawing or hand-over file, one a line\n";
 
 int Fail(const std::string& msg) {
@@ -131,6 +132,7 @@ struct RadiusRange {
   std::string Text() const {
     return lo <= hi ? "smallest " + Fmt(lo) + ", largest " + Fmt(hi) : "no circle or arc";
   }
+  std::string Japanese() const { return lo <= hi ? Fmt(lo) + "〜" + Fmt(hi) : "なし"; }
 };
 
 RadiusRange Radii(const TJGdata& d) {
@@ -238,6 +240,7 @@ struct Options {
   std::u16string drawing, tool, out, svg, list;
   bool utf8 = false;
   bool useRect = false;
+  bool japanese = false;
   Rect rect;
 };
 
@@ -411,12 +414,16 @@ int Run(const Options& o) {
   std::printf("  new drawing:   %s (%d entities: %s; the input is untouched)\n", U8(out).c_str(),
               written.model.EntN, KindList(CountKinds(written.model)).c_str());
 
-  const std::string caption = "Kelvo on " + U8(BaseName(o.drawing)) + ": " +
-                              std::to_string(circChanged) + " circles and " +
-                              std::to_string(arcChanged) + " arcs changed; radius " +
-                              Radii(sel).Text() + " before, " + Radii(after).Text() + " after";
-  const PictureInput pic = Picture(drawing, handed, refusedAt, sel, next, result, a,
-                                   o.useRect ? &o.rect : nullptr, caption);
+  const std::string caption =
+      o.japanese ? "半径を変えた図形：円 " + std::to_string(circChanged) + "・円弧 " +
+                       std::to_string(arcChanged) + "　半径 " + Radii(sel).Japanese() + " → " +
+                       Radii(after).Japanese()
+                 : "Kelvo on " + U8(BaseName(o.drawing)) + ": " + std::to_string(circChanged) +
+                       " circles and " + std::to_string(arcChanged) + " arcs changed; radius " +
+                       Radii(sel).Text() + " before, " + Radii(after).Text() + " after";
+  PictureInput pic = Picture(drawing, handed, refusedAt, sel, next, result, a,
+                             o.useRect ? &o.rect : nullptr, caption);
+  pic.japaneseOnly = o.japanese;
   const std::string doc = SvgPicture(pic);
   if (!WriteWhole(svg, doc)) return Fail("cannot write " + U8(svg));
   std::string via;
@@ -457,6 +464,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--utf8") {
       o.utf8 = true;
+    } else if (a == "--ja") {
+      o.japanese = true;
     } else if (a == "--tool" || a == "--out" || a == "--svg" || a == "--list") {
       std::u16string& into = a == "--tool" ? o.tool : a == "--out" ? o.out : a == "--svg" ? o.svg : o.list;
       if (!value(into)) return Fail(a + " needs a value\n" + kUsage);

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   }
   Maker m;
   TJGdata& d = m.d;
-  d.ZumenFile = host::U16("C:\\図面\\フランジ KV-F001.jww");
+  d.ZumenFile = host::U16("C:\\図面\\フランジ KV-F001.kdw");
   d.LGrpScale.fill(1.0);
   d.LGrpScale[1] = 2.0;
   d.LGrpScale[2] = 5.0;

@@ -381,24 +381,31 @@ void Draw(Panel& p, const TJGdata& d, const PictureInput* marks) {
   }
 }
 
-std::string Legend(double x, double y) {
+// A label: for the user's guide in Japanese alone and in the words of a CAD's user, else in
+// Japanese and English as the stand-in host's run sees it.
+std::string Label(const PictureInput& in, const char* guide, const char* both) {
+  return in.japaneseOnly ? guide : both;
+}
+
+std::string Legend(const PictureInput& in, double x, double y) {
   std::string s;
-  const auto label = [&](double at, const char* text) {
+  const auto label = [&](double at, const std::string& text) {
     s += "<text x=\"" + Num(at) + "\" y=\"" + Num(y + 5) + "\" font-size=\"15\" fill=\"#202020\">" +
          text + "</text>\n";
   };
   s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
        Num(y) + "\" stroke=\"" + kRed + "\" stroke-width=\"2.5\"/>\n";
-  label(x + 44, "半径を変えた円・円弧 / radius changed by Kelvo");
+  label(x + 44, Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"));
   x += 460;
   s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
        Num(y) + "\" stroke=\"" + kOld + "\" stroke-width=\"1\" stroke-dasharray=\"4,3\"/>\n";
-  label(x + 44, "変更前の半径 / the radius before");
+  label(x + 44, Label(in, "変更前の半径", "変更前の半径 / the radius before"));
   x += 330;
   s += "<circle cx=\"" + Num(x + 18) + "\" cy=\"" + Num(y) + "\" r=\"9\" fill=\"" + kKept +
        "\" fill-opacity=\"0.25\" stroke=\"" + kKept + "\" stroke-width=\"2\"/>\n";
-  label(x + 44,
-        "ホストが残したもの / kept by the host as read (blocks; geometry not handed over)");
+  label(x + 44, Label(in, "そのまま残る図形（ブロックなど）",
+                      "ホストが残したもの / kept by the host as read (blocks; geometry not "
+                      "handed over)"));
   return s;
 }
 
@@ -421,8 +428,9 @@ std::string SvgPicture(const PictureInput& in) {
          "\" font-family=\"IPAGothic, IPAexGothic, 'IPA Gothic', sans-serif\">\n";
   svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
          "\" fill=\"#ffffff\"/>\n";
-  const char* titles[2] = {"変更前：読み込んだ図面 / before: the drawing as read",
-                           "変更後：ホストの新しい図面 / after: the host's new drawing"};
+  const std::string titles[2] = {
+      Label(in, "変更前", "変更前：読み込んだ図面 / before: the drawing as read"),
+      Label(in, "変更後", "変更後：ホストの新しい図面 / after: the host's new drawing")};
   for (int k = 0; k < 2; ++k) {
     const double ox = kMargin + k * (kPanelW + kMargin), oy = kTitleH;
     svg += "<text x=\"" + Num(ox + 4) + "\" y=\"" + Num(kTitleH - 10) +
@@ -444,11 +452,13 @@ std::string SvgPicture(const PictureInput& in) {
     svg += p.svg;
   }
   const double ly = kTitleH + kPanelH + 22.0;
-  svg += Legend(kMargin + 4, ly);
+  svg += Legend(in, kMargin + 4, ly);
   if (in.rect != nullptr) {
     svg += "<text x=\"" + Num(width - kMargin) + "\" y=\"" + Num(ly + 34) +
            "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept +
-           "\">破線の枠：選択範囲 / dashed frame: the selection (--rect)</text>\n";
+           "\">" +
+           Label(in, "破線の枠：選択範囲", "破線の枠：選択範囲 / dashed frame: the selection (--rect)") +
+           "</text>\n";
   }
   svg += "<text x=\"" + Num(kMargin + 4) + "\" y=\"" + Num(ly + 34) +
          "\" font-size=\"14\" fill=\"#303030\">" + Escape(U16(in.caption)) + "</text>\n";

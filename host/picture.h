@@ -24,12 +24,13 @@ struct PictureInput {
                                      // `before` of the same circle or arc
   const Rect* rect = nullptr;        // the selection, when a rectangle made it
   std::string caption;               // one line under the legend
+  bool japaneseOnly = false;         // the labels in Japanese alone, for the user's guide
 };
 
 // An SVG document: lines, polylines, circles, arcs and ellipses, texts, points, marks,
 // dimensions, blocks and solids in the colours of their colour numbers; changed circles and
 // arcs in red over their old outline dashed, what the host kept on a blue halo, and a legend,
-// in Japanese and English.
+// in Japanese and English (Japanese alone with japaneseOnly).
 std::string SvgPicture(const PictureInput& in);
 
 }  // namespace host

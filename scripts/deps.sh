@@ -57,6 +57,7 @@ kelvo_deps=(
   "cmd xwininfo x11-utils"
   "magick import imagemagick"
   "magick convert imagemagick"
+  "magick identify imagemagick"
   # the host's picture as PNG: Japanese text needs a renderer with fontconfig
   "cmd rsvg-convert librsvg2-bin"
   # the frame glyphs of Wine's windows (copied into each prefix)

@@ -59,8 +59,8 @@ fill "$guide/使い方.html" >"$pkg/使い方.html"
 fill "$guide/お読みください.txt" | for_notepad >"$pkg/お読みください.txt"
 fill "$guide/更新履歴.txt" | for_notepad >"$pkg/更新履歴.txt"
 sed 's/\r$//; s/$/\r/' "$work/src/LICENSE" >"$pkg/LICENSE.txt"
-cp "$work/src/samples/dialog.png" "$pkg/images/dialog.png"
-cp "$work/src/samples/flange-factor-1.5.png" "$pkg/images/flange.png"
+# The guide's own pictures (scripts/make_pictures.sh): the dialog at 200 %, labels in Japanese.
+cp "$work/src/docs/guide/images/"*.png "$pkg/images/"
 
 if grep -rl '@KELVO_[A-Z_]*@' "$pkg" >/dev/null; then
   echo "release: a placeholder is left in $(grep -rl '@KELVO_[A-Z_]*@' "$pkg" | paste -sd' ')" >&2

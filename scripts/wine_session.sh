@@ -89,14 +89,15 @@ kelvo_keys() {
 #   modes: real drawing factor real-inc drawing-inc
 kelvo_dialog_choose() {
   local mode=$1 value=$2 min=${3:-} k
+  # Tab walks the value boxes mode by mode, each increment's minimum right after it (the
+  # unchecked radio buttons are no tab stops), and selects each one's text; typing into a box
+  # chooses its mode. From the first box: 実寸値, 図寸値, 倍率, 実寸増減値, its minimum,
+  # 図寸増減値, its minimum.
   case $mode in
     real) k=0 ;; drawing) k=1 ;; factor) k=2 ;; real-inc) k=3 ;; drawing-inc) k=5 ;;
     *) echo "unknown mode $mode" >&2; return 1 ;;
   esac
   local i
-  # Tab walks the value boxes mode by mode, each increment's minimum right after it (Edit1,
-  # Edit2, Edit3, Edit4, Edit6, Edit5, Edit7), and selects each one's text; typing into a box
-  # chooses its mode.
   for ((i = 0; i < k; i++)); do kelvo_keys Tab; done
   xdotool type --delay 80 -- "$value"
   sleep 0.2

@@ -35,7 +35,7 @@ std::unique_ptr<TJGdata> AllRecordsModel(bool utf8) {
   auto m = std::make_unique<TJGdata>();
   TJGdata& d = *m;
   d.MojiCode = utf8;
-  d.ZumenFile = U16("C:\\jww\\図面 1.jww");
+  d.ZumenFile = U16("C:\\drawings\\図面 1.kdw");
   d.Jikukaku = 0.5;
   for (std::size_t g = 0; g < 16; ++g) d.LGrpScale[g] = static_cast<double>(g + 1);
   d.ZumenXsize = 420;
@@ -252,7 +252,7 @@ TEST(ReaderWords, SplittingRules) {
       {"ch 1 2 3 4 \"a b=c \"d\"", {"ch", "1", "2", "3", "4", "a b=c \"d\""}},
       {"ch 1 2 3 4 \"a\tb  \x01 ", {"ch", "1", "2", "3", "4", "ab   "}},
       {"cn\"$ＭＳ 明朝", {"cn$ＭＳ 明朝"}},
-      {"file=C:\\my files\\a b.jww", {"file=C:\\my files\\a b.jww"}},
+      {"file=C:\\my files\\a b.kdw", {"file=C:\\my files\\a b.kdw"}},
       {"x y=1 \"2\t3", {"x", "y=1 \"23"}},
       {"   ci  10\t20 \t 5", {"ci", "10", "20", "5"}},
       {"ci 10 20 5 ", {"ci", "10", "20", "5", ""}},
@@ -364,8 +364,8 @@ TEST(ReaderRecords, SettingsNeedTheirWordCount) {
     l = {TJwwEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, x1, y1, x2, y2};
   };
   RunCases({
-      {"file name with blanks", {"file=C:\\a b\\c  d.jww"},
-       [](TJGdata& e, ReaderState&) { e.ZumenFile = u"C:\\a b\\c  d.jww"; }},
+      {"file name with blanks", {"file=C:\\a b\\c  d.kdw"},
+       [](TJGdata& e, ReaderState&) { e.ZumenFile = u"C:\\a b\\c  d.kdw"; }},
       {"hk", {"hk 30.5"}, [](TJGdata& e, ReaderState&) { e.Jikukaku = 30.5; }},
       {"hk alone", {"hk"}, [](TJGdata&, ReaderState&) {}},
       {"hs 16", {hs16.c_str()},
@@ -680,7 +680,7 @@ std::string MixedText(uint32_t seed, bool utf8, int lines) {
       "msg", "pl", "#", "z1", "z3", "lg2", "ly5 1", "lgA 2", "lc3", "lc10 255", "lt2", "lw3",
       "cn2", "cn0 3 4 0.5 2", "cn$ＭＳ 明朝", "cc3", "pn4", "hp1ci 5 6", "hhp2ln",
       "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "hcw 1 2 3 4 5 6 7 8 9 10", "bz",
-      "lgn 図 面", "lyn 壁", "file=C:\\図面\\a.jww", "hrgb 1 2 3 4 5 6 7 8", "", "   ",
+      "lgn 図 面", "lyn 壁", "file=C:\\図面\\a.kdw", "hrgb 1 2 3 4 5 6 7 8", "", "   ",
       "\"quoted 1 2 3", "12\"34 5 6 7", "unknown 1 2 3 4", "c\x01i 1 2 3",
       "ch 0 0 1 0 \"a\x02" "b\x03" "c", "l\x04" "c3", "BL 1 2 a\x05" "b", "lyn \x06x\x07y"};
   static const char* const kEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\n"};

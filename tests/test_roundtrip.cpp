@@ -94,7 +94,7 @@ class FileGen {
   }
 
   void Header() {
-    if (Chance(50)) L(A("file=/drawings/a drawing=1.jww"));
+    if (Chance(50)) L(A("file=/drawings/a drawing=1.kdw"));
     L(u"hk " + Num());
     std::u16string hs = u"hs";
     for (int i = 0; i < 16; ++i) hs += u" " + FloatToText(Pick(1, 100));

@@ -336,7 +336,7 @@ ok_button=(46 251)
 # 1. The typical run: the host hands over a circle; the user chooses the factor with the
 #    mouse, types 1.5 and presses Enter.
 begin_case 1-typical "CP932 hand-over, 倍率指定 clicked, 1.5 typed, Enter: ci 100 50 20 becomes 30"
-crlf 'file=C:\図面\平面図 1階.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+crlf 'file=C:\図面\平面図 1階.kdw' lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
 crlf hd lg0 ly1 lc2 lt1 'ci 100 50 30' >"$dir/expected.txt"
 { bom; crlf 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$dir/expected.dat"
 if start_kelvo; then
@@ -360,7 +360,7 @@ end_case
 #    The file comes back in UTF-8 with its mark; the text (blanks, "=", half-width katakana,
 #    a character outside the basic plane) comes back whole.
 begin_case 2-utf8 "UTF-8 hand-over with a text, Tab Tab 1.5 Enter: circle and arc scaled, text whole"
-{ bom; crlf 'file=C:\図面\平面図 1階.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0.5 1.5 1 0' \
+{ bom; crlf 'file=C:\図面\平面図 1階.kdw' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0.5 1.5 1 0' \
     'cn"$ＭＳ 明朝' 'ch 10 20 1 0 "半径 R=20 の円 ｱｲｳ 𠮷'; } >"$dir/JWC_TEMP.TXT"
 { bom; crlf hd lg0 ly1 lc2 lt1 'ci 100 50 30' 'ci 0 0 15 0.5 1.5 1 0' cn1 cc0 'cn"$ＭＳ 明朝' \
     'ch 10 20 1 0 "半径 R=20 の円 ｱｲｳ 𠮷'; } >"$dir/expected.txt"
@@ -542,7 +542,7 @@ end_case
 #    a radius typed at once into its box, which has the focus, and OK clicked with the mouse:
 #    the text comes back byte for byte in CP932.
 begin_case 6-cp932-text "CP932 text and font, 12.5 typed at once, OK clicked: radii 12.5, text bytes kept"
-crlf 'file=C:\図面\平面図.jww' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0 3.14159265358979 1 0' \
+crlf 'file=C:\図面\平面図.kdw' lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 0 0 10 0 3.14159265358979 1 0' \
   'cn"$ＭＳ 明朝' 'ch 0 0 1 0 "ソフト表示 ｱｲｳ 半径２０' | cp932 >"$dir/JWC_TEMP.TXT"
 crlf hd lg0 ly1 lc2 lt1 'ci 100 50 12.5' 'ci 0 0 12.5 0 3.14159265358979 1 0' cn1 cc0 \
   'cn"$ＭＳ 明朝' 'ch 0 0 1 0 "ソフト表示 ｱｲｳ 半径２０' | cp932 >"$dir/expected.txt"

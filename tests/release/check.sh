@@ -107,6 +107,18 @@ if [ -f "$pkg/使い方.html" ]; then
     [ "$(head -c8 "$pkg/$p" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
       fail "使い方.html shows $p, which is not a PNG beside it"
   done
+  # The dialog's picture is taken at 192 dpi and shown at half its pixels, so that it is sharp
+  # at a display scaling of 200 % and of the dialog's own size at 100 %.
+  shot=$pkg/images/dialog.png
+  if [ -f "$shot" ]; then
+    px=$(perl -e 'open my $f, "<:raw", $ARGV[0] or exit 2; read $f, my $h, 24; print unpack("N", substr($h, 16, 4))' "$shot")
+    shown=$(grep -o '<img src="images/dialog.png" width="[0-9]*"' "$pkg/使い方.html" | grep -o '[0-9]*"$' | tr -d '"')
+    [ "${px:-0}" -ge 568 ] || fail "images/dialog.png is ${px:-?} pixels wide, not a 192-dpi picture (at least 568)"
+    [ -n "$shown" ] && [ $((shown * 2 - px)) -ge -1 ] && [ $((shown * 2 - px)) -le 1 ] ||
+      fail "使い方.html shows images/dialog.png ${shown:-without a} width, not half its ${px:-?} pixels"
+  else
+    fail "no images/dialog.png"
+  fi
 fi
 grep -qF "Current version: **$version**" "$root/README.md" ||
   fail "README.md does not say \"Current version: **$version**\""
@@ -141,11 +153,16 @@ if [ -f "$exe" ]; then
     fail "version resource: $(tail -n1 "$work/version")"
   fi
   # The guide quotes what the user sees on the screen; each quote must be the program's own
-  # text (stored as UTF-16), or the guide describes a dialog that is not there.
+  # text (stored as UTF-16), or the guide describes a dialog that is not there. The status
+  # line's texts made of parts (a refusal names its value, the preview its counts) are checked
+  # by their fixed parts.
   for t in 実寸値指定 図寸値指定 倍率指定 実寸増減値指定 図寸増減値指定 "JWC_TEMP.TXT を読み込めません" \
            円データ変更中です 円弧・楕円データ変更中です ファイル生成中です \
            "メモリが足りないため JWC_TEMP.TXT を読み込めません" \
-           "結果を JWC_TEMP.TXT に書き込めませんでした。" 図面は変更されていません。 メモリが足りません。; do
+           "結果を JWC_TEMP.TXT に書き込めませんでした。" 図面は変更されていません。 メモリが足りません。 \
+           円・円弧がありません 半径は変わりません 新しい半径が使えません "個は変更不可" \
+           "を 0 より大きい数にしてください" "使わない" "も 0 より大きくしてください" 実寸の最小値 \
+           図寸の最小値; do
     grep -qF "$t" "$pkg/使い方.html" 2>/dev/null || fail "使い方.html does not mention \"$t\""
     printf '%s' "$t" | iconv -f UTF-8 -t UTF-16LE >"$work/quote"
     perl -e 'open my $x, "<:raw", $ARGV[0] or exit 2; open my $y, "<:raw", $ARGV[1] or exit 2;
