@@ -278,6 +278,112 @@ TEST_F(Replace, ProducerOutOfMemory) {
   }
 }
 
+// The write in place behind a stub, as the result is written where no new file can be made:
+// where it succeeds the content is whole, whether longer or shorter than the old one; where the
+// content finds no room the old content is put back; a failure once the content has begun to
+// go behind the stub leaves the stub alone, which the host takes as "nothing to do".
+TEST_F(Replace, InPlaceBehindAStub) {
+  const std::u16string stub = u"hq";
+  std::vector<std::u16string> lines = {u"hd"};
+  lines.resize(20000, u"ci 100 50 30 0 1.5707963267949 1 0");
+  std::string want;
+  for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string shorter = "lg0\r\nly0\r\nci 1 1 1\r\n";
+  const std::string longer(want.size() + 100000, 'o');
+  struct Case {
+    const char* name;
+    const std::string& before;
+    platform::Encoding encoding;
+    WriteFault fault;
+    bool ok;
+    const char* after;  // nullptr: the new content; "=": the old one
+  };
+  const Case cases[] = {
+      {"old content shorter", shorter, platform::Encoding::Ansi,
+       {WriteFault::kFolderRefusesNewFile, 0, false}, true, nullptr},
+      {"old content longer: its tail goes", longer, platform::Encoding::Ansi,
+       {WriteFault::kFolderRefusesNewFile, 0, false}, true, nullptr},
+      {"in UTF-8, behind the mark", shorter, platform::Encoding::Utf8,
+       {WriteFault::kFolderRefusesNewFile, 0, false}, true, nullptr},
+      {"no room for a second copy, room in place", shorter, platform::Encoding::Ansi,
+       {WriteFault::kDiskFullAfter, 5, false}, true, nullptr},
+      {"no room anywhere: the old content is put back", shorter, platform::Encoding::Ansi,
+       {WriteFault::kDiskFullAfter, 5, true}, false, "="},
+      {"no room anywhere, in UTF-8", shorter, platform::Encoding::Utf8,
+       {WriteFault::kDiskFullAfter, 5, true}, false, "="},
+      {"the disk fails behind the stub", shorter, platform::Encoding::Ansi,
+       {WriteFault::kIoErrorAfter, 5000, true, true}, false, "hq\r\n"},
+      {"the disk fails behind the stub, in UTF-8", longer, platform::Encoding::Utf8,
+       {WriteFault::kIoErrorAfter, 5000, true, true}, false, "\xEF\xBB\xBFhq\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(target_, c.before);
+    platform::SetWriteFaultForTests(c.fault);
+    EXPECT_EQ(platform::WriteTextFile(target_, lines.data(), lines.size(), c.encoding, &stub),
+              c.ok);
+    platform::SetWriteFaultForTests(WriteFault{});
+    const std::string whole = c.encoding == platform::Encoding::Utf8 ? bom + want : want;
+    const std::string after =
+        c.after == nullptr ? whole : std::string(c.after) == "=" ? c.before : c.after;
+    const std::string got = testutil::ReadBytes(target_);
+    EXPECT_TRUE(got == after) << got.size() << " bytes, want " << after.size();
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+  }
+  // A content shorter than the stub cannot stand behind it: nothing is written.
+  testutil::WriteBytes(target_, shorter);
+  platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
+  const std::u16string x = u"x";
+  EXPECT_FALSE(platform::WriteTextFile(target_, &x, 1, platform::Encoding::Ansi, &stub));
+  EXPECT_EQ(testutil::ReadBytes(target_), shorter);
+}
+
+// What the file holds at every moment of the write in place behind a stub, as a kill there
+// would leave it: after each of its steps, and at many places in the rest of the content. Each
+// is the old content, the stub followed by anything, or, once the first bytes are written, the
+// complete content; never "hd" in front of anything else.
+std::u16string g_watched;
+std::vector<std::string> g_seen;
+void Snapshot() { g_seen.push_back(testutil::ReadBytes(g_watched)); }
+
+TEST_F(Replace, EveryMomentOfTheWriteInPlaceIsHarmless) {
+  const std::u16string stub = u"hq";
+  std::vector<std::u16string> lines = {u"hd"};
+  lines.resize(30000, u"ci 100 50 30");
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string want = bom;
+  for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
+  const std::string stubBytes = bom + "hq\r\n";
+  g_watched = target_;
+  for (const std::size_t oldSize : {std::size_t{20}, want.size() + 5000}) {
+    SCOPED_TRACE(oldSize);
+    const std::string before(oldSize, 'o');
+    std::vector<WriteFault> moments;
+    for (std::size_t step = 1; step <= 4; ++step)
+      moments.push_back({WriteFault::kStallAtStep, step, false, true, 0, Snapshot});
+    for (std::size_t at = 0; at < want.size(); at += want.size() / 40 + 1)
+      moments.push_back({WriteFault::kStallAfter, at, true, true, 0, Snapshot});
+    for (const WriteFault& m : moments) {
+      testutil::WriteBytes(target_, before);
+      g_seen.clear();
+      platform::SetWriteFaultForTests(m);
+      ASSERT_TRUE(platform::WriteTextFile(target_, lines.data(), lines.size(),
+                                          platform::Encoding::Utf8, &stub));
+      platform::SetWriteFaultForTests(WriteFault{});
+      ASSERT_EQ(g_seen.size(), 1u) << "the stall at " << m.kind << "/" << m.afterBytes;
+      const std::string& s = g_seen[0];
+      const bool complete = m.kind == WriteFault::kStallAtStep && m.afterBytes == 4;
+      if (complete) {
+        EXPECT_TRUE(s == want) << "step 4";
+      } else {
+        EXPECT_EQ(s.substr(0, stubBytes.size()), stubBytes) << m.kind << "/" << m.afterBytes;
+      }
+      EXPECT_EQ(testutil::ReadBytes(target_), want);
+    }
+  }
+}
+
 #ifdef _WIN32
 // Another program holds the target open without sharing for longer than the writer waits: the
 // target can be neither replaced nor written nor deleted, so it stays as the host wrote it, as
