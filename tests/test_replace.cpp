@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -475,6 +476,44 @@ TEST_F(Replace, SymbolicLinkIsWrittenThrough) {
   EXPECT_FALSE(fs::is_symlink(fs::path(target_)));
   EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
   EXPECT_TRUE(Names(dir_.Path(u"real")).empty());
+}
+
+// Anything but a plain file is never replaced nor written, whether named directly or through a
+// link, and the folder a link leads to keeps what looks like our leftovers there: a pipe (which
+// no open may wait on) and a device (made here, as only root can). The save fails, told by
+// its reason.
+void CheckNotReplaced(const TempDir& dir, bool device) {
+  const std::u16string there = dir.Path(device ? u"dev" : u"fifo");
+  testutil::MakeDir(there);
+  const std::u16string node = there + u"/null";
+  const std::string n8 = testutil::U8(node);
+  ASSERT_EQ(device ? mknod(n8.c_str(), S_IFCHR | 0666, makedev(1, 3)) : mkfifo(n8.c_str(), 0666),
+            0);
+  testutil::WriteBytes(there + u"/null.~kelvo-0badf00d.tmp", "not ours");
+  const std::u16string link = dir.Path(device ? u"Kelvo.dat" : u"JWC_TEMP.TXT");
+  fs::create_symlink(fs::path(node), fs::path(link));
+  for (const std::u16string& path : {link, node}) {
+    for (const WriteFault& f : {WriteFault{}, WriteFault{WriteFault::kFolderRefusesNewFile}}) {
+      platform::SetWriteFaultForTests(f);
+      EXPECT_FALSE(platform::WriteTextFile(path, kLines, platform::Encoding::Ansi));
+      EXPECT_EQ(platform::LastReplaceError(), static_cast<unsigned long>(ENOTSUP));
+      platform::RemoveLeftoverTempFiles(path);
+    }
+    platform::SetWriteFaultForTests(WriteFault{});
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(n8.c_str(), &st), 0);
+  EXPECT_TRUE(device ? S_ISCHR(st.st_mode) : S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(fs::is_symlink(fs::path(link)));
+  EXPECT_EQ(Names(there), (std::vector<std::u16string>{u"null", u"null.~kelvo-0badf00d.tmp"}));
+  EXPECT_EQ(Names(dir.Dir()), (std::vector<std::u16string>{NameOf(link), NameOf(there)}));
+}
+
+TEST_F(Replace, APipeIsNotReplaced) { CheckNotReplaced(dir_, false); }
+
+TEST_F(Replace, ADeviceIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a device node";
+  CheckNotReplaced(dir_, true);
 }
 
 // The replaced file keeps its permission bits, as a plain write would leave them, also those
