@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#include "platform/parallel.h"
+#include "platform/tuning.h"
 
 namespace platform {
 namespace detail {
@@ -86,7 +88,7 @@ WriteFault CurrentWriteFault() {
 }
 
 FileSink::FileSink(bool inPlace) : fault_(CurrentWriteFault()) {
-  if (inPlace && !fault_.inPlaceToo) fault_.kind = WriteFault::kNone;
+  if (inPlace ? !fault_.inPlaceToo : fault_.inPlaceOnly) fault_.kind = WriteFault::kNone;
 }
 
 bool FileSink::Write(const char* p, std::size_t n) {
@@ -172,6 +174,7 @@ bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const st
     if (file.Truncate(n)) file.Sync();
   };
 
+  StallAtStepForTests(0);
   // From here on the target is the stub and whatever follows it, until the last write.
   if (!file.WriteAt(0, stub.data(), n) || !file.Sync()) {
     const unsigned long why = file.Error();
@@ -260,12 +263,11 @@ void RemoveLeftoverTempFiles(const std::u16string& path) {
 namespace detail {
 
 void EarlyFlush::Wrote(std::size_t end) {
-  if (!thread_.joinable()) {
-    if (end < kStep || stopped_) return;
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      stopped_ = true;  // the flush before the move does it all, as without this
+  if (!thread_.Running()) {
+    if (end < tuning::kEarlyFlushStep || stopped_) return;
+    // Without a thread the flush before the move does it all.
+    if (!tuning::EarlyFlushes(UsableCpus()) || !thread_.Start([this] { Run(); })) {
+      stopped_ = true;
       return;
     }
   }
@@ -282,14 +284,14 @@ void EarlyFlush::Stop() {
     stopped_ = true;
   }
   wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  thread_.Join();
 }
 
 void EarlyFlush::Run() {
   std::size_t flushed = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopped_ || written_ - flushed >= kStep; });
+    wake_.wait(lock, [&] { return stopped_ || written_ - flushed >= tuning::kEarlyFlushStep; });
     if (stopped_) return;
     const std::size_t upTo = written_;
     lock.unlock();

@@ -7,8 +7,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
+
+#include "platform/parallel.h"
 
 namespace platform {
 
@@ -88,9 +89,10 @@ struct WriteFault {
     kStallAfter,            // writing stalls once, for stallMs, after afterBytes bytes (a test
                             // kills the program inside the write, or sees it go on after)
     kStallAtStep,           // the write in place behind a stub stalls once, for stallMs, after
-                            // its step afterBytes: 1 the stub is on the disk, 2 the room is
-                            // had, 3 the rest and the length are on the disk, 4 the first bytes
-                            // are written (the content complete)
+                            // its step afterBytes: 0 the content is counted (nothing written),
+                            // 1 the stub is on the disk, 2 the room is had, 3 the rest and the
+                            // length are on the disk, 4 the first bytes are written (the
+                            // content complete)
   };
   Kind kind = kNone;
   std::size_t afterBytes = 0;
@@ -98,6 +100,7 @@ struct WriteFault {
   bool noNewFile = false;   // besides: the folder refuses new files, as with that kind
   unsigned stallMs = 60000;
   void (*onStall)() = nullptr;  // called as a stall begins (a test then knows where it is)
+  bool inPlaceOnly = false;     // the *After kinds hit the in-place write only
 };
 void SetWriteFaultForTests(const WriteFault& fault);  // WriteFault{}: no fault again
 
@@ -185,8 +188,8 @@ bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const st
 
 // Lets the disk work while the rest of a large content is still being made: once the file
 // passes a few megabytes, a second thread flushes what has been written so far every few
-// megabytes, so the flush before the move, which alone decides, finds only the last few left.
-// Small files get no thread.
+// megabytes, so that the flush before the move, which alone decides, finds only the last few
+// left. Small files get no thread, and neither does a process on one CPU (platform/tuning.h).
 class EarlyFlush {
  public:
   // flush writes what the file has so far to the disk; it may run beside the writes.
@@ -201,7 +204,6 @@ class EarlyFlush {
   void Stop();
 
  private:
-  static constexpr std::size_t kStep = std::size_t{8} << 20;
   void Run();
 
   std::function<void()> flush_;
@@ -209,7 +211,7 @@ class EarlyFlush {
   std::condition_variable wake_;
   std::size_t written_ = 0;
   bool stopped_ = false;
-  std::thread thread_;
+  BesideThread thread_;
 };
 
 }  // namespace detail

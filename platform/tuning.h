@@ -83,4 +83,21 @@ inline constexpr std::size_t kResultRun = 256;
 // with two pieces taking turns gained nothing (after the walk what is left is the disk).
 inline constexpr std::size_t kWritePiece = std::size_t{256} << 10;
 
+// ---- the disk
+
+// No thread waits for the disk beside the run on POSIX, on any count of CPUs. Measured on
+// 1,000,000 entities (51 MB), 12 interleaved rounds against builds without each, under
+// `taskset -c 0` and on all 15 CPUs: a thread that flushed the temporary file every 8 MB while
+// the rest was made gave a median of 1.03 (one CPU) and 0.98 (all) of the time without it
+// (rounds 0.77-1.33), as each piece is handed to the disk as soon as it is written
+// (sync_file_range) and the flush before the move finds little left; a thread that dropped the
+// replaced old file's last descriptor, so that its blocks were freed beside the run, gave 1.00
+// and 1.05. Neither bought anything, so neither is there.
+//
+// On Windows, which has no such hand-over of each piece, a file written through a temporary file
+// is flushed by a thread of its own every kEarlyFlushStep bytes once it passes that size, so that
+// the flush before the move finds only the last few megabytes left; not on one CPU.
+inline constexpr std::size_t kEarlyFlushStep = std::size_t{8} << 20;
+inline bool EarlyFlushes(unsigned cpus) { return cpus >= 2; }
+
 }  // namespace platform::tuning

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "platform/replace.h"
 #include "tests/folder_helpers.h"
 #include "tests/testutil.h"
@@ -27,6 +29,23 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
+
+// While armed, every allocation on the arming thread fails: a thread that cannot be had (its
+// start needs memory).
+namespace {
+thread_local bool t_failNew = false;
+void* Allocate(std::size_t n) {
+  if (t_failNew) throw std::bad_alloc();
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -206,6 +225,34 @@ TEST_F(Replace, LargeContentUnderFaults) {
 #endif
 }
 
+// A thread that cannot be had (no memory to start it) is no failure: the work is done without
+// it. The early flushes of a large content (where there are any, platform/tuning.h) are then
+// left to the flush before the move, and the content arrives whole.
+TEST_F(Replace, NoThreadToBeHadIsNoFailure) {
+  platform::BesideThread t;
+  t_failNew = true;
+  const bool started = t.Start([] {});
+  t_failNew = false;
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(t.Running());
+
+  testutil::WriteBytes(target_, "old\r\n");
+  const std::string piece(1u << 20, 'x');
+  const bool ok = platform::ReplaceFileContent(target_, [&piece](platform::ByteSink& sink) {
+    bool put = true;
+    for (int k = 0; k < 20 && put; ++k) {
+      t_failNew = k >= 7;  // from 8 MB on, where the flushing thread would start
+      put = sink.Put(piece.data(), piece.size());
+    }
+    t_failNew = false;
+    return put;
+  });
+  t_failNew = false;
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(fs::file_size(fs::path(target_)), 20u * piece.size());
+  EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+}
+
 // A folder that refuses new files and no target: there is nothing to write in place.
 TEST_F(Replace, FolderRefusesNewFilesAndNoTarget) {
   platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
@@ -361,7 +408,7 @@ TEST_F(Replace, EveryMomentOfTheWriteInPlaceIsHarmless) {
     SCOPED_TRACE(oldSize);
     const std::string before(oldSize, 'o');
     std::vector<WriteFault> moments;
-    for (std::size_t step = 1; step <= 4; ++step)
+    for (std::size_t step = 0; step <= 4; ++step)
       moments.push_back({WriteFault::kStallAtStep, step, false, true, 0, Snapshot});
     for (std::size_t at = 0; at < want.size(); at += want.size() / 40 + 1)
       moments.push_back({WriteFault::kStallAfter, at, true, true, 0, Snapshot});
@@ -374,8 +421,10 @@ TEST_F(Replace, EveryMomentOfTheWriteInPlaceIsHarmless) {
       platform::SetWriteFaultForTests(WriteFault{});
       ASSERT_EQ(g_seen.size(), 1u) << "the stall at " << m.kind << "/" << m.afterBytes;
       const std::string& s = g_seen[0];
-      const bool complete = m.kind == WriteFault::kStallAtStep && m.afterBytes == 4;
-      if (complete) {
+      const bool step = m.kind == WriteFault::kStallAtStep;
+      if (step && m.afterBytes == 0) {
+        EXPECT_TRUE(s == before) << "step 0";
+      } else if (step && m.afterBytes == 4) {
         EXPECT_TRUE(s == want) << "step 4";
       } else {
         EXPECT_EQ(s.substr(0, stubBytes.size()), stubBytes) << m.kind << "/" << m.afterBytes;

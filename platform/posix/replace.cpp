@@ -11,11 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "platform/files.h"
 #include "platform/posix/paths.h"
@@ -30,11 +27,8 @@ using posix::ToUtf8Path;
 // Writes everything to fd at its current offset; errno tells why when it fails.
 class FdSink final : public detail::FileSink {
  public:
-  FdSink(int fd, bool inPlace)
-      : FileSink(inPlace), fd_(fd), early_([fd] { fdatasync(fd); }) {}
+  FdSink(int fd, bool inPlace) : FileSink(inPlace), fd_(fd) {}
   int error() const { return error_; }
-  // The content is complete (or given up): no flush of our own runs after this.
-  void Done() { early_.Stop(); }
 
  private:
   bool WriteAll(const char* p, std::size_t n) override {
@@ -51,52 +45,19 @@ class FdSink final : public detail::FileSink {
       n -= static_cast<std::size_t>(put);
     }
 #ifdef __linux__
-    // Each piece goes to the disk as soon as it is written.
+    // Each piece goes to the disk as soon as it is written, so that the flush before the move
+    // finds little left (platform/tuning.h: no thread of flushes beside it).
     sync_file_range(fd_, at, len, SYNC_FILE_RANGE_WRITE);
+#else
+    static_cast<void>(at), static_cast<void>(len);
 #endif
-    early_.Wrote(static_cast<std::size_t>(at + len));
     return true;
   }
   void FailAs(bool diskFull) override { error_ = errno = diskFull ? ENOSPC : EIO; }
 
   int fd_;
   int error_ = 0;
-  detail::EarlyFlush early_;
 };
-
-// Drops the last descriptor of a replaced file on a thread of its own. The system frees a
-// file's blocks when its last name and descriptor are gone, which for a large file takes a
-// while (some 25 ms for 50 MB) that the rest of the run need not wait for; the end of the
-// program waits for it.
-class LateClose {
- public:
-  LateClose() = default;
-  LateClose(const LateClose&) = delete;
-  LateClose& operator=(const LateClose&) = delete;
-  ~LateClose() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Close(int fd) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (thread_.joinable()) thread_.join();
-    try {
-      thread_ = std::thread([fd] { close(fd); });
-    } catch (const std::system_error&) {
-      close(fd);
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::thread thread_;
-};
-
-LateClose g_lateClose;
-
-// Only a file this large is worth a thread for its freeing.
-constexpr off_t kLateCloseSize = off_t{8} << 20;
 
 // Failures that mean "no new file here" rather than "this cannot be written at all".
 bool RefusesNewFile(int err) {
@@ -231,14 +192,7 @@ class FdInPlace final : public detail::InPlaceFile {
                  std::size_t& written) override {
     if (lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return Fail();
     FdSink sink(fd_, true);
-    bool ok = false;
-    try {
-      ok = put(sink);
-    } catch (...) {
-      sink.Done();
-      throw;
-    }
-    sink.Done();
+    const bool ok = put(sink);
     written = sink.written();
     return ok || (sink.error() != 0 && Fail(sink.error()));
   }
@@ -296,14 +250,12 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce,
   try {
     ok = produce(sink);
   } catch (...) {
-    sink.Done();
     // Untouched while nothing was written; half old and half new content would be carried out
     // as if it were a result.
     if (sink.written() > 0 && ftruncate(fd, 0) == 0) fsync(fd);
     close(fd);
     throw;
   }
-  sink.Done();
   int why = ok ? 0 : WhyGivenUp(sink);
   if (ok && ftruncate(fd, static_cast<off_t>(sink.written())) != 0) ok = false, why = errno;
   if (ok && fsync(fd) != 0) ok = false, why = errno;
@@ -382,12 +334,10 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   try {
     ok = produce(sink);
   } catch (...) {
-    sink.Done();
     close(fd);
     unlink(tmp.c_str());
     throw;
   }
-  sink.Done();
   int why = ok ? 0 : WhyGivenUp(sink);
   if (ok && fsync(fd) != 0) ok = false, why = errno;
   if (close(fd) != 0 && ok) ok = false, why = errno;
@@ -401,15 +351,8 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
     refused = true;
     why = S_ISDIR(now.st_mode) ? EISDIR : !S_ISREG(now.st_mode) ? ENOTSUP : EACCES;
   }
-  // Held open across the move, a large old file is freed by LateClose instead of inside it.
-  const int old = ok && exists && S_ISREG(st.st_mode) && st.st_size >= kLateCloseSize
-                      ? open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                      : -1;
-  if (ok && rename(tmp.c_str(), target.c_str()) == 0) {
-    if (old >= 0) g_lateClose.Close(old);
-    return detail::Succeeded();
-  }
-  if (old >= 0) close(old);
+  // The old file's blocks are freed inside the move (platform/tuning.h: no thread for it).
+  if (ok && rename(tmp.c_str(), target.c_str()) == 0) return detail::Succeeded();
   if (ok) why = errno;
   unlink(tmp.c_str());
   // No room for a second copy, or a folder that lets us create but not replace: the target

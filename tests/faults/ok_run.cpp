@@ -4,7 +4,10 @@
 // user would. COMMAND, when given, runs through the shell between showing and OK (to change the
 // files under the dialog's feet); --stall-after makes the write stop once, for MS milliseconds
 // (a minute by default), when BYTES bytes are written, so that a test can kill the program
-// inside the write or see it go on afterwards.
+// inside the write or see it go on afterwards. --stall-in-place BYTES|sSTEP [MS] stalls the write
+// in place only (where no new file can be made beside the file), after BYTES bytes of what goes
+// behind its first line or after its step STEP (1 to 4, platform/replace.h). Each stall says
+// "stalled" on the output as it begins.
 //
 // It ends with the program's exit code (2 for a usage error, 3 when OK left the dialog open),
 // after printing the status line once shown ("status: …"), each progress text as it is painted
@@ -52,17 +55,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) {
-    std::fputs("usage: ok_run FOLDER FACTOR|--cancel [COMMAND | --stall-after BYTES [MS]]\n", stderr);
+    std::fputs("usage: ok_run FOLDER FACTOR|--cancel [COMMAND | --stall-after BYTES [MS] |"
+               " --stall-in-place BYTES|sSTEP [MS]]\n", stderr);
     return 2;
   }
   const std::string folder = argv[1];
   platform::SetProgramPathForTests(Utf16(folder + "/Kelvo.exe"));
   const std::string factor = argv[2];
-  const bool stall = argc > 4 && std::string(argv[3]) == "--stall-after";
+  const bool stallInPlace = argc > 4 && std::string(argv[3]) == "--stall-in-place";
+  const bool stall = stallInPlace || (argc > 4 && std::string(argv[3]) == "--stall-after");
   if (stall) {
-    platform::WriteFault fault{platform::WriteFault::kStallAfter,
-                               std::strtoull(argv[4], nullptr, 10), false};
+    const std::string at = argv[4];
+    platform::WriteFault fault;
+    if (stallInPlace && at[0] == 's') {
+      fault.kind = platform::WriteFault::kStallAtStep;
+      fault.afterBytes = std::strtoull(at.c_str() + 1, nullptr, 10);
+    } else {
+      fault.kind = platform::WriteFault::kStallAfter;
+      fault.afterBytes = std::strtoull(at.c_str(), nullptr, 10);
+      fault.inPlaceToo = fault.inPlaceOnly = stallInPlace;
+    }
     if (argc > 5) fault.stallMs = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10));
+    fault.onStall = [] {
+      std::printf("stalled\n");
+      std::fflush(stdout);
+    };
     platform::SetWriteFaultForTests(fault);
   }
 
