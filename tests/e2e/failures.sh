@@ -266,12 +266,12 @@ else
   { bom; crlf 50 50 0 100 100 1 0 0 0.001 0.001; } >"$dir/Kelvo.dat"
   cp "$home/orig.txt" "$dir/JWC_TEMP.TXT"
   cat /dev/zero >"$dir/filler" 2>/dev/null
-  # One run without a kill: it writes in place, and how long the write behind "hq" takes.
+  # One run without a kill: it writes in place, and how long the file starts with "hq".
   k_orig=0 k_stub=0 k_result=0 k_bad=0 k_seen=0
   write_ms=0
   # Runs Kelvo.exe, presses Enter (again every 3 s while the dialog stays), and once the file
   # starts with "hq" (or, with a negative delay, that long after Enter) waits delay ms and kills
-  # it; "none" lets it end. Sets seen_ms: how long the file started with "hq" before the end.
+  # it; "none" lets it end and sets seen_ms: how long the file started with "hq".
   run_in_place() {  # delay-ms|none
     local delay=$1 t0 t1 pid next stub_at=0
     cp "$home/orig.txt" "$dir/JWC_TEMP.TXT"
@@ -287,9 +287,13 @@ else
       sleep 0.002
     done
     if [ "$delay" = none ]; then
+      # Until "hq" has become "hd": the write behind the stub.
+      seen_ms=0
+      if [ $stub_at -gt 0 ]; then
+        while kill -0 "$launcher" 2>/dev/null && behind_hq "$dir/JWC_TEMP.TXT"; do sleep 0.001; done
+        seen_ms=$(( ($(date +%s%N) - stub_at) / 1000000 ))
+      fi
       wait_kelvo
-      t1=$(date +%s%N)
-      [ $stub_at -gt 0 ] && seen_ms=$(( (t1 - stub_at) / 1000000 )) || seen_ms=0
       return 0
     fi
     [ $stub_at -gt 0 ] && k_seen=$((k_seen + 1))
