@@ -266,7 +266,7 @@ void EarlyFlush::Wrote(std::size_t end) {
   if (!thread_.Running()) {
     if (end < tuning::kEarlyFlushStep || stopped_) return;
     // Without a thread the flush before the move does it all.
-    if (!tuning::EarlyFlushes(UsableCpus()) || !thread_.Start([this] { Run(); })) {
+    if (!thread_.Start([this] { Run(); })) {
       stopped_ = true;
       return;
     }

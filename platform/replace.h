@@ -189,7 +189,8 @@ bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const st
 // Lets the disk work while the rest of a large content is still being made: once the file
 // passes a few megabytes, a second thread flushes what has been written so far every few
 // megabytes, so that the flush before the move, which alone decides, finds only the last few
-// left. Small files get no thread, and neither does a process on one CPU (platform/tuning.h).
+// left. Small files get no thread (platform/tuning.h). Only where each piece is not handed to
+// the disk as it is written (Windows).
 class EarlyFlush {
  public:
   // flush writes what the file has so far to the disk; it may run beside the writes.

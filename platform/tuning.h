@@ -1,7 +1,8 @@
 // Where the program does its work side by side, and from what size on: every threshold and
 // every count of threads in one place, each with the measurement that set it. The counts
 // follow the CPUs this process may use (platform::UsableCpus), never the machine's: under
-// `taskset -c 0` nothing starts a thread that would only take turns with the main one.
+// `taskset -c 0` nothing starts a thread that would only take turns with the main one (the one
+// thread there, Windows' early flush, waits for the disk instead: see "the disk" below).
 //
 // Measured with bench/compare.sh and the Google Benchmark cases on the 15-CPU build machine,
 // natively and under Wine, on generated drawings of 10,000 to 1,000,000 entities (51 MB).
@@ -96,8 +97,11 @@ inline constexpr std::size_t kWritePiece = std::size_t{256} << 10;
 //
 // On Windows, which has no such hand-over of each piece, a file written through a temporary file
 // is flushed by a thread of its own every kEarlyFlushStep bytes once it passes that size, so that
-// the flush before the move finds only the last few megabytes left; not on one CPU.
+// the flush before the move finds only the last few megabytes left. It starts on one CPU too:
+// it waits for the disk and does not take turns with the main thread. Kelvo.exe under Wine on
+// 1,000,000 entities, from Enter to the end, interleaved rounds against a build without it: a
+// median of 0.79 of the time without it on all 15 CPUs (8 rounds, 0.59-1.10), 0.83 under
+// `taskset -c 0` (8 rounds, 0.44-1.71).
 inline constexpr std::size_t kEarlyFlushStep = std::size_t{8} << 20;
-inline bool EarlyFlushes(unsigned cpus) { return cpus >= 2; }
 
 }  // namespace platform::tuning
