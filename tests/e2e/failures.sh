@@ -298,7 +298,7 @@ else
     fi
     [ $stub_at -gt 0 ] && k_seen=$((k_seen + 1))
     [ "$delay" -gt 0 ] && sleep "$(awk -v m="$delay" 'BEGIN { printf "%.3f", m / 1000 }')"
-    [ -n "$pid" ] && kill -KILL "$pid"
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null  # it may have ended already
     { wait_kelvo; } 2>/dev/null
     if cmp -s "$dir/JWC_TEMP.TXT" "$home/want.txt"; then k_result=$((k_result + 1))
     elif cmp -s "$dir/JWC_TEMP.TXT" "$home/orig.txt"; then k_orig=$((k_orig + 1))
