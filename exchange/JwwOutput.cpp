@@ -97,12 +97,14 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
   // What the walk has written already, when this is its file and form; else it is given up
   // and the file is written here as ever.
   if (emitter_->Save(fn, jww::ResultEncoding(MojiCode), t_Mem.data(), n)) return true;
+  // The host expects a file even when there is nothing to do. "hq" is also what the file says
+  // while it is written in place (where no new file can be made beside it), until the rest is
+  // on the disk: a kill then leaves no "hd" in front of half a result.
+  static const std::u16string kNothing = u"hq";
   if (n == 0) {
-    // The host expects a file even when there is nothing to do.
-    static const std::u16string kNothing = u"hq";
-    ok = platform::WriteTextFile(fn, &kNothing, 1, jww::ResultEncoding(MojiCode));
+    ok = platform::WriteTextFile(fn, &kNothing, 1, jww::ResultEncoding(MojiCode), &kNothing);
   } else {
-    ok = platform::WriteTextFile(fn, t_Mem.data(), n, jww::ResultEncoding(MojiCode));
+    ok = platform::WriteTextFile(fn, t_Mem.data(), n, jww::ResultEncoding(MojiCode), &kNothing);
   }
   // The host must find no result rather than a stale one it would carry out again.
   if (!ok && FileFound(fn)) FileRemove(fn);

@@ -16,6 +16,23 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
+// Whether the file's first line that is not blank is "hq", judged on its bytes alone: such a
+// file means "nothing to do" whatever follows, which may be anything (the tool writes it so,
+// in front of the rest, while it writes its result in place).
+bool SaysNothingToDo(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    std::string_view line = bytes.substr(0, end);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (!line.empty()) return line == "hq";
+    if (end == std::string_view::npos) return false;
+    bytes.remove_prefix(end + 1);
+  }
+  return false;
+}
+
 void KeepAll(const Drawing& from, Drawing& to, std::vector<int32_t>& kept) {
   CopySettings(from.model, to.model);
   for (int32_t i = 0; i < from.model.EntN; ++i) {
@@ -60,6 +77,11 @@ bool ApplyResult(const Drawing& drawing, const HandOver& handed, const std::u16s
     KeepAll(drawing, out, a.kept);
     return true;
   }
+  if (SaysNothingToDo(bytes)) {
+    a.outcome = Outcome::Quit;
+    KeepAll(drawing, out, a.kept);
+    return true;
+  }
   std::u16string text;
   if (!platform::DecodeText(bytes, text).ok) {
     error = "the tool's result " + U8(path) + " cannot be decoded";
@@ -70,7 +92,7 @@ bool ApplyResult(const Drawing& drawing, const HandOver& handed, const std::u16s
     const std::u16string_view l = Trim(line);
     if (first && !l.empty()) {
       first = false;
-      if (l == u"hq") a.outcome = Outcome::Quit;
+      if (l == u"hq") a.outcome = Outcome::Quit;  // in a form the bytes do not show (UTF-16)
     }
     if (l == u"hd") a.deleted = true;
   });

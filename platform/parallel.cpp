@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -29,6 +30,20 @@ void SideBySide(std::size_t parts, const std::function<void(std::size_t)>& part)
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
+}
+
+bool BesideThread::Start(std::function<void()> work) noexcept {
+  Join();
+  try {
+    thread_ = std::thread(std::move(work));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void BesideThread::Join() noexcept {
+  if (thread_.joinable()) thread_.join();
 }
 
 std::vector<std::size_t> SplitAtLf(std::string_view text, std::size_t parts) {

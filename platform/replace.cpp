@@ -1,11 +1,14 @@
 // The temporary names of the safe file replacement, shared by both implementations.
 #include "platform/replace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#include "platform/parallel.h"
+#include "platform/tuning.h"
 
 namespace platform {
 namespace detail {
@@ -85,7 +88,7 @@ WriteFault CurrentWriteFault() {
 }
 
 FileSink::FileSink(bool inPlace) : fault_(CurrentWriteFault()) {
-  if (inPlace && !fault_.inPlaceToo) fault_.kind = WriteFault::kNone;
+  if (inPlace ? !fault_.inPlaceToo : fault_.inPlaceOnly) fault_.kind = WriteFault::kNone;
 }
 
 bool FileSink::Write(const char* p, std::size_t n) {
@@ -93,6 +96,136 @@ bool FileSink::Write(const char* p, std::size_t n) {
   if (!WriteAll(p, n)) return false;
   written_ += n;
   return true;
+}
+
+void StallAtStepForTests(unsigned step) {
+  const WriteFault fault = CurrentWriteFault();
+  if (fault.kind != WriteFault::kStallAtStep || fault.afterBytes != step) return;
+  {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_fault = WriteFault{};  // once
+  }
+  if (fault.onStall != nullptr) fault.onStall();
+  std::this_thread::sleep_for(std::chrono::milliseconds(fault.stallMs));
+}
+
+namespace {
+
+// Counts what the producer puts and keeps its first bytes.
+class HeadSink final : public ByteSink {
+ public:
+  explicit HeadSink(std::size_t headSize) : headSize_(headSize) {}
+  bool Put(const char* p, std::size_t n) override {
+    if (head_.size() < headSize_) head_.append(p, std::min(n, headSize_ - head_.size()));
+    size_ += n;
+    return true;
+  }
+  const std::string& head() const { return head_; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  const std::size_t headSize_;
+  std::string head_;
+  std::uint64_t size_ = 0;
+};
+
+// Passes on all but the first bytes of the content, which it keeps.
+class TailSink final : public ByteSink {
+ public:
+  TailSink(ByteSink& to, std::size_t headSize) : to_(to), headSize_(headSize) {}
+  bool Put(const char* p, std::size_t n) override {
+    if (head_.size() < headSize_) {
+      const std::size_t take = std::min(n, headSize_ - head_.size());
+      head_.append(p, take);
+      p += take;
+      n -= take;
+    }
+    return n == 0 || to_.Put(p, n);
+  }
+  const std::string& head() const { return head_; }
+
+ private:
+  ByteSink& to_;
+  const std::size_t headSize_;
+  std::string head_;
+};
+
+}  // namespace
+
+bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const std::string& stub) {
+  const std::size_t n = stub.size();
+  // The content's length and first bytes, before anything is touched: what throws here (no
+  // memory) leaves the target as it was.
+  HeadSink count(n);
+  if (!produce(count)) return Failed(WhyNotMade());
+  if (count.size() < n) return Failed(WhyNotMade());
+  const std::uint64_t size = count.size();
+
+  // The old first bytes, to be put back where the content finds no room.
+  std::uint64_t oldSize = 0;
+  if (!file.Size(oldSize)) return Failed(file.Error());
+  std::string oldHead(static_cast<std::size_t>(std::min<std::uint64_t>(oldSize, n)), '\0');
+  if (!file.ReadAt(0, oldHead.data(), oldHead.size())) return Failed(file.Error());
+  const auto putBack = [&] {
+    if (file.WriteAt(0, oldHead.data(), oldHead.size()) && file.Truncate(oldSize)) file.Sync();
+  };
+  // The stub alone: what the target says once the rest cannot be had whole.
+  const auto stubAlone = [&] {
+    if (file.Truncate(n)) file.Sync();
+  };
+
+  StallAtStepForTests(0);
+  // From here on the target is the stub and whatever follows it, until the last write.
+  if (!file.WriteAt(0, stub.data(), n) || !file.Sync()) {
+    const unsigned long why = file.Error();
+    putBack();
+    return Failed(why);
+  }
+  StallAtStepForTests(1);
+  if (size > oldSize && !file.Reserve(oldSize, size)) {
+    const unsigned long why = file.Error();
+    putBack();
+    return Failed(why);
+  }
+  if (size > oldSize && CurrentWriteFault().inPlaceToo &&
+      CurrentWriteFault().kind == WriteFault::kDiskFullAfter &&
+      CurrentWriteFault().afterBytes < size) {
+    putBack();  // the test's full disk has no room for the content
+    return Failed(file.DiskFullError());
+  }
+  StallAtStepForTests(2);
+
+  std::size_t written = 0;
+  std::string head;
+  bool ok = false;
+  try {
+    ok = file.WriteFrom(n, [&](ByteSink& sink) {
+      TailSink tail(sink, n);
+      const bool made = produce(tail);
+      head = tail.head();
+      return made;
+    }, written);
+  } catch (...) {
+    stubAlone();
+    throw;
+  }
+  unsigned long why = ok ? 0 : (file.Error() != 0 ? file.Error() : WhyNotMade());
+  // Made twice, the content must come out the same both times.
+  if (ok && (head != count.head() || written + n != size)) ok = false, why = WhyNotMade();
+  if (ok && !(file.Truncate(size) && file.Sync())) ok = false, why = file.Error();
+  if (!ok) {
+    stubAlone();
+    return Failed(why);
+  }
+  StallAtStepForTests(3);
+  if (!file.WriteAt(0, head.data(), n)) {
+    why = file.Error();
+    stubAlone();
+    return Failed(why);
+  }
+  StallAtStepForTests(4);
+  if (!file.Sync()) return Failed(file.Error());
+  return Succeeded();
 }
 
 bool FileSink::Put(const char* p, std::size_t n) {
@@ -107,6 +240,7 @@ bool FileSink::Put(const char* p, std::size_t n) {
       return false;
     }
     stalled_ = true;
+    if (fault_.onStall != nullptr) fault_.onStall();
     std::this_thread::sleep_for(std::chrono::milliseconds(fault_.stallMs));
     return Write(p + room, n - room);
   }
@@ -129,12 +263,11 @@ void RemoveLeftoverTempFiles(const std::u16string& path) {
 namespace detail {
 
 void EarlyFlush::Wrote(std::size_t end) {
-  if (!thread_.joinable()) {
-    if (end < kStep || stopped_) return;
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      stopped_ = true;  // the flush before the move does it all, as without this
+  if (!thread_.Running()) {
+    if (end < tuning::kEarlyFlushStep || stopped_) return;
+    // Without a thread the flush before the move does it all.
+    if (!thread_.Start([this] { Run(); })) {
+      stopped_ = true;
       return;
     }
   }
@@ -151,14 +284,14 @@ void EarlyFlush::Stop() {
     stopped_ = true;
   }
   wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  thread_.Join();
 }
 
 void EarlyFlush::Run() {
   std::size_t flushed = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopped_ || written_ - flushed >= kStep; });
+    wake_.wait(lock, [&] { return stopped_ || written_ - flushed >= tuning::kEarlyFlushStep; });
     if (stopped_) return;
     const std::size_t upTo = written_;
     lock.unlock();

@@ -3,11 +3,13 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
+
+#include "platform/parallel.h"
 
 namespace platform {
 
@@ -24,6 +26,31 @@ class ByteSink {
 // called a second time (for the in-place write below) and must then put the same bytes again.
 using ContentProducer = std::function<bool(ByteSink&)>;
 
+// How the target is written where no new file can be made beside it (a folder that refuses new
+// files, no room for a second copy; on Windows also a target that another program holds so that
+// it cannot be replaced, but may be written).
+struct InPlace {
+  enum Form {
+    // Not at all: false, the target as it was. For a content made ahead of time, which may still
+    // be given up.
+    kNever,
+    // As a plain write would: a kill inside it leaves part of the content, a failure an empty
+    // target. Only for a file that nobody acts upon (the settings).
+    kPlain,
+    // Behind a stub, so that a kill at any moment leaves the old content, the new one, or the
+    // stub followed by anything; a failure leaves the old content or the stub alone (see
+    // ReplaceFileContent).
+    kBehindStub,
+  };
+  InPlace(Form f = kPlain, std::string s = {}) : form(f), stub(std::move(s)) {}  // NOLINT
+  Form form;
+  // kBehindStub: the file's first bytes while the rest of the content is written. Whoever reads
+  // the file must take it as "nothing to do" whatever follows them (a line of its own), and they
+  // should differ from the content's own first bytes in one byte only, so that even a write of
+  // those bytes cut short leaves one or the other. The content is at least as long.
+  std::string stub;
+};
+
 // Replaces the whole content of the file at path with what produce puts.
 // - The content goes to a temporary file beside the target, "<name>.~kelvo-XXXXXXXX.tmp" (eight
 //   hexadecimal digits), which is flushed and then moved over the target: a crash, a kill or a
@@ -32,22 +59,25 @@ using ContentProducer = std::function<bool(ByteSink&)>;
 //   for this target that no running writer holds (left by a killed run) are removed first;
 //   nothing else in the folder is touched.
 // - Where the folder refuses a new file, or has no room for a second copy, but the target itself
-//   can be written, the target is written in place, as a plain write would be. If that write
-//   fails, the target is emptied rather than left partial.
+//   can be written, the target is written in place in the form inPlace gives. Behind a stub:
+//   the content is made once only to learn its length and first bytes; the stub goes over the
+//   target's first bytes and to the disk; the target is given room for the whole content (where
+//   there is none, its first bytes are put back: the old content, and false); the content but
+//   its first bytes goes behind the stub, the length is set, all of it to the disk; and only
+//   then the content's own first bytes go over the stub, and to the disk. A failure once the
+//   content has begun to go behind the stub leaves the stub alone.
 // - A symbolic link is written through: the file it points to gets the content, the link stays.
-// - A folder, or a file marked read-only, is never written.
+// - A folder, or a file marked read-only, is never written; nor is anything but a plain file
+//   (a device, a pipe), neither through a link nor by replacing the link.
 // Returns false on any failure; no temporary file is left then, and the target holds its old
-// content (or, only after a failed in-place write, nothing). LastReplaceError tells why.
+// content (or, only after a failed in-place write, what the form above says). LastReplaceError
+// tells why.
 // An exception from produce (no memory for the content) ends the write as a failure does, no
 // temporary file left, and goes on to the caller: a failure to be told apart from the disk's.
-// The target keeps its old content then, unless an in-place write had begun (emptied, as above).
 // The check that the target is not read-only is made again at the move itself, as Windows'
 // move makes it: a target marked read-only while the content was made is not replaced.
-// InPlace::kNever: never the in-place write (where only it would do, false, the target as it
-// was); for a content made ahead of time, which may still be given up.
-enum class InPlace { kAllowed, kNever };
 bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
-                        InPlace inPlace = InPlace::kAllowed);
+                        const InPlace& inPlace = InPlace());
 
 // Faults for the tests, standing in for a full disk, a failing disk or a folder without rights.
 struct WriteFault {
@@ -58,11 +88,19 @@ struct WriteFault {
     kDiskFullAfter,         // writing finds the disk full after afterBytes bytes of a file
     kStallAfter,            // writing stalls once, for stallMs, after afterBytes bytes (a test
                             // kills the program inside the write, or sees it go on after)
+    kStallAtStep,           // the write in place behind a stub stalls once, for stallMs, after
+                            // its step afterBytes: 0 the content is counted (nothing written),
+                            // 1 the stub is on the disk, 2 the room is had, 3 the rest and the
+                            // length are on the disk, 4 the first bytes are written (the
+                            // content complete)
   };
   Kind kind = kNone;
   std::size_t afterBytes = 0;
   bool inPlaceToo = false;  // the *After kinds also hit the in-place write
+  bool noNewFile = false;   // besides: the folder refuses new files, as with that kind
   unsigned stallMs = 60000;
+  void (*onStall)() = nullptr;  // called as a stall begins (a test then knows where it is)
+  bool inPlaceOnly = false;     // the *After kinds hit the in-place write only
 };
 void SetWriteFaultForTests(const WriteFault& fault);  // WriteFault{}: no fault again
 
@@ -92,6 +130,8 @@ bool Succeeded();
 void RemoveLeftovers(const std::u16string& path);
 // Whether a folder entry is one of our temporary names for the target file named `name`.
 bool IsTempFileName(const std::u16string& entry, const std::u16string& name);
+// Per platform: the code for a content whose producer gave up.
+unsigned long WhyNotMade();
 // Per platform: the process id that makes the temporary names of one process its own.
 unsigned long CurrentProcessId();
 
@@ -118,10 +158,39 @@ class FileSink : public ByteSink {
   std::size_t written_ = 0;
   bool stalled_ = false;
 };
+// A stall of the fault set for the tests, where it is at step `step` of the write in place.
+void StallAtStepForTests(unsigned step);
+
+// The target opened for the write in place, per system; each call false on failure, with the
+// system's reason kept (Error).
+class InPlaceFile {
+ public:
+  virtual bool Size(std::uint64_t& size) = 0;
+  virtual bool ReadAt(std::uint64_t at, char* p, std::size_t n) = 0;  // all n bytes
+  virtual bool WriteAt(std::uint64_t at, const char* p, std::size_t n) = 0;
+  // Room on the disk for the file to grow from `from` to `to` bytes; its length may become `to`.
+  virtual bool Reserve(std::uint64_t from, std::uint64_t to) = 0;
+  virtual bool Truncate(std::uint64_t size) = 0;
+  virtual bool Sync() = 0;
+  // Writes what put puts from offset at on, through the system's FileSink (faults for the tests
+  // included); written gets the count of bytes put.
+  virtual bool WriteFrom(std::uint64_t at, const std::function<bool(ByteSink&)>& put,
+                         std::size_t& written) = 0;
+  virtual unsigned long Error() const = 0;
+  // The system's code for "no room" (given where the room is found short for the tests).
+  virtual unsigned long DiskFullError() const = 0;
+
+ protected:
+  ~InPlaceFile() = default;
+};
+// The write in place behind a stub (see InPlace::kBehindStub); records why it fails.
+bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const std::string& stub);
+
 // Lets the disk work while the rest of a large content is still being made: once the file
 // passes a few megabytes, a second thread flushes what has been written so far every few
-// megabytes, so the flush before the move, which alone decides, finds only the last few left.
-// Small files get no thread.
+// megabytes, so that the flush before the move, which alone decides, finds only the last few
+// left. Small files get no thread (platform/tuning.h). Only where each piece is not handed to
+// the disk as it is written (Windows).
 class EarlyFlush {
  public:
   // flush writes what the file has so far to the disk; it may run beside the writes.
@@ -136,7 +205,6 @@ class EarlyFlush {
   void Stop();
 
  private:
-  static constexpr std::size_t kStep = std::size_t{8} << 20;
   void Run();
 
   std::function<void()> flush_;
@@ -144,7 +212,7 @@ class EarlyFlush {
   std::condition_variable wake_;
   std::size_t written_ = 0;
   bool stopped_ = false;
-  std::thread thread_;
+  BesideThread thread_;
 };
 
 }  // namespace detail

@@ -257,12 +257,21 @@ namespace {
 
 template <class LineT>
 bool WriteAll(const std::u16string& path, const LineT* lines, std::size_t count,
-              Encoding encoding) {
+              Encoding encoding, const std::u16string* stubLine) {
+  InPlace inPlace;
+  if (stubLine != nullptr) {
+    inPlace.form = InPlace::kBehindStub;
+    // The stub's bytes as the file's first line would be written, byte-order mark included.
+    detail::EncodeLines(stubLine, 1, encoding, [&inPlace](std::string_view piece) {
+      inPlace.stub += piece;
+      return true;
+    });
+  }
   return ReplaceFileContent(path, [&](ByteSink& sink) {
     return detail::EncodeLines(lines, count, encoding, [&sink](std::string_view piece) {
       return sink.Put(piece.data(), piece.size());
     });
-  });
+  }, inPlace);
 }
 
 }  // namespace
@@ -276,13 +285,13 @@ bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding, 
 }
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
-                   Encoding encoding) {
-  return WriteAll(path, lines, count, encoding);
+                   Encoding encoding, const std::u16string* stubLine) {
+  return WriteAll(path, lines, count, encoding, stubLine);
 }
 
 bool WriteTextFile(const std::u16string& path, const std::pmr::u16string* lines,
-                   std::size_t count, Encoding encoding) {
-  return WriteAll(path, lines, count, encoding);
+                   std::size_t count, Encoding encoding, const std::u16string* stubLine) {
+  return WriteAll(path, lines, count, encoding, stubLine);
 }
 
 }  // namespace platform

@@ -62,10 +62,13 @@ ReadResult ReadTextBytes(const std::u16string& path, TextBytes& storage, std::st
 // Writes count lines, each followed by CR LF, in the given encoding, with its byte-order mark
 // where it has one (see detail::EncodeLines). The file is replaced through ReplaceFileContent
 // (platform/replace.h), so that no failure leaves a partial file; false on any failure.
+// Where it must be written in place, it is written as a plain write would, or, with stubLine,
+// behind that line (InPlace::kBehindStub): a line that the file's reader takes as "nothing to
+// do" whatever follows it, encoded as long as the first line and different in one byte.
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,
-                   Encoding encoding);
+                   Encoding encoding, const std::u16string* stubLine = nullptr);
 bool WriteTextFile(const std::u16string& path, const std::pmr::u16string* lines,
-                   std::size_t count, Encoding encoding);
+                   std::size_t count, Encoding encoding, const std::u16string* stubLine = nullptr);
 inline bool WriteTextFile(const std::u16string& path, const std::vector<std::u16string>& lines,
                           Encoding encoding) {
   return WriteTextFile(path, lines.data(), lines.size(), encoding);

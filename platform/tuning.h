@@ -1,7 +1,8 @@
 // Where the program does its work side by side, and from what size on: every threshold and
 // every count of threads in one place, each with the measurement that set it. The counts
 // follow the CPUs this process may use (platform::UsableCpus), never the machine's: under
-// `taskset -c 0` nothing starts a thread that would only take turns with the main one.
+// `taskset -c 0` nothing starts a thread that would only take turns with the main one (the one
+// thread there, Windows' early flush, waits for the disk instead: see "the disk" below).
 //
 // Measured with bench/compare.sh and the Google Benchmark cases on the 15-CPU build machine,
 // natively and under Wine, on generated drawings of 10,000 to 1,000,000 entities (51 MB).
@@ -82,5 +83,25 @@ inline constexpr std::size_t kResultRun = 256;
 // result of millions of lines never needs its bytes all at once; writing on a second thread
 // with two pieces taking turns gained nothing (after the walk what is left is the disk).
 inline constexpr std::size_t kWritePiece = std::size_t{256} << 10;
+
+// ---- the disk
+
+// No thread waits for the disk beside the run on POSIX, on any count of CPUs. Measured on
+// 1,000,000 entities (51 MB), 12 interleaved rounds against builds without each, under
+// `taskset -c 0` and on all 15 CPUs: a thread that flushed the temporary file every 8 MB while
+// the rest was made gave a median of 1.03 (one CPU) and 0.98 (all) of the time without it
+// (rounds 0.77-1.33), as each piece is handed to the disk as soon as it is written
+// (sync_file_range) and the flush before the move finds little left; a thread that dropped the
+// replaced old file's last descriptor, so that its blocks were freed beside the run, gave 1.00
+// and 1.05. Neither bought anything, so neither is there.
+//
+// On Windows, which has no such hand-over of each piece, a file written through a temporary file
+// is flushed by a thread of its own every kEarlyFlushStep bytes once it passes that size, so that
+// the flush before the move finds only the last few megabytes left. It starts on one CPU too:
+// it waits for the disk and does not take turns with the main thread. Kelvo.exe under Wine on
+// 1,000,000 entities, from Enter to the end, interleaved rounds against a build without it: a
+// median of 0.79 of the time without it on all 15 CPUs (8 rounds, 0.59-1.10), 0.83 under
+// `taskset -c 0` (8 rounds, 0.44-1.71).
+inline constexpr std::size_t kEarlyFlushStep = std::size_t{8} << 20;
 
 }  // namespace platform::tuning

@@ -66,6 +66,8 @@ kelvo_deps=(
   "cmd iconv libc-bin"
   "cmd cmp diffutils"
   "cmd od coreutils"
+  # the threads a run starts on one CPU (tests/faults/run.sh)
+  "cmd strace strace"
   "cmd locale-gen locales"
   "locale ja_JP.UTF-8 locales"
   # Japanese glyphs in the dialog and in the pictures

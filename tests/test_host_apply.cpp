@@ -80,6 +80,10 @@ TEST_F(HostApply, NothingChangesWithoutCommands) {
       {"untouched", false, "", host::Outcome::Unchanged},
       {"hq", false, "hq\r\n", host::Outcome::Quit},
       {"hq after blank lines, in UTF-8", false, File({"", "  ", "hq"}), host::Outcome::Quit},
+      // What the tool's write in place leaves when it is killed: "hq", then part of the result
+      // and the old file's tail, cut anywhere, even inside a character.
+      {"hq before anything", false,
+       "\xEF\xBB\xBFhq\r\nlg0\r\nci 1 1 1\r\nhd\r\n\xE3\x81" "ci 5 5 2\r\n", host::Outcome::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

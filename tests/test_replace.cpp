@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "platform/replace.h"
 #include "tests/folder_helpers.h"
 #include "tests/testutil.h"
@@ -24,8 +26,26 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
+
+// While armed, every allocation on the arming thread fails: a thread that cannot be had (its
+// start needs memory).
+namespace {
+thread_local bool t_failNew = false;
+void* Allocate(std::size_t n) {
+  if (t_failNew) throw std::bad_alloc();
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -205,6 +225,34 @@ TEST_F(Replace, LargeContentUnderFaults) {
 #endif
 }
 
+// A thread that cannot be had (no memory to start it) is no failure: the work is done without
+// it. The early flushes of a large content (where there are any, platform/tuning.h) are then
+// left to the flush before the move, and the content arrives whole.
+TEST_F(Replace, NoThreadToBeHadIsNoFailure) {
+  platform::BesideThread t;
+  t_failNew = true;
+  const bool started = t.Start([] {});
+  t_failNew = false;
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(t.Running());
+
+  testutil::WriteBytes(target_, "old\r\n");
+  const std::string piece(1u << 20, 'x');
+  const bool ok = platform::ReplaceFileContent(target_, [&piece](platform::ByteSink& sink) {
+    bool put = true;
+    for (int k = 0; k < 20 && put; ++k) {
+      t_failNew = k >= 7;  // from 8 MB on, where the flushing thread would start
+      put = sink.Put(piece.data(), piece.size());
+    }
+    t_failNew = false;
+    return put;
+  });
+  t_failNew = false;
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(fs::file_size(fs::path(target_)), 20u * piece.size());
+  EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+}
+
 // A folder that refuses new files and no target: there is nothing to write in place.
 TEST_F(Replace, FolderRefusesNewFilesAndNoTarget) {
   platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
@@ -275,6 +323,114 @@ TEST_F(Replace, ProducerOutOfMemory) {
     platform::SetWriteFaultForTests(WriteFault{});
     EXPECT_EQ(testutil::ReadBytes(target_), c.after);
     EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+  }
+}
+
+// The write in place behind a stub, as the result is written where no new file can be made:
+// where it succeeds the content is whole, whether longer or shorter than the old one; where the
+// content finds no room the old content is put back; a failure once the content has begun to
+// go behind the stub leaves the stub alone, which the host takes as "nothing to do".
+TEST_F(Replace, InPlaceBehindAStub) {
+  const std::u16string stub = u"hq";
+  std::vector<std::u16string> lines = {u"hd"};
+  lines.resize(20000, u"ci 100 50 30 0 1.5707963267949 1 0");
+  std::string want;
+  for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string shorter = "lg0\r\nly0\r\nci 1 1 1\r\n";
+  const std::string longer(want.size() + 100000, 'o');
+  struct Case {
+    const char* name;
+    const std::string& before;
+    platform::Encoding encoding;
+    WriteFault fault;
+    bool ok;
+    const char* after;  // nullptr: the new content; "=": the old one
+  };
+  const Case cases[] = {
+      {"old content shorter", shorter, platform::Encoding::Ansi,
+       {WriteFault::kFolderRefusesNewFile, 0, false}, true, nullptr},
+      {"old content longer: its tail goes", longer, platform::Encoding::Ansi,
+       {WriteFault::kFolderRefusesNewFile, 0, false}, true, nullptr},
+      {"in UTF-8, behind the mark", shorter, platform::Encoding::Utf8,
+       {WriteFault::kFolderRefusesNewFile, 0, false}, true, nullptr},
+      {"no room for a second copy, room in place", shorter, platform::Encoding::Ansi,
+       {WriteFault::kDiskFullAfter, 5, false}, true, nullptr},
+      {"no room anywhere: the old content is put back", shorter, platform::Encoding::Ansi,
+       {WriteFault::kDiskFullAfter, 5, true}, false, "="},
+      {"no room anywhere, in UTF-8", shorter, platform::Encoding::Utf8,
+       {WriteFault::kDiskFullAfter, 5, true}, false, "="},
+      {"the disk fails behind the stub", shorter, platform::Encoding::Ansi,
+       {WriteFault::kIoErrorAfter, 5000, true, true}, false, "hq\r\n"},
+      {"the disk fails behind the stub, in UTF-8", longer, platform::Encoding::Utf8,
+       {WriteFault::kIoErrorAfter, 5000, true, true}, false, "\xEF\xBB\xBFhq\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(target_, c.before);
+    platform::SetWriteFaultForTests(c.fault);
+    EXPECT_EQ(platform::WriteTextFile(target_, lines.data(), lines.size(), c.encoding, &stub),
+              c.ok);
+    platform::SetWriteFaultForTests(WriteFault{});
+    const std::string whole = c.encoding == platform::Encoding::Utf8 ? bom + want : want;
+    const std::string after =
+        c.after == nullptr ? whole : std::string(c.after) == "=" ? c.before : c.after;
+    const std::string got = testutil::ReadBytes(target_);
+    EXPECT_TRUE(got == after) << got.size() << " bytes, want " << after.size();
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+  }
+  // A content shorter than the stub cannot stand behind it: nothing is written.
+  testutil::WriteBytes(target_, shorter);
+  platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
+  const std::u16string x = u"x";
+  EXPECT_FALSE(platform::WriteTextFile(target_, &x, 1, platform::Encoding::Ansi, &stub));
+  EXPECT_EQ(testutil::ReadBytes(target_), shorter);
+}
+
+// What the file holds at every moment of the write in place behind a stub, as a kill there
+// would leave it: after each of its steps, and at many places in the rest of the content. Each
+// is the old content, the stub followed by anything, or, once the first bytes are written, the
+// complete content; never "hd" in front of anything else.
+std::u16string g_watched;
+std::vector<std::string> g_seen;
+void Snapshot() { g_seen.push_back(testutil::ReadBytes(g_watched)); }
+
+TEST_F(Replace, EveryMomentOfTheWriteInPlaceIsHarmless) {
+  const std::u16string stub = u"hq";
+  std::vector<std::u16string> lines = {u"hd"};
+  lines.resize(30000, u"ci 100 50 30");
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string want = bom;
+  for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
+  const std::string stubBytes = bom + "hq\r\n";
+  g_watched = target_;
+  for (const std::size_t oldSize : {std::size_t{20}, want.size() + 5000}) {
+    SCOPED_TRACE(oldSize);
+    const std::string before(oldSize, 'o');
+    std::vector<WriteFault> moments;
+    for (std::size_t step = 0; step <= 4; ++step)
+      moments.push_back({WriteFault::kStallAtStep, step, false, true, 0, Snapshot});
+    for (std::size_t at = 0; at < want.size(); at += want.size() / 40 + 1)
+      moments.push_back({WriteFault::kStallAfter, at, true, true, 0, Snapshot});
+    for (const WriteFault& m : moments) {
+      testutil::WriteBytes(target_, before);
+      g_seen.clear();
+      platform::SetWriteFaultForTests(m);
+      ASSERT_TRUE(platform::WriteTextFile(target_, lines.data(), lines.size(),
+                                          platform::Encoding::Utf8, &stub));
+      platform::SetWriteFaultForTests(WriteFault{});
+      ASSERT_EQ(g_seen.size(), 1u) << "the stall at " << m.kind << "/" << m.afterBytes;
+      const std::string& s = g_seen[0];
+      const bool step = m.kind == WriteFault::kStallAtStep;
+      if (step && m.afterBytes == 0) {
+        EXPECT_TRUE(s == before) << "step 0";
+      } else if (step && m.afterBytes == 4) {
+        EXPECT_TRUE(s == want) << "step 4";
+      } else {
+        EXPECT_EQ(s.substr(0, stubBytes.size()), stubBytes) << m.kind << "/" << m.afterBytes;
+      }
+      EXPECT_EQ(testutil::ReadBytes(target_), want);
+    }
   }
 }
 
@@ -369,6 +525,44 @@ TEST_F(Replace, SymbolicLinkIsWrittenThrough) {
   EXPECT_FALSE(fs::is_symlink(fs::path(target_)));
   EXPECT_EQ(testutil::ReadBytes(target_), kBytes);
   EXPECT_TRUE(Names(dir_.Path(u"real")).empty());
+}
+
+// Anything but a plain file is never replaced nor written, whether named directly or through a
+// link, and the folder a link leads to keeps what looks like our leftovers there: a pipe (which
+// no open may wait on) and a device (made here, as only root can). The save fails, told by
+// its reason.
+void CheckNotReplaced(const TempDir& dir, bool device) {
+  const std::u16string there = dir.Path(device ? u"dev" : u"fifo");
+  testutil::MakeDir(there);
+  const std::u16string node = there + u"/null";
+  const std::string n8 = testutil::U8(node);
+  ASSERT_EQ(device ? mknod(n8.c_str(), S_IFCHR | 0666, makedev(1, 3)) : mkfifo(n8.c_str(), 0666),
+            0);
+  testutil::WriteBytes(there + u"/null.~kelvo-0badf00d.tmp", "not ours");
+  const std::u16string link = dir.Path(device ? u"Kelvo.dat" : u"JWC_TEMP.TXT");
+  fs::create_symlink(fs::path(node), fs::path(link));
+  for (const std::u16string& path : {link, node}) {
+    for (const WriteFault& f : {WriteFault{}, WriteFault{WriteFault::kFolderRefusesNewFile}}) {
+      platform::SetWriteFaultForTests(f);
+      EXPECT_FALSE(platform::WriteTextFile(path, kLines, platform::Encoding::Ansi));
+      EXPECT_EQ(platform::LastReplaceError(), static_cast<unsigned long>(ENOTSUP));
+      platform::RemoveLeftoverTempFiles(path);
+    }
+    platform::SetWriteFaultForTests(WriteFault{});
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(n8.c_str(), &st), 0);
+  EXPECT_TRUE(device ? S_ISCHR(st.st_mode) : S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(fs::is_symlink(fs::path(link)));
+  EXPECT_EQ(Names(there), (std::vector<std::u16string>{u"null", u"null.~kelvo-0badf00d.tmp"}));
+  EXPECT_EQ(Names(dir.Dir()), (std::vector<std::u16string>{NameOf(link), NameOf(there)}));
+}
+
+TEST_F(Replace, APipeIsNotReplaced) { CheckNotReplaced(dir_, false); }
+
+TEST_F(Replace, ADeviceIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a device node";
+  CheckNotReplaced(dir_, true);
 }
 
 // The replaced file keeps its permission bits, as a plain write would leave them, also those

@@ -11,11 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "platform/files.h"
 #include "platform/posix/paths.h"
@@ -30,11 +27,8 @@ using posix::ToUtf8Path;
 // Writes everything to fd at its current offset; errno tells why when it fails.
 class FdSink final : public detail::FileSink {
  public:
-  FdSink(int fd, bool inPlace)
-      : FileSink(inPlace), fd_(fd), early_([fd] { fdatasync(fd); }) {}
+  FdSink(int fd, bool inPlace) : FileSink(inPlace), fd_(fd) {}
   int error() const { return error_; }
-  // The content is complete (or given up): no flush of our own runs after this.
-  void Done() { early_.Stop(); }
 
  private:
   bool WriteAll(const char* p, std::size_t n) override {
@@ -51,52 +45,19 @@ class FdSink final : public detail::FileSink {
       n -= static_cast<std::size_t>(put);
     }
 #ifdef __linux__
-    // Each piece goes to the disk as soon as it is written.
+    // Each piece goes to the disk as soon as it is written, so that the flush before the move
+    // finds little left (platform/tuning.h: no thread of flushes beside it).
     sync_file_range(fd_, at, len, SYNC_FILE_RANGE_WRITE);
+#else
+    static_cast<void>(at), static_cast<void>(len);
 #endif
-    early_.Wrote(static_cast<std::size_t>(at + len));
     return true;
   }
   void FailAs(bool diskFull) override { error_ = errno = diskFull ? ENOSPC : EIO; }
 
   int fd_;
   int error_ = 0;
-  detail::EarlyFlush early_;
 };
-
-// Drops the last descriptor of a replaced file on a thread of its own. The system frees a
-// file's blocks when its last name and descriptor are gone, which for a large file takes a
-// while (some 25 ms for 50 MB) that the rest of the run need not wait for; the end of the
-// program waits for it.
-class LateClose {
- public:
-  LateClose() = default;
-  LateClose(const LateClose&) = delete;
-  LateClose& operator=(const LateClose&) = delete;
-  ~LateClose() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Close(int fd) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (thread_.joinable()) thread_.join();
-    try {
-      thread_ = std::thread([fd] { close(fd); });
-    } catch (const std::system_error&) {
-      close(fd);
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::thread thread_;
-};
-
-LateClose g_lateClose;
-
-// Only a file this large is worth a thread for its freeing.
-constexpr off_t kLateCloseSize = off_t{8} << 20;
 
 // Failures that mean "no new file here" rather than "this cannot be written at all".
 bool RefusesNewFile(int err) {
@@ -157,7 +118,8 @@ void RemoveLeftoversIn(const std::string& dir, const std::u16string& name) {
 // Creates a new temporary file for the target and locks it. -1 with the reason in err when no
 // name could be had; a taken name (a file, a folder, anything) is skipped.
 int CreateTemp(const std::u16string& target, std::string& tmp, int mode, int& err) {
-  if (detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile) {
+  if ((detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile ||
+       detail::CurrentWriteFault().noNewFile)) {
     err = EACCES;
     return -1;
   }
@@ -186,31 +148,114 @@ int CreateTemp(const std::u16string& target, std::string& tmp, int mode, int& er
 }
 
 // Why a write that gave up failed: the sink's reason, else the producer's own giving up.
-int WhyGivenUp(const FdSink& sink) { return sink.error() != 0 ? sink.error() : ECANCELED; }
+int WhyGivenUp(const FdSink& sink) {
+  return sink.error() != 0 ? sink.error() : static_cast<int>(detail::WhyNotMade());
+}
 
-// The plain write, where no temporary file can be had: the target's own bytes are replaced.
-bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return detail::Failed(static_cast<unsigned long>(errno));
+class FdInPlace final : public detail::InPlaceFile {
+ public:
+  explicit FdInPlace(int fd) : fd_(fd) {}
+  bool Size(std::uint64_t& size) override {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return Fail();
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+  }
+  bool ReadAt(std::uint64_t at, char* p, std::size_t n) override {
+    while (n > 0) {
+      const ssize_t got = pread(fd_, p, n, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Fail();
+      if (got == 0) return Fail(EIO);  // shorter than it said
+      p += got, n -= static_cast<std::size_t>(got), at += static_cast<std::uint64_t>(got);
+    }
+    return true;
+  }
+  bool WriteAt(std::uint64_t at, const char* p, std::size_t n) override {
+    while (n > 0) {
+      const ssize_t put = pwrite(fd_, p, n, static_cast<off_t>(at));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return Fail();
+      p += put, n -= static_cast<std::size_t>(put), at += static_cast<std::uint64_t>(put);
+    }
+    return true;
+  }
+  bool Reserve(std::uint64_t from, std::uint64_t to) override {
+    const int e = posix_fallocate(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from));
+    return e == 0 || Fail(e);
+  }
+  bool Truncate(std::uint64_t size) override {
+    return ftruncate(fd_, static_cast<off_t>(size)) == 0 || Fail();
+  }
+  bool Sync() override { return fsync(fd_) == 0 || Fail(); }
+  bool WriteFrom(std::uint64_t at, const std::function<bool(ByteSink&)>& put,
+                 std::size_t& written) override {
+    if (lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return Fail();
+    FdSink sink(fd_, true);
+    const bool ok = put(sink);
+    written = sink.written();
+    return ok || (sink.error() != 0 && Fail(sink.error()));
+  }
+  unsigned long Error() const override { return static_cast<unsigned long>(error_); }
+  unsigned long DiskFullError() const override { return ENOSPC; }
+
+ private:
+  bool Fail(int e = errno) {
+    error_ = e;
+    return false;
+  }
+  int fd_;
+  int error_ = 0;
+};
+
+// A file that may be written, opened for it: a plain file only (not a device or a pipe, which
+// is not even opened for writing, nor a folder), and not one marked read-only, also where the
+// system would let us (as root). -1 with the reason in err otherwise.
+int OpenPlainForWriting(const std::string& target, int& err) {
+  const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno == ENXIO ? EACCES : errno;  // a FIFO nobody reads
+    return -1;
+  }
   struct stat st {};
-  // A file marked read-only is not written, also where the system would let us (as root).
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !Writable(st)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     close(fd);
-    return detail::Failed(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    return -1;
+  }
+  return fd;
+}
+
+// The write where no temporary file can be had: the target's own bytes are replaced.
+bool WriteInPlace(const std::string& target, const ContentProducer& produce,
+                  const InPlace& inPlace) {
+  int err = 0;
+  const int fd = OpenPlainForWriting(target, err);
+  if (fd < 0) return detail::Failed(static_cast<unsigned long>(err));
+  if (inPlace.form == InPlace::kBehindStub) {
+    FdInPlace file(fd);
+    bool ok = false;
+    try {
+      ok = detail::WriteBehindStub(file, produce, inPlace.stub);
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    const unsigned long why = LastReplaceError();
+    if (close(fd) != 0 && ok) return detail::Failed(static_cast<unsigned long>(errno));
+    return ok ? detail::Succeeded() : detail::Failed(why);
   }
   FdSink sink(fd, true);
   bool ok = false;
   try {
     ok = produce(sink);
   } catch (...) {
-    sink.Done();
     // Untouched while nothing was written; half old and half new content would be carried out
     // as if it were a result.
     if (sink.written() > 0 && ftruncate(fd, 0) == 0) fsync(fd);
     close(fd);
     throw;
   }
-  sink.Done();
   int why = ok ? 0 : WhyGivenUp(sink);
   if (ok && ftruncate(fd, static_cast<off_t>(sink.written())) != 0) ok = false, why = errno;
   if (ok && fsync(fd) != 0) ok = false, why = errno;
@@ -223,9 +268,15 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce) {
 
 unsigned long detail::CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
 
+unsigned long detail::WhyNotMade() { return ECANCELED; }
+
 void detail::RemoveLeftovers(const std::u16string& path) {
   const std::string target = ThroughLink(ToUtf8Path(path));
-  if (!target.empty()) RemoveLeftoversIn(FolderOf(target), NameOf(target));
+  // Only beside a plain file (or none) are there leftovers of ours: a link to a device is never
+  // written, and its folder is not ours to clear.
+  struct stat st {};
+  if (!target.empty() && (stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)))
+    RemoveLeftoversIn(FolderOf(target), NameOf(target));
 }
 
 std::u16string SystemErrorText(unsigned long code) {
@@ -244,8 +295,8 @@ std::u16string SystemErrorText(unsigned long code) {
 }
 
 bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
-                        InPlace inPlace) {
-  const bool mayInPlace = inPlace == InPlace::kAllowed;
+                        const InPlace& inPlace) {
+  const bool mayInPlace = inPlace.form != InPlace::kNever;
   const std::string target = ThroughLink(ToUtf8Path(path));
   if (target.empty()) return detail::Failed(ENOENT);
 
@@ -254,8 +305,10 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists) {
     // A folder is never replaced, and neither is a file marked read-only (no write bit), just
-    // as Windows refuses to move a file over a read-only one.
+    // as Windows refuses to move a file over a read-only one; nor anything but a plain file (a
+    // device, a pipe), which a new file would take the place of.
     if (S_ISDIR(st.st_mode)) return detail::Failed(EISDIR);
+    if (!S_ISREG(st.st_mode)) return detail::Failed(ENOTSUP);
     if (!Writable(st)) return detail::Failed(EACCES);
     mode = static_cast<int>(st.st_mode & 0777);
   }
@@ -266,7 +319,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   int err = 0;
   const int fd = CreateTemp(FromUtf8Path(target), tmp, mode, err);
   if (fd < 0) {
-    if (mayInPlace && exists && RefusesNewFile(err)) return WriteInPlace(target, produce);
+    if (mayInPlace && exists && RefusesNewFile(err)) return WriteInPlace(target, produce, inPlace);
     return detail::Failed(static_cast<unsigned long>(err));
   }
 
@@ -281,12 +334,10 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   try {
     ok = produce(sink);
   } catch (...) {
-    sink.Done();
     close(fd);
     unlink(tmp.c_str());
     throw;
   }
-  sink.Done();
   int why = ok ? 0 : WhyGivenUp(sink);
   if (ok && fsync(fd) != 0) ok = false, why = errno;
   if (close(fd) != 0 && ok) ok = false, why = errno;
@@ -294,25 +345,20 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   // the move is where Windows refuses it, and so do we. Nothing is written in place then.
   bool refused = false;
   struct stat now {};
-  if (ok && stat(target.c_str(), &now) == 0 && (S_ISDIR(now.st_mode) || !Writable(now))) {
+  if (ok && stat(target.c_str(), &now) == 0 &&
+      (S_ISDIR(now.st_mode) || !S_ISREG(now.st_mode) || !Writable(now))) {
     ok = false;
     refused = true;
-    why = S_ISDIR(now.st_mode) ? EISDIR : EACCES;
+    why = S_ISDIR(now.st_mode) ? EISDIR : !S_ISREG(now.st_mode) ? ENOTSUP : EACCES;
   }
-  // Held open across the move, a large old file is freed by LateClose instead of inside it.
-  const int old = ok && exists && S_ISREG(st.st_mode) && st.st_size >= kLateCloseSize
-                      ? open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                      : -1;
-  if (ok && rename(tmp.c_str(), target.c_str()) == 0) {
-    if (old >= 0) g_lateClose.Close(old);
-    return detail::Succeeded();
-  }
-  if (old >= 0) close(old);
+  // The old file's blocks are freed inside the move (platform/tuning.h: no thread for it).
+  if (ok && rename(tmp.c_str(), target.c_str()) == 0) return detail::Succeeded();
   if (ok) why = errno;
   unlink(tmp.c_str());
   // No room for a second copy, or a folder that lets us create but not replace: the target
   // itself may still take the content.
-  if (!refused && mayInPlace && exists && RefusesNewFile(why)) return WriteInPlace(target, produce);
+  if (!refused && mayInPlace && exists && RefusesNewFile(why))
+    return WriteInPlace(target, produce, inPlace);
   return detail::Failed(static_cast<unsigned long>(why));
 }
 

@@ -107,14 +107,108 @@ std::u16string ThroughLinks(const std::u16string& path) {
 
 // Why a write that gave up failed: the sink's reason, else the producer's own giving up.
 DWORD WhyGivenUp(const HandleSink& sink) {
-  return sink.error() != ERROR_SUCCESS ? sink.error() : ERROR_CANCELLED;
+  return sink.error() != ERROR_SUCCESS ? sink.error() : detail::WhyNotMade();
 }
 
-// The plain write, where no temporary file can be had: the target's own bytes are replaced.
-bool WriteInPlace(const std::u16string& target, const ContentProducer& produce) {
-  HANDLE h = CreateFileW(W(target), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+class HandleInPlace final : public detail::InPlaceFile {
+ public:
+  explicit HandleInPlace(HANDLE h) : h_(h) {}
+  bool Size(std::uint64_t& size) override {
+    LARGE_INTEGER n{};
+    if (!GetFileSizeEx(h_, &n)) return Fail();
+    size = static_cast<std::uint64_t>(n.QuadPart);
+    return true;
+  }
+  bool ReadAt(std::uint64_t at, char* p, std::size_t n) override {
+    while (n > 0) {
+      OVERLAPPED o = At(at);
+      const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+      DWORD got = 0;
+      if (!ReadFile(h_, p, chunk, &got, &o)) return Fail();
+      if (got == 0) return Fail(ERROR_HANDLE_EOF);  // shorter than it said
+      p += got, n -= got, at += got;
+    }
+    return true;
+  }
+  bool WriteAt(std::uint64_t at, const char* p, std::size_t n) override {
+    while (n > 0) {
+      OVERLAPPED o = At(at);
+      const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+      DWORD put = 0;
+      if (!WriteFile(h_, p, chunk, &put, &o)) return Fail();
+      if (put == 0) return Fail(ERROR_WRITE_FAULT);
+      p += put, n -= put, at += put;
+    }
+    return true;
+  }
+  // Setting the length allocates the room (and finds the disk full) where the system does so;
+  // where it does not, the write behind the stub finds it.
+  bool Reserve(std::uint64_t, std::uint64_t to) override { return Truncate(to); }
+  bool Truncate(std::uint64_t size) override {
+    LARGE_INTEGER n{};
+    n.QuadPart = static_cast<LONGLONG>(size);
+    return (SetFilePointerEx(h_, n, nullptr, FILE_BEGIN) && SetEndOfFile(h_)) || Fail();
+  }
+  bool Sync() override { return FlushFileBuffers(h_) || Fail(); }
+  bool WriteFrom(std::uint64_t at, const std::function<bool(ByteSink&)>& put,
+                 std::size_t& written) override {
+    LARGE_INTEGER n{};
+    n.QuadPart = static_cast<LONGLONG>(at);
+    if (!SetFilePointerEx(h_, n, nullptr, FILE_BEGIN)) return Fail();
+    HandleSink sink(h_, true);
+    bool ok = false;
+    try {
+      ok = put(sink);
+    } catch (...) {
+      sink.Done();
+      throw;
+    }
+    sink.Done();
+    written = sink.written();
+    return ok || (sink.error() != ERROR_SUCCESS && Fail(sink.error()));
+  }
+  unsigned long Error() const override { return error_; }
+  unsigned long DiskFullError() const override { return ERROR_DISK_FULL; }
+
+ private:
+  static OVERLAPPED At(std::uint64_t at) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(at);
+    o.OffsetHigh = static_cast<DWORD>(at >> 32);
+    return o;
+  }
+  bool Fail(DWORD e = GetLastError()) {
+    error_ = e != ERROR_SUCCESS ? e : ERROR_WRITE_FAULT;
+    return false;
+  }
+  HANDLE h_;
+  DWORD error_ = ERROR_SUCCESS;
+};
+
+// The write where no temporary file can be had: the target's own bytes are replaced.
+bool WriteInPlace(const std::u16string& target, const ContentProducer& produce,
+                  const InPlace& inPlace) {
+  HANDLE h = CreateFileW(W(target), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return detail::Failed(GetLastError());
+  // A plain file only: a device or a pipe is not ours to write.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return detail::Failed(ERROR_ACCESS_DENIED);
+  }
+  if (inPlace.form == InPlace::kBehindStub) {
+    HandleInPlace file(h);
+    bool ok = false;
+    try {
+      ok = detail::WriteBehindStub(file, produce, inPlace.stub);
+    } catch (...) {
+      CloseHandle(h);
+      throw;
+    }
+    const unsigned long why = LastReplaceError();
+    if (!CloseHandle(h) && ok) return detail::Failed(GetLastError());
+    return ok ? detail::Succeeded() : detail::Failed(why);
+  }
   // Empties the file: half old and half new content would be carried out as if it were a
   // result.
   const auto empty = [h] {
@@ -143,6 +237,8 @@ bool WriteInPlace(const std::u16string& target, const ContentProducer& produce) 
 
 unsigned long detail::CurrentProcessId() { return GetCurrentProcessId(); }
 
+unsigned long detail::WhyNotMade() { return ERROR_CANCELLED; }
+
 void detail::RemoveLeftovers(const std::u16string& path) { RemoveLeftoversOf(ThroughLinks(path)); }
 
 std::u16string SystemErrorText(unsigned long code) {
@@ -163,8 +259,8 @@ std::u16string SystemErrorText(unsigned long code) {
 }
 
 bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
-                        InPlace inPlace) {
-  const bool mayInPlace = inPlace == InPlace::kAllowed;
+                        const InPlace& inPlace) {
+  const bool mayInPlace = inPlace.form != InPlace::kNever;
   if (path.empty()) return detail::Failed(ERROR_INVALID_NAME);
   const std::u16string target = ThroughLinks(path);
   const DWORD attr = GetFileAttributesW(W(target));
@@ -178,7 +274,8 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   HANDLE h = INVALID_HANDLE_VALUE;
   DWORD err = ERROR_FILE_EXISTS;
   const bool refuseForTests =
-      detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile;
+      (detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile ||
+       detail::CurrentWriteFault().noNewFile);
   if (refuseForTests) err = ERROR_ACCESS_DENIED;
   for (unsigned attempt = 0; attempt < 64 && !refuseForTests; ++attempt) {
     tmp = detail::TempFileName(target, attempt);
@@ -197,7 +294,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   if (h == INVALID_HANDLE_VALUE) {
     const bool refused = err == ERROR_ACCESS_DENIED || DiskFull(err) ||
                          err == ERROR_WRITE_PROTECT;
-    if (mayInPlace && exists && refused) return WriteInPlace(target, produce);
+    if (mayInPlace && exists && refused) return WriteInPlace(target, produce, inPlace);
     return detail::Failed(err);
   }
 
@@ -242,7 +339,7 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   DeleteFileW(W(tmp));
   // No room for a second copy, or a target that cannot be replaced but may be written.
   if (!refused && mayInPlace && exists && (DiskFull(why) || InUse(why)))
-    return WriteInPlace(target, produce);
+    return WriteInPlace(target, produce, inPlace);
   return detail::Failed(why);
 }
 

@@ -9,6 +9,10 @@
 # - Kelvo.exe killed inside the work on a large file (once its temporary file is there),
 #   beside a planted leftover of our pattern: the next run, closed with Escape, removes every leftover of ours for the file and
 #   nothing else, and leaves the file as it was.
+# - A full disk (a tmpfs, as root), where the result is written in place: killed before that
+#   write and at 45 moments spread over it, the file is the host's, the complete result, or
+#   starts with the line "hq" (which the host takes as "nothing to do" whatever follows);
+#   never "hd" in front of half a result.
 #
 # Usage: tests/e2e/failures.sh BUILD_DIR      (the Windows build, e.g. build/windows)
 # Uses WINEPREFIX when it is set (booted already); otherwise makes and boots a temporary one.
@@ -25,7 +29,7 @@ msgbox=$build/tests/message_box.exe
 for f in "$exe" "$msgbox"; do
   [ -f "$f" ] || { echo "failures: missing $f (build the windows preset first)" >&2; exit 2; }
 done
-for tool in wine wineserver wineboot Xvfb xdotool awk cmp find; do
+for tool in wine wineserver wineboot Xvfb xdotool awk cmp find head mount od stat umount; do
   command -v "$tool" >/dev/null 2>&1 || { echo "failures: $tool is not installed" >&2; exit 2; }
 done
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
@@ -41,6 +45,7 @@ work=$(mktemp -d /tmp/kelvo-failures.XXXXXX)
 cleanup() {
   wineserver -k >/dev/null 2>&1
   kelvo_xvfb_stop
+  umount "$work/full" 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
 }
@@ -74,7 +79,9 @@ begin_case() {
 end_case() {
   wineserver -k >/dev/null 2>&1
   wineserver -p >/dev/null 2>&1
-  if [ $case_failed -ne 0 ]; then
+  if [ "${case_skipped:-0}" -ne 0 ]; then
+    case_skipped=0
+  elif [ $case_failed -ne 0 ]; then
     echo "FAIL $case_name: $case_desc"
     failures=$((failures + 1))
   else
@@ -207,6 +214,115 @@ if start_kelvo; then
       fail "a file that is not ours was removed"
     [ $case_failed -ne 0 ] || echo "      the killed run left $killed temporary file(s) of its own; the cancelled run removed it"
   fi
+fi
+end_case
+
+begin_case 3-in-place-kills "a full disk, the result written in place: 50 kills at moments spread over the write; never \"hd\" in front of half a result"
+# A tmpfs (root only) that holds the hand-over file and the program, filled to the last byte;
+# the result is a few bytes longer than the hand-over file, which the room left in its last
+# page takes, so the write in place succeeds when it is not killed.
+circles() {  # count → the hand-over file on stdout
+  awk -v n="$1" 'BEGIN { printf "lg0\r\nly1\r\nlc2\r\nlt1\r\n"; for (i = 0; i < n; i++) printf "ci %d 50 100\r\n", i }'
+}
+# "hq" CR LF, the first line the write in place leaves until the result is whole.
+behind_hq() { [ "$(head -c 4 "$1" | od -An -tx1 | tr -d ' \n')" = 68710d0a ]; }
+mnt=$work/full
+if [ "$(id -u)" -ne 0 ] || ! { mkdir -p "$mnt" && mount -t tmpfs -o size=64m kelvo-failures "$mnt"; }; then
+  echo "SKIP $case_name: needs root to mount a tmpfs"
+  case_skipped=1
+else
+  # How much longer the result is, from a small file's run in an ordinary folder.
+  # OK, pressed again every 3 s while the dialog stays (a key before its first focus goes astray).
+  ok_kelvo() {
+    start_kelvo || return 1
+    local next=0 t=$((SECONDS + timeout_s))
+    while kill -0 "$launcher" 2>/dev/null && [ $SECONDS -lt $t ]; do
+      if [ $SECONDS -ge $next ]; then xdotool key Return; next=$((SECONDS + 3)); fi
+      sleep 0.05
+    done
+    wait_kelvo
+  }
+  circles 10 >"$dir/JWC_TEMP.TXT"
+  small=$(stat -c %s "$dir/JWC_TEMP.TXT")
+  ok_kelvo
+  grow=$(($(stat -c %s "$dir/JWC_TEMP.TXT") - small))
+  [ "$grow" -gt 0 ] || fail "the small reference run wrote no result"
+  # Some 25 MB of circles, as many as leave that room in the last page.
+  n=1400000
+  while :; do
+    circles $n >"$dir/orig.txt"
+    size=$(stat -c %s "$dir/orig.txt")
+    [ $(( (4096 - size % 4096) % 4096 )) -ge $((grow + 16)) ] && break
+    n=$((n + 1))
+  done
+  # The complete result (the radius chosen before, 100, stays), from a run in an ordinary folder.
+  cp "$dir/orig.txt" "$dir/JWC_TEMP.TXT"
+  ok_kelvo
+  cp "$dir/JWC_TEMP.TXT" "$dir/want.txt"
+  [ "$(stat -c %s "$dir/want.txt")" -eq $((size + grow)) ] || fail "the reference run did not write the result"
+  home=$dir
+  dir=$mnt
+  cp "$exe" "$dir/Kelvo.exe"
+  { bom; crlf 50 50 0 100 100 1 0 0 0.001 0.001; } >"$dir/Kelvo.dat"
+  cp "$home/orig.txt" "$dir/JWC_TEMP.TXT"
+  cat /dev/zero >"$dir/filler" 2>/dev/null
+  # One run without a kill: it writes in place, and how long the file starts with "hq".
+  k_orig=0 k_stub=0 k_result=0 k_bad=0 k_seen=0
+  write_ms=0
+  # Runs Kelvo.exe, presses Enter (again every 3 s while the dialog stays), and once the file
+  # starts with "hq" (or, with a negative delay, that long after Enter) waits delay ms and kills
+  # it; "none" lets it end and sets seen_ms: how long the file started with "hq".
+  run_in_place() {  # delay-ms|none
+    local delay=$1 t0 t1 pid next stub_at=0
+    cp "$home/orig.txt" "$dir/JWC_TEMP.TXT"
+    start_kelvo || return 1
+    pid=$(kelvo_pid)
+    t0=$(date +%s%N) next=0
+    local t=$((SECONDS + 20))
+    while [ $SECONDS -lt $t ] && kill -0 "$launcher" 2>/dev/null; do
+      if [ $SECONDS -ge $next ]; then xdotool key Return; t0=$(date +%s%N); next=$((SECONDS + 3)); fi
+      if [ "$delay" != none ] && [ "$delay" -lt 0 ] &&
+         [ $(( ($(date +%s%N) - t0) / 1000000 )) -ge $((-delay)) ]; then break; fi
+      if behind_hq "$dir/JWC_TEMP.TXT"; then stub_at=$(date +%s%N); break; fi
+      sleep 0.002
+    done
+    if [ "$delay" = none ]; then
+      # Until "hq" has become "hd": the write behind the stub.
+      seen_ms=0
+      if [ $stub_at -gt 0 ]; then
+        while kill -0 "$launcher" 2>/dev/null && behind_hq "$dir/JWC_TEMP.TXT"; do sleep 0.001; done
+        seen_ms=$(( ($(date +%s%N) - stub_at) / 1000000 ))
+      fi
+      wait_kelvo
+      return 0
+    fi
+    [ $stub_at -gt 0 ] && k_seen=$((k_seen + 1))
+    [ "$delay" -gt 0 ] && sleep "$(awk -v m="$delay" 'BEGIN { printf "%.3f", m / 1000 }')"
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null  # it may have ended already
+    { wait_kelvo; } 2>/dev/null
+    if cmp -s "$dir/JWC_TEMP.TXT" "$home/want.txt"; then k_result=$((k_result + 1))
+    elif cmp -s "$dir/JWC_TEMP.TXT" "$home/orig.txt"; then k_orig=$((k_orig + 1))
+    elif behind_hq "$dir/JWC_TEMP.TXT"; then k_stub=$((k_stub + 1))
+    else
+      k_bad=$((k_bad + 1))
+      fail "killed ${delay} ms in: JWC_TEMP.TXT starts with$(head -c 8 "$dir/JWC_TEMP.TXT" | od -An -c | tr -s ' ')"
+    fi
+    [ -z "$(leftovers)" ] || fail "left over after a kill: $(leftovers)"
+    return 0
+  }
+  run_in_place none
+  cmp -s "$dir/JWC_TEMP.TXT" "$home/want.txt" || fail "the write in place without a kill did not write the result"
+  [ "${rc:-}" = 0 ] || fail "the write in place without a kill ended with ${rc:-none}"
+  write_ms=$seen_ms
+  trace "the write behind \"hq\" took ${write_ms} ms"
+  [ "$write_ms" -gt 0 ] || fail "the file never started with \"hq\": not written in place"
+  # Five kills before the write in place, 45 spread over it (and a little past its end).
+  for d in -50 -150 -300 -450 -600; do run_in_place "$d"; done
+  for i in $(seq 0 44); do run_in_place $((write_ms * i / 40)); done
+  echo "      $((k_orig + k_stub + k_result + k_bad)) kills ($k_seen once the file started with \"hq\", the write behind it ${write_ms} ms): $k_orig the host's file, $k_stub behind \"hq\", $k_result the result"
+  [ $k_stub -ge 20 ] || fail "only $k_stub kills left the file behind \"hq\": too few landed inside the write"
+  dir=$home
+  umount "$mnt"
 fi
 end_case
 

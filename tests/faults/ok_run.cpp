@@ -4,7 +4,10 @@
 // user would. COMMAND, when given, runs through the shell between showing and OK (to change the
 // files under the dialog's feet); --stall-after makes the write stop once, for MS milliseconds
 // (a minute by default), when BYTES bytes are written, so that a test can kill the program
-// inside the write or see it go on afterwards.
+// inside the write or see it go on afterwards. --stall-in-place BYTES|sSTEP [MS] stalls the write
+// in place only (where no new file can be made beside the file), after BYTES bytes of what goes
+// behind its first line or after its step STEP (1 to 4, platform/replace.h). Each stall says
+// "stalled" on the output as it begins.
 //
 // It runs the program block as Kelvo.exe does (tool/Program.h) and ends with the program's exit
 // code (2 for a usage error, 3 when OK left the dialog open, 5 when memory ran short in this
@@ -56,14 +59,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) {
-    std::fputs("usage: ok_run FOLDER FACTOR|--cancel [COMMAND | --stall-after BYTES [MS]]\n", stderr);
+    std::fputs("usage: ok_run FOLDER FACTOR|--cancel [COMMAND | --stall-after BYTES [MS] |"
+               " --stall-in-place BYTES|sSTEP [MS]]\n", stderr);
     return 2;
   }
   // Nothing is allocated outside the try below: memory that runs short in this program's own
   // setting up must be told apart from the program's.
   const char* const folder = argv[1];
   const std::string_view factor = argv[2];
-  const bool stall = argc > 4 && std::string_view(argv[3]) == "--stall-after";
+  const bool stallInPlace = argc > 4 && std::string_view(argv[3]) == "--stall-in-place";
+  const bool stall = stallInPlace || (argc > 4 && std::string_view(argv[3]) == "--stall-after");
   const char* const command = argc > 3 && !stall ? argv[3] : nullptr;
   platform::Application& app = platform::TheApplication();
   bool commandFailed = false;
@@ -71,9 +76,21 @@ int main(int argc, char** argv) {
   try {
     platform::SetProgramPathForTests(Utf16(std::string(folder) + "/Kelvo.exe"));
     if (stall) {
-      platform::WriteFault fault{platform::WriteFault::kStallAfter,
-                                 std::strtoull(argv[4], nullptr, 10), false};
+      const std::string at = argv[4];
+      platform::WriteFault fault;
+      if (stallInPlace && at[0] == 's') {
+        fault.kind = platform::WriteFault::kStallAtStep;
+        fault.afterBytes = std::strtoull(at.c_str() + 1, nullptr, 10);
+      } else {
+        fault.kind = platform::WriteFault::kStallAfter;
+        fault.afterBytes = std::strtoull(at.c_str(), nullptr, 10);
+        fault.inPlaceToo = fault.inPlaceOnly = stallInPlace;
+      }
       if (argc > 5) fault.stallMs = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10));
+      fault.onStall = [] {
+        std::printf("stalled\n");
+        std::fflush(stdout);
+      };
       platform::SetWriteFaultForTests(fault);
     }
     // The user: what the dialog shows, then OK with the factor (or Escape).

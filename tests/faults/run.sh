@@ -7,11 +7,11 @@
 # and how the program ends: 0, or 1 with the message that the result was not written. Cases
 # that need a mount run as root; cases about permissions run as an unprivileged user (root
 # ignores permission bits). Where the machine cannot do either, the case says SKIP and why.
-# With "kill", "memory", "alloc" or "odd", only the kill test, the memory limits, the sweep of
-# failing allocations or the cases of odd files run.
+# With "kill", "memory", "alloc", "odd" or "inplace", only the kill tests, the memory limits, the
+# sweep of failing allocations, the cases of odd files or the kills inside the write in place run.
 set -uo pipefail
 
-build=${1:?usage: run.sh BUILD_DIR [kill|memory|alloc|odd]}
+build=${1:?usage: run.sh BUILD_DIR [kill|memory|alloc|odd|inplace]}
 only=${2:-}
 bin=$(cd "$build/tests" && pwd) || exit 1
 okrun=$bin/ok_run
@@ -19,7 +19,7 @@ gen=$bin/fault_make_drawing
 for p in "$okrun" "$gen"; do
   [ -x "$p" ] || { echo "missing $p (build the native preset)"; exit 1; }
 done
-for c in awk cmp dd find flock mkfifo mktemp mount prlimit sha256sum stat timeout truncate; do
+for c in awk cmp dd find flock head mkfifo mktemp mount od prlimit sed sha256sum stat timeout truncate; do
   command -v "$c" >/dev/null || { echo "missing command: $c"; exit 1; }
 done
 
@@ -295,6 +295,104 @@ kills() {
   done
   [ $bad -eq 0 ] && pass "${#moments[@]} kills ($mid inside the write, $ends after the move): original or result, never partial; a cancelled next run cleans up"
   [ $mid -eq 5 ] || fail "kill test" "only $mid of 5 kills landed inside the write"
+}
+
+# The write in place (where no new file can be made beside the hand-over file), killed at many
+# moments: after each of its steps and at many places of what goes behind its first line, in a
+# full file system (the result a little longer than the hand-over file, which the disk has room
+# for) and in a read-only folder (the result shorter: the old file's tail must go). Afterwards
+# the file is the host's, the complete result, or starts with the line "hq", which the host
+# takes as "nothing to do" whatever follows (README); never "hd" in front of half a result.
+# Each kill comes once the program says its write stalled there.
+inplace_kill_at() {  # folder orig-file want-file moment runner… → counts in k_*
+  local d=$1 orig=$2 want=$3 m=$4 out=$work/inplace-kill.out pid first
+  shift 4
+  cp "$orig" "$d/JWC_TEMP.TXT"
+  : >"$out"
+  "$@" "$okrun" "$d" 1.5 --stall-in-place "$m" >"$out" &
+  pid=$!
+  while kill -0 $pid 2>/dev/null && ! grep -qx stalled "$out"; do sleep 0.005; done
+  if grep -qx stalled "$out"; then k_inside=$((k_inside + 1)); fi
+  kill -KILL $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  if cmp -s "$d/JWC_TEMP.TXT" "$want"; then k_result=$((k_result + 1))
+  elif cmp -s "$d/JWC_TEMP.TXT" "$orig"; then k_orig=$((k_orig + 1))
+  else
+    first=$(head -c 7 "$d/JWC_TEMP.TXT" | od -An -c | tr -s ' ')
+    # "hq" CR LF
+    if [ "$(head -c 4 "$d/JWC_TEMP.TXT" | od -An -tx1 | tr -d ' \n')" = 68710d0a ]; then
+      k_stub=$((k_stub + 1))
+    else
+      k_bad=$((k_bad + 1))
+      fail "in-place kill at $m" "JWC_TEMP.TXT is neither the host's nor the result nor behind \"hq\": starts with$first"
+    fi
+  fi
+  k_all=$((k_all + 1))
+  [ "$(temps "$d")" -eq 0 ] || { k_bad=$((k_bad + 1)); fail "in-place kill at $m" "a file is left beside it"; }
+}
+
+# The result of a run without faults on this hand-over file.
+inplace_want() {  # orig want
+  local r=$work/inplace-ref
+  rm -rf "$r"; mkdir -p "$r"; cp "$1" "$r/JWC_TEMP.TXT"
+  "$okrun" "$r" 1.5 >/dev/null && cp "$r/JWC_TEMP.TXT" "$2" ||
+    { fail "kills inside the write in place" "the reference run failed"; return 1; }
+}
+
+inplace_kills() {
+  echo "== kills inside the write in place"
+  local d orig want size m k i
+  k_all=0 k_inside=0 k_result=0 k_orig=0 k_stub=0 k_bad=0
+  # A full file system: 20,000 circles, the result 20 bytes longer, in the last page's room.
+  if ! is_root; then
+    skip "kills inside the write in place, full disk" "needs root to mount a tmpfs"
+  elif new_mount kill-full size=2m; then
+    d=$mnt orig=$work/inplace-full-orig want=$work/inplace-full-want
+    for i in $(seq 20000); do printf 'ci 0 0 2\r\n'; done >"$orig"
+    inplace_want "$orig" "$want" || return
+    cp "$orig" "$d/JWC_TEMP.TXT"; printf '%s' "$olddat" >"$d/Kelvo.dat"
+    fill "$d"
+    size=$(stat -c %s "$want")
+    for m in s0 s1 s2 s3 s4; do inplace_kill_at "$d" "$orig" "$want" $m; done
+    for k in $(seq 0 19); do inplace_kill_at "$d" "$orig" "$want" $((size * k / 20)); done
+  else skip "kills inside the write in place, full disk" "cannot mount a tmpfs here"; fi
+  # A read-only folder, as an unprivileged user: the result shorter than the hand-over file.
+  if ! can_drop; then
+    skip "kills inside the write in place, read-only folder" "cannot switch to an unprivileged user"
+  else
+    d=$work/kill-ro orig=$work/inplace-ro-orig want=$work/inplace-ro-want
+    mkdir -p "$d"
+    for i in $(seq 20000); do printf 'ci 0 0 2.000\r\n'; done >"$orig"
+    inplace_want "$orig" "$want" || return
+    cp "$orig" "$d/JWC_TEMP.TXT"; printf '%s' "$olddat" >"$d/Kelvo.dat"
+    is_root && chown 65534:65534 "$d" "$d"/*
+    chmod 555 "$d"
+    size=$(stat -c %s "$want")
+    for m in s0 s1 s2 s3 s4; do inplace_kill_at "$d" "$orig" "$want" $m as_user; done
+    for k in $(seq 0 19); do inplace_kill_at "$d" "$orig" "$want" $((size * k / 20)) as_user; done
+    chmod 755 "$d"
+  fi
+  if [ $k_bad -eq 0 ] && [ $k_inside -eq $k_all ] && [ $k_all -gt 0 ]; then
+    pass "$k_all kills inside the write in place: $k_orig the host's file, $k_stub behind \"hq\", $k_result the result"
+  elif [ $k_inside -ne $k_all ]; then
+    fail "kills inside the write in place" "only $k_inside of $k_all kills landed inside the write"
+  fi
+}
+
+# On one CPU (taskset -c 0) the OK path on a million entities starts no thread at all, as
+# platform/tuning.h says: each of its pools and threads waits for a second CPU.
+one_cpu_threads() {
+  local d=$work/one-cpu orig=$work/kill-orig n
+  [ -f "$orig" ] || { fail "threads on one CPU" "no drawing (kill test)"; return; }
+  if ! command -v strace >/dev/null || ! command -v taskset >/dev/null; then
+    fail "threads on one CPU" "strace and taskset are needed (scripts/deps.sh)"; return
+  fi
+  mkdir -p "$d"; cp "$orig" "$d/JWC_TEMP.TXT"
+  taskset -c 0 strace -f -qq -e trace=clone,clone3 -o "$work/one-cpu.trace" "$okrun" "$d" 1.5 >/dev/null ||
+    { fail "threads on one CPU" "the run failed"; return; }
+  n=$(grep -c clone "$work/one-cpu.trace")
+  if [ "$n" -eq 0 ]; then pass "one CPU, a million entities: no thread started"
+  else fail "threads on one CPU" "$n threads started: $(head -3 "$work/one-cpu.trace" | tr '\n' ' ')"; fi
 }
 
 # The write stalls once, for a moment, halfway through a large result: the run goes on and
@@ -573,7 +671,8 @@ alloc_sweep() {
 }
 
 case $only in
-  kill) kills ;;
+  kill) kills; inplace_kills; one_cpu_threads ;;
+  inplace) inplace_kills ;;
   memory) memory ;;
   alloc) alloc_sweep ;;
   odd) odd_files ;;
@@ -582,6 +681,8 @@ case $only in
     odd_files
     alloc_sweep
     kills
+    inplace_kills
+    one_cpu_threads
     stall_once
     readonly_during_walk
     memory
