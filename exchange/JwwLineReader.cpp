@@ -1,13 +1,9 @@
 #include "exchange/JwwLineReader.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "exchange/JwwGaibu.h"
 #include "platform/parallel.h"
@@ -103,114 +99,6 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
   return blocks;
 }
 
-// Workers that read blocks ahead, each block into slot (block mod slots); a worker takes a
-// block only once the block before it in that slot has been filed, so memory stays a few
-// blocks whatever the size of the text. What a worker throws (no memory) is thrown again by
-// Wait on the reading thread.
-class AheadPool {
- public:
-  AheadPool(const std::vector<BView>& blocks, std::size_t blockBytes, unsigned workers)
-      : blocks_(blocks), slots_(workers + 2) {
-    // A line of a drawing has some 40 bytes.
-    for (Slot& s : slots_) {
-      s.read.lines.reserve(blockBytes / 16 + 16);
-      s.read.words.reserve(blockBytes / 8 + 16);
-    }
-    try {
-      for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { Run(); });
-    } catch (...) {
-      // Fewer workers than asked for, or none (the caller then reads on its own).
-    }
-  }
-  ~AheadPool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  AheadPool(const AheadPool&) = delete;
-  AheadPool& operator=(const AheadPool&) = delete;
-
-  bool Running() const { return !threads_.empty(); }
-
-  // The lines of block b once read. While it waits, the caller reads the next block that no
-  // worker has taken yet (each is busy) with words, its own table, so that no CPU stands idle
-  // while there is work: with one CPU fewer for the workers than the process may use, the
-  // reading thread does a share of theirs.
-  const AheadBlock& Wait(std::size_t b, LineWords& words) {
-    Slot& s = slots_[b % slots_.size()];
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (s.block != b) {
-      if (Takes()) {
-        ReadNext(lock, words);
-      } else {
-        cv_.wait(lock);
-      }
-    }
-    if (s.error) std::rethrow_exception(s.error);
-    return s.read;
-  }
-  // Block b is filed: its slot may take the next block.
-  void Done(std::size_t b) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slots_[b % slots_.size()].block = kNone;
-      filed_ = b + 1;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  struct Slot {
-    AheadBlock read;
-    std::size_t block = kNone;  // the block whose lines are ready here
-    std::exception_ptr error;   // what reading it threw
-  };
-
-  // Whether a block is there to be read: not taken yet, and its slot free.
-  bool Takes() const { return next_ < blocks_.size() && next_ < filed_ + slots_.size(); }
-
-  // Reads the next block into its slot (called with the lock held, which it gives up while it
-  // reads).
-  void ReadNext(std::unique_lock<std::mutex>& lock, LineWords& words) {
-    const std::size_t b = next_++;
-    Slot& s = slots_[b % slots_.size()];
-    lock.unlock();
-    std::exception_ptr error;
-    try {
-      ReadAhead(blocks_[b], words, s.read);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    s.error = error;
-    s.block = b;
-    cv_.notify_all();
-  }
-
-  void Run() {
-    LineWords words;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      cv_.wait(lock, [this] { return stop_ || next_ >= blocks_.size() || Takes(); });
-      if (stop_ || next_ >= blocks_.size()) return;
-      ReadNext(lock, words);
-    }
-  }
-
-  const std::vector<BView>& blocks_;
-  std::vector<Slot> slots_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::size_t next_ = 0;   // the next block to read
-  std::size_t filed_ = 0;  // blocks filed so far
-  bool stop_ = false;
-};
-
 }  // namespace
 
 LineReader::LineReader()
@@ -295,13 +183,34 @@ bool LineReader::ReadAheadBlocks(TJGdata& d, BView text) {
   if (workers == 0) return false;
   const std::size_t blockBytes = std::max<std::size_t>(aheadBlock, 1);
   const std::vector<BView> blocks = AheadBlocks(text, blockBytes);
-  AheadPool pool(blocks, blockBytes, workers);
-  if (!pool.Running()) return false;
-  LineWords words;  // for the blocks read here
+  // A block for each worker, the one being filed and one more, so that a worker (or the filing
+  // thread, which helps) finds the next block free: memory stays a few blocks whatever the
+  // size of the text.
+  // Each on cache lines of its own: a thread fills one while another reads the one before.
+  struct alignas(64) Slot {
+    AheadBlock read;
+  };
+  std::vector<Slot> slots(workers + 2);
+  for (Slot& s : slots) {
+    // A line of a drawing has some 40 bytes.
+    s.read.lines.reserve(blockBytes / 16 + 16);
+    s.read.words.reserve(blockBytes / 8 + 16);
+  }
+  // One per thread, each on cache lines of its own (every split writes it).
+  struct alignas(64) Table {
+    LineWords words;
+  };
+  std::vector<Table> tables(workers + 1);
+  platform::BlocksInOrder pool(workers, slots.size(), [&](std::size_t b, unsigned thread) {
+    ReadAhead(blocks[b], tables[thread].words, slots[b % slots.size()].read);
+  });
+  if (pool.Workers() == 0) return false;
+  pool.Offer(blocks.size());
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const AheadBlock& lines = pool.Wait(b, words);
+    pool.Wait(b);
+    const AheadBlock& lines = slots[b % slots.size()].read;
     for (const AheadLine& line : lines.lines) FileAhead(d, line, blocks[b], lines.words);
-    pool.Done(b);
+    pool.Release(b);
   }
   return true;
 }
