@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/JwwKindCodes.h"
 #include "exchange/JwwLines.h"
 #include "platform/files.h"
 
@@ -132,13 +133,6 @@ struct TJwwPLine {
 struct TJwwMojisyu {
   double mw = 0.0, mh = 0.0, md = 0.0;
   int32_t mc = 0;
-};
-
-// Entity kind codes of TJwwEntNo::yn.
-enum : int32_t {
-  kEntLine = 1, kEntCirc = 2, kEntArc = 3, kEntText = 4, kEntPnt = 5, kEntMark = 6,
-  kEntDim = 7, kEntBlk = 8, kEntSld2 = 9, kEntSld3 = 10, kEntSld4 = 11, kEntSldC = 12,
-  kEntSldE = 13, kEntSldO = 14, kEntSldG = 15
 };
 
 // Appends one record by the growth rule: the count goes up by one and, when it becomes
@@ -431,8 +425,8 @@ class TJGdata {
   void ReadLine();
   // Registers a new entity of kind `kind`, appends its record and gives it the current
   // attributes; the caller fills the rest and then calls EndEntity.
-  template <class T>
-  T& NewEntity(std::vector<T>& a, int32_t& n, int32_t kind);
+  template <int32_t Kind>
+  auto& NewEntity();
   void EndEntity();
 
   // ---- output internals
@@ -476,24 +470,13 @@ class TJGdata {
   void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
   template <class Geometry>
   void AttrThenGeometry(int32_t attr, Geometry&& geometry);
-  void S_EntLine(int32_t index, const Overrides& o);
+  // Entity `index` of kind Kind, with its own attributes and the overrides (a block: nothing).
+  template <int32_t Kind>
+  void S_Ent(int32_t index, const Overrides& o);
   // A line of a polyline run: opens the run ("pl") when its curve number differs from curve,
   // the caller's open run, and closes it ("#") unless runGoesOn says the next line the caller
   // sends belongs to the same run. curve is updated to the run left open (0 for none).
   void S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o);
-  void S_EntCirc(int32_t index, const Overrides& o);
-  void S_EntArc(int32_t index, const Overrides& o);
-  void S_EntText(int32_t index, const Overrides& o);
-  void S_EntPnt(int32_t index, const Overrides& o);
-  void S_EntMark(int32_t index, const Overrides& o);
-  void S_EntDim(int32_t index, const Overrides& o);
-  void S_EntSld2(int32_t index, const Overrides& o);
-  void S_EntSld3(int32_t index, const Overrides& o);
-  void S_EntSld4(int32_t index, const Overrides& o);
-  void S_EntSldC(int32_t index, const Overrides& o);
-  void S_EntSldE(int32_t index, const Overrides& o);
-  void S_EntSldO(int32_t index, const Overrides& o);
-  void S_EntSldG(int32_t index, const Overrides& o);
 
   // ---- appender internals
   // AddEntNo, then one more record of the kind with the current attributes.
@@ -501,4 +484,6 @@ class TJGdata {
   T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count);
   // The explicit attributes onto the entity just appended, if the append stored one.
   void ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at);
+  template <class Append>
+  void WithAttr(const TJwwEntAttr& at, Append&& append);
 };

@@ -15,23 +15,9 @@
 #include <span>
 #include <string_view>
 
-namespace jww {
+#include "exchange/JwwKindCodes.h"
 
-enum class Entity : uint8_t {
-  kLine,         // four numbers, the first word no keyword (a free line or a polyline's)
-  kCircle,
-  kArc,
-  kText,
-  kPoint,
-  kMark,
-  kBlock,
-  kSolid2,
-  kSolidPoints,  // three or four corners, fewer where corners coincide
-  kSolidC,
-  kSolidE,
-  kSolidO,
-  kSolidG,
-};
+namespace jww {
 
 // Words of a record as bits: bit k stands for word k (word 0 is the keyword).
 constexpr uint16_t WordBits(std::initializer_list<int> words) {
@@ -44,7 +30,7 @@ struct Record {
   char16_t key[3];   // two ASCII letters; empty for the line of four numbers
   uint16_t minWords;
   uint16_t maxWords;
-  Entity entity;
+  uint8_t kind;       // the array it goes to (kEnt*); three and four corners may make fewer
   uint16_t numbers;   // words read as numbers
   uint16_t integers;  // words read as integers
   uint16_t texts;     // words read as texts (decoded)
@@ -64,7 +50,6 @@ const Record* FindRecord(std::string_view w0, std::size_t n);
 bool IsEntityKeyword(std::string_view w);
 // The records of keyword w, those of one entity kind side by side (none for any other word).
 std::span<const Record> RecordsOf(std::string_view w);
-inline constexpr std::size_t kEntityKinds = static_cast<std::size_t>(Entity::kSolidG) + 1;
 // The keyword of text code `code` (0..9).
 const char16_t* TextKeyword(int32_t code);
 

@@ -330,7 +330,7 @@ TEST(ReaderRecordTable, KeywordsAndWordCounts) {
     SCOPED_TRACE(std::string(c.w0) + " " + std::to_string(c.n));
     EXPECT_EQ(jww::FindRecord(c.w0, c.n), c.want);
   }
-  EXPECT_EQ(jww::FindRecord("ci", 8)->entity, jww::Entity::kArc);
+  EXPECT_EQ(jww::FindRecord("ci", 8)->kind, kEntArc);
   for (const char* k : {"ci", "pt", "sl", "ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz",
                         "c2", "BL", "sc", "se", "so", "sg"})
     EXPECT_TRUE(jww::IsEntityKeyword(k)) << k;

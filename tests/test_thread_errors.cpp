@@ -19,6 +19,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "platform/result_writer.h"
 #include "tests/testutil.h"
 
@@ -54,7 +55,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 struct TJGdataTestAccess {
+  // Every block goes to a worker, whatever the CPUs: the thread that waits for a block would
+  // otherwise do it itself whenever the workers are slow to start, and nothing would fail.
   static void Threads(TJGdata& d) {
+    platform::BlocksInOrder::SetTakerHelpsForTests(false);
     d.reader_->aheadFrom = 0;
     d.reader_->aheadBlock = 512;
     d.reader_->aheadWorkers = 2;
