@@ -401,13 +401,14 @@ class TJGdata {
   // and the appenders alike.
   void FillTextStyle(TJwwEntText& t);
 
-  // ---- reader internals (the engine: JwwLineReader.h)
-  friend class jww::LineReader;
+  // ---- reader internals (the engine, which makes the tape of records: JwwLineReader.h)
   // The text is split on its bytes (see platform::ByteForm); form tells how to decode them.
   void ParseTempBytes(std::string_view text, platform::ByteForm form);
   void ReserveForText(std::string_view text);
+  // The record the tape is at, by the rules of its kind.
+  void ReadRecord();
   // The line being read is this entity record (or a line of four numbers).
-  void FileRecord(const jww::Record& r);
+  void ReadEntityRecord(const jww::Record& r);
   // The line being read is neither empty, nor numbers, nor an entity record; it has n words.
   void ParseRecord(std::size_t n);
   // Word k of the line being read (within an entity record, only what its entry names).

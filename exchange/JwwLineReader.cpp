@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "exchange/JwwGaibu.h"
 #include "platform/parallel.h"
 #include "platform/tuning.h"
 
@@ -18,62 +17,62 @@ using BView = std::string_view;
 // What a split line is to the model: one rule for the line filed at once and the line read
 // ahead.
 struct Sorted {
-  AheadLine::Kind kind;
+  TapeLine::Kind kind;
   const Record* record;
 };
 Sorted Sort(const LineWords& words, std::size_t n) {
   const BView w0 = words.Word(0);
-  if (n == 1 && w0.empty()) return {AheadLine::kNothing, nullptr};
+  if (n == 1 && w0.empty()) return {TapeLine::kNothing, nullptr};
   // Most lines of a drawing are entities: a line of four numbers, or a circle, a text, a point
   // or a solid. Neither a number nor such a keyword is, or begins like, a settings, attribute
   // or structure record, so these go straight to the entity records.
   if (IsNumberWord(w0)) {
-    if (n == 4) return {AheadLine::kRecord, &LineRecord()};
-    return {AheadLine::kNothing, nullptr};
+    if (n == 4) return {TapeLine::kRecord, &LineRecord()};
+    return {TapeLine::kNothing, nullptr};
   }
   if (IsEntityKeyword(w0)) {
     const Record* r = FindRecord(w0, n);
-    return {r != nullptr ? AheadLine::kRecord : AheadLine::kNothing, r};
+    return {r != nullptr ? TapeLine::kRecord : TapeLine::kNothing, r};
   }
-  return {AheadLine::kOther, nullptr};
+  return {TapeLine::kOther, nullptr};
 }
 
 }  // namespace
 
-void ReadAhead(BView block, LineWords& words, AheadBlock& read) {
-  read.lines.clear();
-  read.words.clear();
+void MakeTape(BView block, LineWords& words, TapeBlock& tape) {
+  tape.lines.clear();
+  tape.words.clear();
+  tape.joined.clear();
   std::size_t start = 0;
   while (start < block.size()) {
     const std::size_t n = words.Split(block.substr(start));
-    AheadLine l{};
-    l.offset = start;
-    l.firstWord = AheadLine::kNoWords;
+    TapeLine l{};
     l.words = static_cast<uint32_t>(n);
-    if (words.Joined() && !(n == 1 && words.Word(0).empty())) {
-      l.kind = AheadLine::kSplitAgain;
-    } else {
-      const Sorted s = Sort(words, n);
-      l.kind = s.kind;
-      l.record = s.record;
-    }
-    // The numbers a record reads are read here; texts, and the other records, are filed from
-    // their words.
-    const bool keepWords =
-        l.kind == AheadLine::kOther || (l.kind == AheadLine::kRecord && l.record->texts != 0);
-    if (keepWords) {
-      l.firstWord = static_cast<uint32_t>(read.words.size());
-      for (std::size_t k = 0; k < n; ++k) read.words.push_back(words.Word(k));
-    }
-    if (l.kind == AheadLine::kRecord) {
-      const unsigned numbers = l.record->numbers;
-      const unsigned integers = l.record->integers;
-      for (std::size_t k = 0; k < kRecordWords && k < n; ++k) {
-        if ((numbers >> k) & 1u) l.num[k] = AsciiToFloat(words.Word(k));
-        if ((integers >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
+    l.firstWord = static_cast<uint32_t>(tape.words.size());
+    const Sorted s = Sort(words, n);
+    l.kind = s.kind;
+    l.record = s.record;
+    for (std::size_t k = 0; k < n; ++k) {
+      const BView w = words.Word(k);
+      if (words.Joined() && !w.empty() && (w.data() < block.data() || w.data() >= block.data() + block.size())) {
+        // A word joined from pieces lives in the table only until the next split.
+        tape.words.push_back(tape.joined.emplace_back(w));
+      } else {
+        tape.words.push_back(w);
       }
     }
-    read.lines.push_back(l);
+    const Record* numbers = l.kind == TapeLine::kRecord               ? l.record
+                            : l.kind == TapeLine::kOther && n == 4 ? &LineRecord()
+                                                                    : nullptr;
+    if (numbers != nullptr) {
+      const unsigned nums = numbers->numbers;
+      const unsigned ints = numbers->integers;
+      for (std::size_t k = 0; k < kRecordWords && k < n; ++k) {
+        if ((nums >> k) & 1u) l.num[k] = AsciiToFloat(words.Word(k));
+        if ((ints >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
+      }
+    }
+    tape.lines.push_back(l);
     start = NextLineStart(block, start, words.LineLength());
   }
 }
@@ -101,8 +100,12 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
 
 }  // namespace
 
+const TapeLine LineReader::kNoLine{};
+
 LineReader::LineReader()
     : aheadFrom(platform::tuning::kAheadFrom), aheadBlock(platform::tuning::kAheadBlock) {}
+
+LineReader::~LineReader() { End(); }
 
 void LineReader::NotInTable(std::size_t k) {
   std::fprintf(stderr, "kelvo: a record rule asked for word %zu, which its entry in the table "
@@ -110,109 +113,78 @@ void LineReader::NotInTable(std::size_t k) {
   std::abort();
 }
 
-void LineReader::Read(TJGdata& d, BView text, platform::ByteForm form) {
-  form_ = form;
-  if (text.size() < aheadFrom || !ReadAheadBlocks(d, text)) ReadLines(d, text);
-  // The word table is only needed while reading.
-  words_.Release();
-  std::u16string().swap(w0_);
-}
-
-void LineReader::ReadOne(TJGdata& d, BView text, platform::ByteForm form) {
-  form_ = form;
-  FileSplit(d, text);
-}
-
-void LineReader::FileSplit(TJGdata& d, BView text) {
-  ahead_ = nullptr;
-  record_ = nullptr;
-  const std::size_t n = words_.Split(text);
-  const Sorted s = Sort(words_, n);
-  if (s.kind == AheadLine::kRecord) {
-    record_ = s.record;
-    d.FileRecord(*s.record);
-  } else if (s.kind == AheadLine::kOther) {
-    d.ParseRecord(n);
-  }
-  record_ = nullptr;
-}
-
-void LineReader::FileAhead(TJGdata& d, const AheadLine& line, BView block,
-                           const std::vector<BView>& words) {
-  switch (line.kind) {
-    case AheadLine::kNothing:
-      return;
-    case AheadLine::kSplitAgain:
-      FileSplit(d, block.substr(line.offset));
-      return;
-    case AheadLine::kRecord:
-      if (line.firstWord != AheadLine::kNoWords)
-        words_.Adopt(words.data() + line.firstWord, line.words);
-      ahead_ = &line;
-      record_ = line.record;
-      d.FileRecord(*line.record);
-      ahead_ = nullptr;
-      record_ = nullptr;
-      return;
-    case AheadLine::kOther:
-      words_.Adopt(words.data() + line.firstWord, line.words);
-      d.ParseRecord(line.words);
-      record_ = nullptr;
-      return;
-  }
-}
-
-void LineReader::ReadLines(TJGdata& d, BView text) {
-  // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
-  // byte is ever part of a longer character.
-  std::size_t start = 0;
-  while (start < text.size()) {
-    FileSplit(d, text.substr(start));
-    start = NextLineStart(text, start, words_.LineLength());
-  }
-}
-
 unsigned LineReader::AheadWorkers() const {
-  // One CPU reads and files, the others read ahead; a single one would only take turns.
+  // One CPU takes the tape, the others make it; a single one would only take turns.
   if (aheadWorkers != 0) return aheadWorkers;
   return platform::tuning::AheadWorkers(platform::UsableCpus());
 }
 
-bool LineReader::ReadAheadBlocks(TJGdata& d, BView text) {
-  const unsigned workers = AheadWorkers();
-  if (workers == 0) return false;
+void LineReader::Begin(BView text, platform::ByteForm form) {
+  End();
+  form_ = form;
+  const unsigned workers = text.size() >= aheadFrom ? AheadWorkers() : 0;
   const std::size_t blockBytes = std::max<std::size_t>(aheadBlock, 1);
-  const std::vector<BView> blocks = AheadBlocks(text, blockBytes);
-  // A block for each worker, the one being filed and one more, so that a worker (or the filing
-  // thread, which helps) finds the next block free: memory stays a few blocks whatever the
-  // size of the text.
-  // Each on cache lines of its own: a thread fills one while another reads the one before.
-  struct alignas(64) Slot {
-    AheadBlock read;
-  };
-  std::vector<Slot> slots(workers + 2);
-  for (Slot& s : slots) {
-    // A line of a drawing has some 40 bytes.
-    s.read.lines.reserve(blockBytes / 16 + 16);
-    s.read.words.reserve(blockBytes / 8 + 16);
+  blocks_ = AheadBlocks(text, blockBytes);
+  // With workers, a block for each, the one being taken and one more, so that a worker (or the
+  // taking thread, which helps) finds the next block free: memory stays a few blocks whatever
+  // the size of the text. Without, the one block being taken.
+  slots_.resize(workers > 0 ? workers + 2 : 1);
+  const std::size_t lineRoom = std::min(text.size(), blockBytes) / 16 + 16;  // some 40 bytes a line
+  for (TapeBlock& s : slots_) {
+    s.lines.reserve(lineRoom);
+    s.words.reserve(lineRoom * 2);
   }
-  // One per thread, each on cache lines of its own (every split writes it).
-  struct alignas(64) Table {
-    LineWords words;
-  };
-  std::vector<Table> tables(workers + 1);
-  platform::BlocksInOrder pool(workers, slots.size(), [&](std::size_t b, unsigned thread) {
-    ReadAhead(blocks[b], tables[thread].words, slots[b % slots.size()].read);
-  });
-  if (pool.Workers() == 0) return false;
-  pool.Offer(blocks.size());
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    pool.Wait(b);
-    const AheadBlock& lines = slots[b % slots.size()].read;
-    for (const AheadLine& line : lines.lines) FileAhead(d, line, blocks[b], lines.words);
-    pool.Release(b);
+  tables_.resize(workers + 1);
+  pool_ = std::make_unique<platform::BlocksInOrder>(
+      workers, slots_.size(), [this](std::size_t b, unsigned thread) {
+        MakeTape(blocks_[b], tables_[thread].words, slots_[b % slots_.size()]);
+      });
+  pool_->Offer(blocks_.size());
+  block_ = 0;
+  next_ = 0;
+  holding_ = false;
+  line_ = &kNoLine;
+  words_ = nullptr;
+  record_ = nullptr;
+}
+
+bool LineReader::Next() {
+  record_ = nullptr;
+  for (;;) {
+    if (block_ >= blocks_.size()) return false;
+    if (!holding_) {
+      pool_->Wait(block_);
+      holding_ = true;
+      next_ = 0;
+    }
+    const TapeBlock& tape = slots_[block_ % slots_.size()];
+    while (next_ < tape.lines.size()) {
+      const TapeLine& l = tape.lines[next_++];
+      if (l.kind == TapeLine::kNothing) continue;
+      line_ = &l;
+      words_ = tape.words.data() + l.firstWord;
+      if (l.kind == TapeLine::kRecord) record_ = l.record;
+      return true;
+    }
+    // The block is taken whole: its slot may take the next one. The line last taken stays
+    // readable until then.
+    pool_->Release(block_);
+    holding_ = false;
+    ++block_;
   }
-  return true;
+}
+
+void LineReader::End() {
+  pool_.reset();
+  std::vector<std::string_view>().swap(blocks_);
+  std::vector<TapeBlock>().swap(slots_);
+  std::vector<Table>().swap(tables_);
+  std::u16string().swap(w0_);
+  line_ = &kNoLine;
+  words_ = nullptr;
+  record_ = nullptr;
+  block_ = 0;
+  holding_ = false;
 }
 
 }  // namespace jww

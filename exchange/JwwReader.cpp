@@ -199,7 +199,25 @@ void TJGdata::ReserveForText(std::string_view text) {
 
 void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
   if (text.size() >= platform::tuning::kReserveFrom) ReserveForText(text);
-  reader_->Read(*this, text, form);
+  // The engine makes the tape (ahead on other threads when the text is large); the record rules
+  // take it here, one record after another.
+  jww::LineReader& tape = *reader_;
+  tape.Begin(text, form);
+  try {
+    while (tape.Next()) ReadRecord();
+  } catch (...) {
+    tape.End();
+    throw;
+  }
+  tape.End();
+}
+
+void TJGdata::ReadRecord() {
+  if (const jww::Record* r = reader_->EntityRecord()) {
+    ReadEntityRecord(*r);
+  } else {
+    ParseRecord(reader_->Count());
+  }
 }
 
 double TJGdata::WordNum(std::size_t k) const { return reader_->Num(k); }
@@ -415,7 +433,7 @@ void TJGdata::ParseRecord(std::size_t n) {
   // Any other line of four words is a line of four numbers; anything else means nothing to us.
   if (n == 4) {
     reader_->Use(jww::LineRecord());
-    FileRecord(jww::LineRecord());
+    ReadEntityRecord(jww::LineRecord());
   }
 }
 
@@ -428,7 +446,7 @@ auto& TJGdata::NewEntity() {
   return r;
 }
 
-void TJGdata::FileRecord(const jww::Record& r) {
+void TJGdata::ReadEntityRecord(const jww::Record& r) {
   switch (r.kind) {
     case kEntLine:
       ReadLine();

@@ -31,23 +31,36 @@ struct ReaderState {
 struct TJGdataTestAccess {
   // The reader splits the bytes of a line; these take its UTF-16 text as UTF-8 bytes.
   static void Parse(TJGdata& d, const std::u16string& line) {
-    d.reader_->ReadOne(d, testutil::U8(line), platform::ByteForm::Utf8);
-  }
-  static std::size_t Split(TJGdata& d, const std::u16string& line) {
     line_ = testutil::U8(line);  // the words are views into it
-    d.reader_->ReadOne(d, line_, platform::ByteForm::Utf8);
-    Words(d);
-    return d.reader_->Count();
+    ReadFirstLine(d);
+  }
+  // The first line of line_ read into d; the line stays the reader's until the next read.
+  static void ReadFirstLine(TJGdata& d) {
+    d.reader_->Begin(std::string_view(line_).substr(0, line_.find_first_of("\r\n")),
+                     platform::ByteForm::Utf8);
+    while (d.reader_->Next()) d.ReadRecord();
+  }
+  // The words of the line on the tape the reader makes of it.
+  static std::size_t Split(TJGdata&, const std::u16string& line) {
+    line_ = testutil::U8(line) + "\r\n";
+    jww::LineWords table;
+    jww::MakeTape(line_, table, tape_);
+    Words(tape_);
+    return tape_.lines.at(0).words;
   }
   // The whole table, decoded; the same vector, brought up to date by every Split.
-  static const std::vector<std::u16string>& Words(const TJGdata& d) {
+  static const std::vector<std::u16string>& Words(const TJGdata&) { return Words(tape_); }
+  static const std::vector<std::u16string>& Words(const jww::TapeBlock& tape) {
     static std::vector<std::u16string> words;
     words.assign(jww::LineWords::kMaxWords, std::u16string());
-    for (std::size_t k = 0; k < words.size(); ++k)
-      platform::DecodeBytes(platform::ByteForm::Utf8, d.reader_->Word(k), words[k]);
+    if (tape.lines.empty()) return words;
+    const jww::TapeLine& l = tape.lines[0];
+    for (std::size_t k = 0; k < l.words; ++k)
+      platform::DecodeBytes(platform::ByteForm::Utf8, tape.words[l.firstWord + k], words[k]);
     return words;
   }
   static inline std::string line_;
+  static inline jww::TapeBlock tape_;
   // Texts from `from` bytes on are read ahead by `workers` threads in blocks of `block` bytes.
   static void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers) {
     d.reader_->aheadFrom = from;
@@ -108,8 +121,8 @@ struct TJGdataTestAccess {
   static void AskWord(TJGdata& d, const std::string& line, const jww::Record& r, std::size_t k,
                       As as) {
     line_ = line;
+    ReadFirstLine(d);
     jww::LineReader& reader = *d.reader_;
-    reader.ReadOne(d, line_, platform::ByteForm::Utf8);
     reader.Use(r);
     std::u16string text;
     if (as == As::kNumber) (void)d.WordNum(k);
