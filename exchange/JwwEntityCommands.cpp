@@ -10,7 +10,6 @@
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwRecords.h"
-#include "util/MyFunc.h"
 
 using jww::Point;
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 namespace jww {
 

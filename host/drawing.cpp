@@ -9,7 +9,7 @@
 #include "exchange/JwwKinds.h"
 #include "exchange/JwwLineWords.h"
 #include "platform/files.h"
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 namespace host {
 

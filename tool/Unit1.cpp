@@ -8,7 +8,7 @@
 #include "tool/DatFile.h"
 #include "tool/Form1Def.h"
 #include "tool/RadiusRules.h"
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 TForm1* Form1 = nullptr;
 
