@@ -152,6 +152,7 @@ T& GrowAppend(std::vector<T>& a, int32_t& n) {
 }
 
 struct TJGdataTestAccess;
+struct TJGdataEngines;
 namespace jww {
 class Emitter;
 class LineReader;
@@ -161,6 +162,7 @@ struct Record;
 
 class TJGdata {
   friend struct TJGdataTestAccess;
+  friend struct TJGdataEngines;  // the engines' settings that tests tune (tests/engines.h)
 
  private:
   // Attribute state, shared by the reader, the state commands and the appenders.

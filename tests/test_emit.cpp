@@ -11,14 +11,12 @@
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
 struct TJGdataTestAccess {
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
-  static void WorkerFrom(TJGdata& d, int32_t n) { d.emitter_->workersFrom = n; }
-  static void Workers(TJGdata& d, int32_t n) { d.emitter_->workers = n; }
-  static bool HandsOver(const TJGdata& d) { return d.emitter_->Walking(); }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
   // index, and for every line of it a search for the next one. Quadratic, kept only to check
@@ -666,18 +664,17 @@ TEST(EntAll, WorkersWriteTheSameLines) {
   ASSERT_GT(d.EntN, 10000);
   bool handedOver = false;
   platform::SetEscapeProbeForTests([&] {
-    handedOver = handedOver || Acc::HandsOver(d);
+    handedOver = handedOver || engines::Walking(d);
     return false;
   });
   const auto walk = [&](int32_t workerFrom, int32_t workers) {
-    Acc::WorkerFrom(d, workerFrom);
-    Acc::Workers(d, workers);
+    engines::WalkOnWorkers(d, workerFrom, workers);
     handedOver = false;
     d.StopJwwGaibu();
     d.S_Init();
     d.SendMem(u"hd");
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_FALSE(Acc::HandsOver(d));  // detached again after the walk
+    EXPECT_FALSE(engines::Walking(d));  // detached again after the walk
     return Lines(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
   };
   const Lines alone = walk(INT32_MAX, 0);
@@ -695,8 +692,7 @@ TEST(EntAll, WorkersWriteTheSameLines) {
 TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
   TJGdata d;
   d.ParseTempText(ManyEntities(12000));
-  Acc::WorkerFrom(d, 1);
-  Acc::Workers(d, 3);
+  engines::WalkOnWorkers(d, 1, 3);
   int polls = 0;
   platform::SetEscapeProbeForTests([&polls] { return ++polls > 50; });  // at entity 5000
   d.S_Init();

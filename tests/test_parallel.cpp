@@ -18,11 +18,7 @@
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
-
-struct TJGdataTestAccess {
-  static unsigned AheadWorkers(const TJGdata& d) { return d.reader_->AheadWorkers(); }
-  static bool Walking(const TJGdata& d) { return d.emitter_->Walking(); }
-};
+#include "tests/engines.h"
 
 namespace {
 
@@ -185,7 +181,7 @@ TEST(Parallel, OneCpuStartsNoThreads) {
     d.ParseTempText(std::u16string(text.begin(), text.end()));
     handed = false;
     platform::SetEscapeProbeForTests([&] {
-      handed = handed || TJGdataTestAccess::Walking(d);
+      handed = handed || engines::Walking(d);
       return false;
     });
     d.S_Init();
@@ -203,7 +199,7 @@ TEST(Parallel, OneCpuStartsNoThreads) {
     ASSERT_TRUE(one.ok());
     EXPECT_EQ(platform::UsableCpus(), 1u);
     TJGdata d;
-    EXPECT_EQ(TJGdataTestAccess::AheadWorkers(d), 0u);
+    EXPECT_EQ(engines::AheadWorkers(d), 0u);
     EXPECT_EQ(walk(handed), many);
     EXPECT_FALSE(handed);
   }

@@ -717,14 +717,14 @@ TEST(ReaderFile, ReadAheadReadsWhatOneThreadReads) {
     const bool utf8 = seed % 2 == 0;
     testutil::WriteBytes(path, MixedText(seed, utf8, 3000));
     TJGdata one;
-    Acc::ReadAhead(one, static_cast<std::size_t>(-1), 0, 0);
+    engines::ReadAhead(one, static_cast<std::size_t>(-1), 0, 0);
     ASSERT_TRUE(one.OpenTempFile(path));
     ASSERT_GT(one.EntN, 500);
     const std::string want = Dump(one);
     for (const auto& w : ways) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " block " + std::to_string(w.block));
       TJGdata ahead;
-      Acc::ReadAhead(ahead, 0, w.block, w.workers);
+      engines::ReadAhead(ahead, 0, w.block, w.workers);
       ASSERT_TRUE(ahead.OpenTempFile(path));
       EXPECT_EQ(Dump(ahead), want);
     }

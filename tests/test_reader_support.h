@@ -14,6 +14,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 
 // The attribute state, mirrored so that tests can read and set it as a whole.
@@ -61,12 +62,6 @@ struct TJGdataTestAccess {
   }
   static inline std::string line_;
   static inline jww::TapeBlock tape_;
-  // Texts from `from` bytes on are read ahead by `workers` threads in blocks of `block` bytes.
-  static void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers) {
-    d.reader_->aheadFrom = from;
-    d.reader_->aheadBlock = block;
-    d.reader_->aheadWorkers = workers;
-  }
 
   static ReaderState State(const TJGdata& d) {
     return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/parallel.h"
 #include "platform/result_writer.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -59,14 +60,10 @@ struct TJGdataTestAccess {
   // otherwise do it itself whenever the workers are slow to start, and nothing would fail.
   static void Threads(TJGdata& d) {
     platform::BlocksInOrder::SetTakerHelpsForTests(false);
-    d.reader_->aheadFrom = 0;
-    d.reader_->aheadBlock = 512;
-    d.reader_->aheadWorkers = 2;
-    d.emitter_->workersFrom = 1;
-    d.emitter_->workers = 2;
-    d.emitter_->resultAheadFrom = 1;
+    engines::ReadAhead(d, 0, 512, 2);
+    engines::WalkOnWorkers(d, 1, 2);
+    engines::ResultAhead(d, 1);
   }
-  static void ReadAlone(TJGdata& d) { d.reader_->aheadFrom = SIZE_MAX; }
 };
 
 namespace {
@@ -157,7 +154,7 @@ TEST(ThreadErrors, TheWalkAndTheResultWrittenAheadThrowAndLeaveNothing) {
     {
       TJGdata d;
       TJGdataTestAccess::Threads(d);
-      TJGdataTestAccess::ReadAlone(d);
+      engines::ReadAlone(d);
       ASSERT_TRUE(d.OpenTempFile(fn));
       d.S_Init();
       d.SendMem(u"hd");
