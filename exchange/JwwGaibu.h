@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/JwwGrowth.h"
 #include "exchange/JwwKindCodes.h"
 #include "exchange/JwwLines.h"
 #include "platform/files.h"
@@ -134,22 +135,6 @@ struct TJwwMojisyu {
   double mw = 0.0, mh = 0.0, md = 0.0;
   int32_t mc = 0;
 };
-
-// Appends one record by the growth rule: the count goes up by one and, when it becomes
-// 1, 1001, 2001, …, the array's length becomes count + 999. vector::resize grows the capacity
-// geometrically, so appending stays amortised O(1) at any size.
-// The growth itself stays out of line, so that the append a million times over is a few
-// instructions.
-template <class T>
-[[gnu::noinline, gnu::cold]] void GrowToBlock(std::vector<T>& a, int32_t n) {
-  a.resize(static_cast<std::size_t>(n) + 999);
-}
-template <class T>
-T& GrowAppend(std::vector<T>& a, int32_t& n) {
-  ++n;
-  if (n % 1000 == 1) [[unlikely]] GrowToBlock(a, n);
-  return a[static_cast<std::size_t>(n) - 1];
-}
 
 struct TJGdataTestAccess;
 struct TJGdataEngines;
@@ -433,8 +418,6 @@ class TJGdata {
   void EndEntity();
 
   // ---- output internals
-  // Appends a line to t_Mem by the growth rule.
-  std::pmr::u16string& GrowMem();
   // Appends a copy of s.
   void SendView(std::u16string_view s);
   // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
