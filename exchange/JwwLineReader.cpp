@@ -138,7 +138,8 @@ void LineReader::Begin(BView text, platform::ByteForm form) {
   pool_ = std::make_unique<platform::BlocksInOrder>(
       workers, slots_.size(), [this](std::size_t b, unsigned thread) {
         MakeTape(blocks_[b], tables_[thread].words, slots_[b % slots_.size()]);
-      });
+      },
+      aheadReaderHelps);
   pool_->Offer(blocks_.size());
   block_ = 0;
   next_ = 0;

@@ -53,7 +53,8 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
   line.append(buf, n);
 }
 
-NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers)
+NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers,
+                         bool walkHelps)
     : mem_(mem) {
   const unsigned n = static_cast<unsigned>(std::clamp(workers, 1, 8));
   // A block for each worker, the one being filled and one more, so that a worker (or the walk,
@@ -71,7 +72,8 @@ NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers
         Maker& m = makers_[thread];
         for (std::size_t k = 0; k < block.count; ++k)
           MakeLine(block.jobs[k], m.scratch, block.lines[k], m.arena);
-      });
+      },
+      walkHelps);
   if (pool_->Workers() == 0) {
     pool_.reset();
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),

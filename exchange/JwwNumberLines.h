@@ -49,8 +49,11 @@ class NumberLines {
   static constexpr std::size_t kMaxNumbers = 8;
 
   // Starts the workers; throws std::system_error when not even one thread can be had, and
-  // then none is left running. Each worker takes an arena of arenas for its lines.
-  NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers);
+  // then none is left running. Each worker takes an arena of arenas for its lines. Unless
+  // walkHelps, the walk never makes a block's lines itself but waits for the workers: tests,
+  // so that what a worker does (and throws) happens in every run, not only in those where a
+  // worker wins the race for a block.
+  NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers, bool walkHelps = true);
   ~NumberLines();
   NumberLines(const NumberLines&) = delete;
   NumberLines& operator=(const NumberLines&) = delete;

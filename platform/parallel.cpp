@@ -1,7 +1,6 @@
 #include "platform/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -33,14 +32,8 @@ void SideBySide(std::size_t parts, const std::function<void(std::size_t)>& part)
     if (e) std::rethrow_exception(e);
 }
 
-namespace {
-std::atomic<bool> g_takerHelps{true};
-}
-
-void BlocksInOrder::SetTakerHelpsForTests(bool helps) { g_takerHelps = helps; }
-
-BlocksInOrder::BlocksInOrder(unsigned workers, std::size_t slots, Work work)
-    : work_(std::move(work)), slots_(std::max<std::size_t>(slots, 1)) {
+BlocksInOrder::BlocksInOrder(unsigned workers, std::size_t slots, Work work, bool takerHelps)
+    : work_(std::move(work)), slots_(std::max<std::size_t>(slots, 1)), takerHelps_(takerHelps) {
   try {
     threads_.reserve(workers);
     for (unsigned w = 1; w <= workers; ++w) threads_.emplace_back([this, w] { Run(w); });
@@ -81,7 +74,7 @@ void BlocksInOrder::Wait(std::size_t b) {
   Slot& s = slots_[b % slots_.size()];
   std::unique_lock<std::mutex> lock(mutex_);
   while (s.done != b) {
-    if (Begins() && (threads_.empty() || g_takerHelps.load(std::memory_order_relaxed))) {
+    if (Begins() && (takerHelps_ || threads_.empty())) {
       DoNext(lock, 0);
       continue;
     }

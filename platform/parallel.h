@@ -44,8 +44,10 @@ class BlocksInOrder {
   // so that each thread may keep a table or an arena of its own.
   using Work = std::function<void(std::size_t block, unsigned thread)>;
 
-  // Starts up to `workers` threads; fewer (none at all) where no more can be had.
-  BlocksInOrder(unsigned workers, std::size_t slots, Work work);
+  // Starts up to `workers` threads; fewer (none at all) where no more can be had. Unless
+  // takerHelps, the taker only waits while there are workers: tests, so that what a worker does
+  // (and throws) happens in every run, not only in those where a worker wins the race.
+  BlocksInOrder(unsigned workers, std::size_t slots, Work work, bool takerHelps = true);
   // Stops the workers once the block each is doing is done.
   ~BlocksInOrder();
   BlocksInOrder(const BlocksInOrder&) = delete;
@@ -62,10 +64,6 @@ class BlocksInOrder {
   // Block b (and every one before it) is taken: its slot may take the next block.
   void Release(std::size_t b);
 
-  // Tests: whether the taker does blocks while it waits (it always does with no worker). A
-  // test that makes a worker's failure come back must not have the taker do the block.
-  static void SetTakerHelpsForTests(bool helps);
-
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   struct Slot {
@@ -80,6 +78,7 @@ class BlocksInOrder {
 
   Work work_;
   std::vector<Slot> slots_;
+  bool takerHelps_;
   std::mutex mutex_;
   std::condition_variable begin_;  // a block may be begun, or the workers are to stop
   std::condition_variable done_;   // a block is done

@@ -20,21 +20,26 @@ struct TJGdataEngines {
 namespace engines {
 
 // Texts from `from` bytes on have their tape made ahead by `workers` threads (0: as many as
-// suit the CPUs) in blocks of `block` bytes.
-inline void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers) {
+// suit the CPUs) in blocks of `block` bytes. helps: whether the reading thread makes blocks too
+// while it waits (else the workers make every block).
+inline void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers,
+                      bool helps = true) {
   jww::LineReader& r = TJGdataEngines::Reader(d);
   r.aheadFrom = from;
   r.aheadBlock = block;
   r.aheadWorkers = workers;
+  r.aheadReaderHelps = helps;
 }
 // No text has its tape made ahead.
 inline void ReadAlone(TJGdata& d) { TJGdataEngines::Reader(d).aheadFrom = SIZE_MAX; }
 // Walks of `from` entities on hand their lines of numbers to `workers` threads (0: as many as
-// suit the CPUs).
-inline void WalkOnWorkers(TJGdata& d, int32_t from, int workers) {
+// suit the CPUs). helps: whether the walk makes blocks of lines too while it waits (else the
+// workers make every block).
+inline void WalkOnWorkers(TJGdata& d, int32_t from, int workers, bool helps = true) {
   jww::Emitter& e = TJGdataEngines::Emitter(d);
   e.workersFrom = from;
   e.workers = workers;
+  e.walkHelps = helps;
 }
 // Walks of `from` entities on (with workers) write their result during the walk.
 inline void ResultAhead(TJGdata& d, int32_t from) {

@@ -657,8 +657,9 @@ std::u16string ManyEntities(int n) {
 
 TEST(EntAll, WorkersWriteTheSameLines) {
   // The same drawing written with its lines of numbers formatted on the walk's thread and by
-  // one, two and three workers: line for line the same buffer. The Escape probe, polled during
-  // the walk, sees whether the lines really went to the workers.
+  // one, two and three workers (with the walk making a share of the blocks, and without):
+  // line for line the same buffer. The Escape probe, polled during the walk, sees whether the
+  // lines really went to the workers.
   TJGdata d;
   d.ParseTempText(ManyEntities(12000));
   ASSERT_GT(d.EntN, 10000);
@@ -667,8 +668,8 @@ TEST(EntAll, WorkersWriteTheSameLines) {
     handedOver = handedOver || engines::Walking(d);
     return false;
   });
-  const auto walk = [&](int32_t workerFrom, int32_t workers) {
-    engines::WalkOnWorkers(d, workerFrom, workers);
+  const auto walk = [&](int32_t workerFrom, int32_t workers, bool helps) {
+    engines::WalkOnWorkers(d, workerFrom, workers, helps);
     handedOver = false;
     d.StopJwwGaibu();
     d.S_Init();
@@ -677,14 +678,17 @@ TEST(EntAll, WorkersWriteTheSameLines) {
     EXPECT_FALSE(engines::Walking(d));  // detached again after the walk
     return Lines(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
   };
-  const Lines alone = walk(INT32_MAX, 0);
+  const Lines alone = walk(INT32_MAX, 0, true);
   EXPECT_FALSE(handedOver);
   EXPECT_GT(alone.size(), 12000u);
-  for (const int32_t workers : {1, 2, 3}) {
-    const Lines lines = walk(1, workers);
-    EXPECT_TRUE(handedOver) << workers << " workers";
-    ASSERT_EQ(lines.size(), alone.size()) << workers << " workers";
-    EXPECT_EQ(lines, alone) << workers << " workers";
+  for (const bool helps : {true, false}) {
+    for (const int32_t workers : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, the walk helps " << helps);
+      const Lines lines = walk(1, workers, helps);
+      EXPECT_TRUE(handedOver);
+      ASSERT_EQ(lines.size(), alone.size());
+      EXPECT_EQ(lines, alone);
+    }
   }
   platform::SetEscapeProbeForTests(nullptr);
 }

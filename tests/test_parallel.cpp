@@ -107,7 +107,6 @@ TEST(Parallel, BlocksInOrderComeBackInOrderWithinTheirSlots) {
   for (const unsigned workers : {0u, 1u, 3u}) {
     for (const bool helps : {true, false}) {
       SCOPED_TRACE(testing::Message() << workers << " workers, taker helps " << helps);
-      platform::BlocksInOrder::SetTakerHelpsForTests(helps);
       constexpr std::size_t kBlocks = 200;
       constexpr std::size_t kSlots = 3;
       std::vector<std::size_t> slots(kSlots, SIZE_MAX);
@@ -124,7 +123,7 @@ TEST(Parallel, BlocksInOrderComeBackInOrderWithinTheirSlots) {
           ++runs[b];
           if (thread == 0) ++onTaker;
           slots[b % kSlots] = b;
-        });
+        }, helps);
         EXPECT_EQ(pool.Workers(), workers);
         // Offered a few at a time, as the walk hands its blocks over.
         for (std::size_t b = 0; b < kBlocks; ++b) {
@@ -145,7 +144,6 @@ TEST(Parallel, BlocksInOrderComeBackInOrderWithinTheirSlots) {
       }
     }
   }
-  platform::BlocksInOrder::SetTakerHelpsForTests(true);
 }
 
 // What a block throws comes back once, to the taker waiting for that block, whoever did it;
@@ -154,10 +152,12 @@ TEST(Parallel, BlocksInOrderThrowToTheTaker) {
   for (const unsigned workers : {0u, 2u}) {
     for (const bool helps : {true, false}) {
       SCOPED_TRACE(testing::Message() << workers << " workers, taker helps " << helps);
-      platform::BlocksInOrder::SetTakerHelpsForTests(helps);
-      platform::BlocksInOrder pool(workers, 4, [](std::size_t b, unsigned) {
-        if (b == 5) throw std::runtime_error("block 5");
-      });
+      platform::BlocksInOrder pool(
+          workers, 4,
+          [](std::size_t b, unsigned) {
+            if (b == 5) throw std::runtime_error("block 5");
+          },
+          helps);
       pool.Offer(10);
       for (std::size_t b = 0; b < 10; ++b) {
         if (b == 5) {
@@ -168,7 +168,6 @@ TEST(Parallel, BlocksInOrderThrowToTheTaker) {
       }
     }
   }
-  platform::BlocksInOrder::SetTakerHelpsForTests(true);
 }
 
 // On one CPU neither the reader nor the walk starts a thread, and the result is the same.

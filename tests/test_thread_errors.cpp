@@ -19,7 +19,6 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
-#include "platform/parallel.h"
 #include "platform/result_writer.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
@@ -56,12 +55,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 struct TJGdataTestAccess {
-  // Every block goes to a worker, whatever the CPUs: the thread that waits for a block would
-  // otherwise do it itself whenever the workers are slow to start, and nothing would fail.
+  // The workers read and make every block: otherwise the waiting thread may take them all,
+  // and no allocation of a worker is ever made (or fails).
   static void Threads(TJGdata& d) {
-    platform::BlocksInOrder::SetTakerHelpsForTests(false);
-    engines::ReadAhead(d, 0, 512, 2);
-    engines::WalkOnWorkers(d, 1, 2);
+    engines::ReadAhead(d, 0, 512, 2, false);
+    engines::WalkOnWorkers(d, 1, 2, false);
     engines::ResultAhead(d, 1);
   }
 };
