@@ -48,11 +48,14 @@ void MakeTape(BView block, LineWords& words, TapeBlock& tape) {
     const std::size_t n = words.Split(block.substr(start));
     TapeLine l{};
     l.words = static_cast<uint32_t>(n);
-    l.firstWord = static_cast<uint32_t>(tape.words.size());
     const Sorted s = Sort(words, n);
     l.kind = s.kind;
     l.record = s.record;
-    for (std::size_t k = 0; k < n; ++k) {
+    // An entity record that reads no text is taken from its numbers alone (most lines of a
+    // large drawing): its words are not kept.
+    const bool keepWords = l.kind != TapeLine::kRecord || l.record->texts != 0;
+    l.firstWord = keepWords ? static_cast<uint32_t>(tape.words.size()) : TapeLine::kNoWords;
+    for (std::size_t k = 0; keepWords && k < n; ++k) {
       const BView w = words.Word(k);
       if (words.Joined() && !w.empty() && (w.data() < block.data() || w.data() >= block.data() + block.size())) {
         // A word joined from pieces lives in the table only until the next split.
@@ -163,7 +166,7 @@ bool LineReader::Next() {
       const TapeLine& l = tape.lines[next_++];
       if (l.kind == TapeLine::kNothing) continue;
       line_ = &l;
-      words_ = tape.words.data() + l.firstWord;
+      words_ = l.firstWord != TapeLine::kNoWords ? tape.words.data() + l.firstWord : nullptr;
       if (l.kind == TapeLine::kRecord) record_ = l.record;
       return true;
     }

@@ -37,7 +37,10 @@ struct TapeLine {
   };
   const Record* record;  // kRecord
   uint32_t words;        // the word count
-  uint32_t firstWord;    // where its words begin in the block's words
+  // Where its words begin in the block's words; kNoWords for an entity record that reads no
+  // text, which is taken from its numbers alone.
+  uint32_t firstWord;
+  static constexpr uint32_t kNoWords = UINT32_MAX;
   Kind kind;
   // The words the record reads as numbers, and as integers (an int32_t is exact in a double),
   // read the way the reader reads them; 0 for a word past the count. A line of four words that
@@ -92,7 +95,7 @@ class LineReader {
   const Record* EntityRecord() const { return line_->kind == TapeLine::kRecord ? line_->record : nullptr; }
   std::size_t Count() const { return line_->words; }
   std::string_view Word(std::size_t k) const {
-    return k < line_->words ? words_[k] : std::string_view();
+    return k < line_->words && words_ != nullptr ? words_[k] : std::string_view();
   }
   // Word k as a number, an integer, a decoded text. Within a record, only the words its entry
   // names: asking another stops the program.

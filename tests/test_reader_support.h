@@ -41,27 +41,24 @@ struct TJGdataTestAccess {
                      platform::ByteForm::Utf8);
     while (d.reader_->Next()) d.ReadRecord();
   }
-  // The words of the line on the tape the reader makes of it.
+  // The words of the line as the reader splits it.
   static std::size_t Split(TJGdata&, const std::u16string& line) {
-    line_ = testutil::U8(line) + "\r\n";
-    jww::LineWords table;
-    jww::MakeTape(line_, table, tape_);
-    Words(tape_);
-    return tape_.lines.at(0).words;
+    line_ = testutil::U8(line);  // the words are views into it
+    const std::size_t n = table_.Split(line_);
+    Words(table_);
+    return n;
   }
   // The whole table, decoded; the same vector, brought up to date by every Split.
-  static const std::vector<std::u16string>& Words(const TJGdata&) { return Words(tape_); }
-  static const std::vector<std::u16string>& Words(const jww::TapeBlock& tape) {
+  static const std::vector<std::u16string>& Words(const TJGdata&) { return Words(table_); }
+  static const std::vector<std::u16string>& Words(const jww::LineWords& table) {
     static std::vector<std::u16string> words;
     words.assign(jww::LineWords::kMaxWords, std::u16string());
-    if (tape.lines.empty()) return words;
-    const jww::TapeLine& l = tape.lines[0];
-    for (std::size_t k = 0; k < l.words; ++k)
-      platform::DecodeBytes(platform::ByteForm::Utf8, tape.words[l.firstWord + k], words[k]);
+    for (std::size_t k = 0; k < words.size(); ++k)
+      platform::DecodeBytes(platform::ByteForm::Utf8, table.Word(k), words[k]);
     return words;
   }
   static inline std::string line_;
-  static inline jww::TapeBlock tape_;
+  static inline jww::LineWords table_;
 
   static ReaderState State(const TJGdata& d) {
     return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,
