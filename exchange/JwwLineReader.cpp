@@ -14,8 +14,7 @@ namespace {
 
 using BView = std::string_view;
 
-// What a split line is to the model: one rule for the line filed at once and the line read
-// ahead.
+// What a split line is to the model's record rules.
 struct Sorted {
   TapeLine::Kind kind;
   const Record* record;

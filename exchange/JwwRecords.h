@@ -1,12 +1,12 @@
 // The entity records of the hand-over file, in one table: each record's keyword, the word counts
 // it comes with, and which of its words are read as numbers, as integers and as texts.
 //
-// Everything that knows an entity record goes through this table: the reader's two paths (a line
-// split and filed at once, and a line of a large text read ahead on another thread, whose numbers
-// are read there), the keyword lists, the text keywords of the writer, and the words a rule may
-// ask for. A rule that asks a word its record does not provide stops the program at once
-// (LineReader), in the smallest test as in the largest file: the numbers read ahead are exactly
-// the ones the table names.
+// Everything that knows an entity record goes through this table: the tape of records the reader
+// makes (the numbers of each record are read there, on whichever thread makes the block), the
+// keyword lists, the text keywords of the writer, and the words a rule may ask for. A rule that
+// asks a word its record does not provide stops the program at once (LineReader), in the
+// smallest test as in the largest file: the numbers on the tape are exactly the ones the table
+// names.
 #pragma once
 
 #include <cstddef>
