@@ -106,14 +106,14 @@ void BM_ReadAhead(benchmark::State& state) {
     return t;
   }();
   jww::LineWords words;
-  jww::AheadBlock read;
+  jww::TapeBlock read;
   for (auto _ : state) {
     std::size_t lines = 0;
     for (std::size_t at = 0; at < text.size();) {
       // Blocks of 64 KB ending just past a LF, as the reader makes them.
       std::size_t end = std::min(text.size(), at + (std::size_t{64} << 10));
       while (end < text.size() && text[end - 1] != '\n') ++end;
-      jww::ReadAhead(std::string_view(text).substr(at, end - at), words, read);
+      jww::MakeTape(std::string_view(text).substr(at, end - at), words, read);
       lines += read.lines.size();
       at = end;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 namespace {
 

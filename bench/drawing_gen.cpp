@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 namespace bench {
 

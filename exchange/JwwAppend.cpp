@@ -3,8 +3,11 @@
 // The setters write the attribute state without sending anything; the appenders check the
 // geometry with the rules the entity commands use when writing (exchange/JwwGeometry.h), so that
 // every entity stored here produces its line when the drawing is re-emitted.
+#include <type_traits>
+
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
+#include "exchange/JwwKinds.h"
 #include "util/MyFunc.h"
 
 using jww::Point;
@@ -93,33 +96,28 @@ void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
   if (EntN <= entCountBefore) return;
   const TJwwEntNo& e = EntNo[static_cast<std::size_t>(EntN) - 1];
   const auto i = static_cast<std::size_t>(e.no);
-  switch (e.yn) {
-    case kEntLine: EntLine[i].att = at; break;
-    case kEntCirc: EntCirc[i].att = at; break;
-    case kEntArc: EntArc[i].att = at; break;
-    case kEntText: EntText[i].att = at; break;
-    case kEntPnt: EntPnt[i].att = at; break;
-    case kEntMark: EntMark[i].att = at; break;
-    case kEntDim: {
-      TJwwEntDim& d = EntDim[i];
-      d.att = at;
-      d.lin.att = at;
-      d.txt.att = at;
+  jww::WithKind(e.yn, [&](const auto& k) {
+    auto& r = k.Array(*this)[i];
+    r.att = at;
+    if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TJwwEntDim>) {
+      r.lin.att = at;
+      r.txt.att = at;
       // A styled dimension text keeps its style's colour; the explicit colour is the line's.
-      if (d.txt.cn >= 1 && d.txt.cn <= 10) {
-        d.txt.att.Col = Mojisyu[static_cast<std::size_t>(d.txt.cn)].mc;
+      if (r.txt.cn >= 1 && r.txt.cn <= 10) {
+        r.txt.att.Col = Mojisyu[static_cast<std::size_t>(r.txt.cn)].mc;
       }
-      break;
     }
-    case kEntSld2: EntSld2[i].att = at; break;
-    case kEntSld3: EntSld3[i].att = at; break;
-    case kEntSld4: EntSld4[i].att = at; break;
-    case kEntSldC: EntSldC[i].att = at; break;
-    case kEntSldE: EntSldE[i].att = at; break;
-    case kEntSldO: EntSldO[i].att = at; break;
-    case kEntSldG: EntSldG[i].att = at; break;
-    default: break;
-  }
+  });
+}
+
+// The explicit attributes at onto what append stores. at is copied first: it may be a record of
+// this very model, which the append may move.
+template <class Append>
+void TJGdata::WithAttr(const TJwwEntAttr& at, Append&& append) {
+  const TJwwEntAttr a = at;
+  const int32_t before = EntN;
+  append();
+  ApplyExplicitAttr(before, a);
 }
 
 // ---- entity appenders
@@ -284,111 +282,69 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // ---- the same appenders with explicit attributes
 
 void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Line(ax1, ay1, ax2, ay2);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Ten(ax, ay);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                      int32_t acod) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Mark(ax, ay, abai, aang, acod);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Circle(ax, ay, ar);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
                     double aea, double ah, double aka) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Arc(ax, ay, ar, asa, aea, ah, aka);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,
                      double ay2, const std::u16string& am) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Text(ano, ax1, ay1, ax2, ay2, am);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Solid2(ax1, ay1, ax2, ay2);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // When the four points reduce to a three-point solid, the explicit attributes go to that solid
 // too: the caller asked for them on whatever this call stores.
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3, double ax4, double ay4) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
 }
 
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  const TJwwEntAttr a = at;
-  const int32_t before = EntN;
-  A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
-  ApplyExplicitAttr(before, a);
+  WithAttr(at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }

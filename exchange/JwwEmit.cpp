@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwKinds.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwEncoding.h"
 #include "util/MyFunc.h"
@@ -115,7 +116,8 @@ void TJGdata::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
 
 // ---- the emitters, one per kind
 
-void TJGdata::S_EntLine(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntLine>(int32_t index, const Overrides& o) {
   const TJwwEntLine& e = EntLine[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
@@ -137,28 +139,32 @@ void TJGdata::S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Ov
   }
 }
 
-void TJGdata::S_EntCirc(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntCirc>(int32_t index, const Overrides& o) {
   const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
 }
 
-void TJGdata::S_EntArc(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntArc>(int32_t index, const Overrides& o) {
   const TJwwEntArc& e = EntArc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
-void TJGdata::S_EntText(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntText>(int32_t index, const Overrides& o) {
   const TJwwEntText& e = EntText[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitTextStyle(e, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
-void TJGdata::S_EntPnt(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntPnt>(int32_t index, const Overrides& o) {
   const TJwwEntPnt& e = EntPnt[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
@@ -167,7 +173,8 @@ void TJGdata::S_EntPnt(int32_t index, const Overrides& o) {
   S_Ten(e.px, e.py);  // a point is always written
 }
 
-void TJGdata::S_EntMark(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntMark>(int32_t index, const Overrides& o) {
   const TJwwEntMark& e = EntMark[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
@@ -178,7 +185,8 @@ void TJGdata::S_EntMark(int32_t index, const Overrides& o) {
 
 // A dimension: layer and attribute bits of its own, colour, line type and width of its line,
 // style, cc and font of its text.
-void TJGdata::S_EntDim(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntDim>(int32_t index, const Overrides& o) {
   const TJwwEntDim& e = EntDim[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.lin.att, o);
@@ -189,7 +197,8 @@ void TJGdata::S_EntDim(int32_t index, const Overrides& o) {
   });
 }
 
-void TJGdata::S_EntSld2(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntSld2>(int32_t index, const Overrides& o) {
   const TJwwEntSld2& e = EntSld2[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
@@ -197,28 +206,32 @@ void TJGdata::S_EntSld2(int32_t index, const Overrides& o) {
   AttrThenGeometry(e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
-void TJGdata::S_EntSld3(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntSld3>(int32_t index, const Overrides& o) {
   const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
-void TJGdata::S_EntSld4(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntSld4>(int32_t index, const Overrides& o) {
   const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
-void TJGdata::S_EntSldC(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntSldC>(int32_t index, const Overrides& o) {
   const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::S_EntSldE(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntSldE>(int32_t index, const Overrides& o) {
   const TJwwEntSldC& e = EntSldE[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
@@ -226,42 +239,31 @@ void TJGdata::S_EntSldE(int32_t index, const Overrides& o) {
   AttrThenGeometry(e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::S_EntSldO(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntSldO>(int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
-void TJGdata::S_EntSldG(int32_t index, const Overrides& o) {
+template <>
+void TJGdata::S_Ent<kEntSldG>(int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
+template <>
+void TJGdata::S_Ent<kEntBlk>(int32_t, const Overrides&) {}  // a block has no command
+
 // An entry that does not name a record of its kind (possible only when a caller edited the
 // public arrays) is skipped like an unknown kind, rather than read out of bounds.
 void TJGdata::EmitEntity(const TJwwEntNo& e, const Overrides& o) {
-  const int32_t i = e.no;
-  auto ok = [i](int32_t count) { return i >= 0 && i < count; };
-  switch (e.yn) {
-    case kEntLine: if (ok(EntLineN)) S_EntLine(i, o); break;
-    case kEntCirc: if (ok(EntCircN)) S_EntCirc(i, o); break;
-    case kEntArc: if (ok(EntArcN)) S_EntArc(i, o); break;
-    case kEntText: if (ok(EntTextN)) S_EntText(i, o); break;
-    case kEntPnt: if (ok(EntPntN)) S_EntPnt(i, o); break;
-    case kEntMark: if (ok(EntMarkN)) S_EntMark(i, o); break;
-    case kEntDim: if (ok(EntDimN)) S_EntDim(i, o); break;
-    case kEntSld2: if (ok(EntSld2N)) S_EntSld2(i, o); break;
-    case kEntSld3: if (ok(EntSld3N)) S_EntSld3(i, o); break;
-    case kEntSld4: if (ok(EntSld4N)) S_EntSld4(i, o); break;
-    case kEntSldC: if (ok(EntSldCN)) S_EntSldC(i, o); break;
-    case kEntSldE: if (ok(EntSldEN)) S_EntSldE(i, o); break;
-    case kEntSldO: if (ok(EntSldON)) S_EntSldO(i, o); break;
-    case kEntSldG: if (ok(EntSldGN)) S_EntSldG(i, o); break;
-    default: break;  // blocks have no command; other codes are not entities
-  }
+  jww::WithKind(e.yn, [&](const auto& k) {
+    if (k.At(*this, e.no) != nullptr) S_Ent<std::decay_t<decltype(k)>::kCode>(e.no, o);
+  });
 }
 
 // ---- the two walks
@@ -335,7 +337,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       held.push_back({crv, i});
       highest = std::max(highest, crv);
     } else {
-      S_EntLine(e.no, o);  // a free line: no run is open here
+      S_Ent<kEntLine>(e.no, o);  // a free line: no run is open here
     }
   }
 

@@ -10,8 +10,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "exchange/JwwGrowth.h"
 #include "exchange/JwwLines.h"
 #include "exchange/JwwNumberLines.h"
 #include "platform/encoding.h"
@@ -50,10 +52,19 @@ class Emitter {
     if (writer_ != nullptr && mem_.capacity() < static_cast<std::size_t>(memN_) + kRoom)
       MakeRoom();
   }
-  // The line of numbers at mem[slot]; false when the walk is to write it itself.
-  bool Hand(int32_t slot, const char16_t* keyword, std::initializer_list<double> values,
-            const LineEnd& end) {
-    return lines_->Add(slot, keyword, values, end);
+  // ---- the output: the one way lines go into the buffer, by its growth rule
+  // Appends a copy of s (never one of the buffer's lines, which growing may move), from the
+  // arena of the buffer's thread.
+  void AppendLine(std::u16string_view s) { PlaceLine(GrowAppend(mem_, memN_), s, arenas_.Own()); }
+  // Appends a line of numbers and what ends it: during a walk its place is left for a worker to
+  // fill (a line that does not fit a job is written into it here), otherwise written now.
+  void AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
+                     const LineEnd& end) {
+    Line& place = GrowAppend(mem_, memN_);
+    if (lines_ != nullptr && lines_->Add(memN_ - 1, keyword, values, end)) return;
+    scratch_.clear();
+    FormatNumberLine(scratch_, keyword, values.begin(), values.size(), end);
+    PlaceLine(place, scratch_, arenas_.Own());
   }
   // The walk has sent its last line: every line handed over is put in its place, and the result
   // written ahead has read the buffer so far (the buffer may move freely from here on).
@@ -82,6 +93,9 @@ class Emitter {
   int32_t& memN_;
   LineArenas& arenas_;
   std::u16string readPath_;
+  // One line of numbers is formatted here and placed as a copy of exactly its length: the
+  // scratch keeps its room, so a line costs one allocation.
+  std::u16string scratch_;
   std::unique_ptr<NumberLines> lines_;
   std::unique_ptr<platform::GrowingTextFile> writer_;
 };

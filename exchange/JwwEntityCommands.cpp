@@ -10,7 +10,6 @@
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwRecords.h"
-#include "util/MyFunc.h"
 
 using jww::Point;
 
@@ -20,19 +19,7 @@ void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double>
 
 void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                           const jww::LineEnd& end) {
-  if (emitter_->Walking()) {
-    // Its place, which the worker's line fills (whatever the place holds until then); a line
-    // that cannot be handed over is written into it here.
-    std::pmr::u16string& place = GrowMem();
-    if (emitter_->Hand(t_MemN - 1, keyword, values, end)) return;
-    std::u16string& line = NewLine(u"");
-    jww::FormatNumberLine(line, keyword, values.begin(), values.size(), end);
-    jww::PlaceLine(place, line, lineArenas_.Own());
-    return;
-  }
-  std::u16string& line = NewLine(u"");
-  jww::FormatNumberLine(line, keyword, values.begin(), values.size(), end);
-  SendLine();
+  emitter_->AppendNumbers(keyword, values, end);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/JwwGrowth.h"
+#include "exchange/JwwKindCodes.h"
 #include "exchange/JwwLines.h"
 #include "platform/files.h"
 
@@ -134,30 +136,8 @@ struct TJwwMojisyu {
   int32_t mc = 0;
 };
 
-// Entity kind codes of TJwwEntNo::yn.
-enum : int32_t {
-  kEntLine = 1, kEntCirc = 2, kEntArc = 3, kEntText = 4, kEntPnt = 5, kEntMark = 6,
-  kEntDim = 7, kEntBlk = 8, kEntSld2 = 9, kEntSld3 = 10, kEntSld4 = 11, kEntSldC = 12,
-  kEntSldE = 13, kEntSldO = 14, kEntSldG = 15
-};
-
-// Appends one record by the growth rule: the count goes up by one and, when it becomes
-// 1, 1001, 2001, …, the array's length becomes count + 999. vector::resize grows the capacity
-// geometrically, so appending stays amortised O(1) at any size.
-// The growth itself stays out of line, so that the append a million times over is a few
-// instructions.
-template <class T>
-[[gnu::noinline, gnu::cold]] void GrowToBlock(std::vector<T>& a, int32_t n) {
-  a.resize(static_cast<std::size_t>(n) + 999);
-}
-template <class T>
-T& GrowAppend(std::vector<T>& a, int32_t& n) {
-  ++n;
-  if (n % 1000 == 1) [[unlikely]] GrowToBlock(a, n);
-  return a[static_cast<std::size_t>(n) - 1];
-}
-
 struct TJGdataTestAccess;
+struct TJGdataEngines;
 namespace jww {
 class Emitter;
 class LineReader;
@@ -167,6 +147,7 @@ struct Record;
 
 class TJGdata {
   friend struct TJGdataTestAccess;
+  friend struct TJGdataEngines;  // the engines' settings that tests tune (tests/engines.h)
 
  private:
   // Attribute state, shared by the reader, the state commands and the appenders.
@@ -407,13 +388,14 @@ class TJGdata {
   // and the appenders alike.
   void FillTextStyle(TJwwEntText& t);
 
-  // ---- reader internals (the engine: JwwLineReader.h)
-  friend class jww::LineReader;
+  // ---- reader internals (the engine, which makes the tape of records: JwwLineReader.h)
   // The text is split on its bytes (see platform::ByteForm); form tells how to decode them.
   void ParseTempBytes(std::string_view text, platform::ByteForm form);
   void ReserveForText(std::string_view text);
+  // The record the tape is at, by the rules of its kind.
+  void ReadRecord();
   // The line being read is this entity record (or a line of four numbers).
-  void FileRecord(const jww::Record& r);
+  void ReadEntityRecord(const jww::Record& r);
   // The line being read is neither empty, nor numbers, nor an entity record; it has n words.
   void ParseRecord(std::size_t n);
   // Word k of the line being read (within an entity record, only what its entry names).
@@ -431,13 +413,11 @@ class TJGdata {
   void ReadLine();
   // Registers a new entity of kind `kind`, appends its record and gives it the current
   // attributes; the caller fills the rest and then calls EndEntity.
-  template <class T>
-  T& NewEntity(std::vector<T>& a, int32_t& n, int32_t kind);
+  template <int32_t Kind>
+  auto& NewEntity();
   void EndEntity();
 
   // ---- output internals
-  // Appends a line to t_Mem by the growth rule.
-  std::pmr::u16string& GrowMem();
   // Appends a copy of s.
   void SendView(std::u16string_view s);
   // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
@@ -476,24 +456,13 @@ class TJGdata {
   void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
   template <class Geometry>
   void AttrThenGeometry(int32_t attr, Geometry&& geometry);
-  void S_EntLine(int32_t index, const Overrides& o);
+  // Entity `index` of kind Kind, with its own attributes and the overrides (a block: nothing).
+  template <int32_t Kind>
+  void S_Ent(int32_t index, const Overrides& o);
   // A line of a polyline run: opens the run ("pl") when its curve number differs from curve,
   // the caller's open run, and closes it ("#") unless runGoesOn says the next line the caller
   // sends belongs to the same run. curve is updated to the run left open (0 for none).
   void S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o);
-  void S_EntCirc(int32_t index, const Overrides& o);
-  void S_EntArc(int32_t index, const Overrides& o);
-  void S_EntText(int32_t index, const Overrides& o);
-  void S_EntPnt(int32_t index, const Overrides& o);
-  void S_EntMark(int32_t index, const Overrides& o);
-  void S_EntDim(int32_t index, const Overrides& o);
-  void S_EntSld2(int32_t index, const Overrides& o);
-  void S_EntSld3(int32_t index, const Overrides& o);
-  void S_EntSld4(int32_t index, const Overrides& o);
-  void S_EntSldC(int32_t index, const Overrides& o);
-  void S_EntSldE(int32_t index, const Overrides& o);
-  void S_EntSldO(int32_t index, const Overrides& o);
-  void S_EntSldG(int32_t index, const Overrides& o);
 
   // ---- appender internals
   // AddEntNo, then one more record of the kind with the current attributes.
@@ -501,4 +470,6 @@ class TJGdata {
   T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count);
   // The explicit attributes onto the entity just appended, if the append stored one.
   void ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at);
+  template <class Append>
+  void WithAttr(const TJwwEntAttr& at, Append&& append);
 };

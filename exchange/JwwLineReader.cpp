@@ -1,15 +1,10 @@
 #include "exchange/JwwLineReader.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
 
-#include "exchange/JwwGaibu.h"
 #include "platform/parallel.h"
 #include "platform/tuning.h"
 
@@ -19,65 +14,67 @@ namespace {
 
 using BView = std::string_view;
 
-// What a split line is to the model: one rule for the line filed at once and the line read
-// ahead.
+// What a split line is to the model's record rules.
 struct Sorted {
-  AheadLine::Kind kind;
+  TapeLine::Kind kind;
   const Record* record;
 };
 Sorted Sort(const LineWords& words, std::size_t n) {
   const BView w0 = words.Word(0);
-  if (n == 1 && w0.empty()) return {AheadLine::kNothing, nullptr};
+  if (n == 1 && w0.empty()) return {TapeLine::kNothing, nullptr};
   // Most lines of a drawing are entities: a line of four numbers, or a circle, a text, a point
   // or a solid. Neither a number nor such a keyword is, or begins like, a settings, attribute
   // or structure record, so these go straight to the entity records.
   if (IsNumberWord(w0)) {
-    if (n == 4) return {AheadLine::kRecord, &LineRecord()};
-    return {AheadLine::kNothing, nullptr};
+    if (n == 4) return {TapeLine::kRecord, &LineRecord()};
+    return {TapeLine::kNothing, nullptr};
   }
   if (IsEntityKeyword(w0)) {
     const Record* r = FindRecord(w0, n);
-    return {r != nullptr ? AheadLine::kRecord : AheadLine::kNothing, r};
+    return {r != nullptr ? TapeLine::kRecord : TapeLine::kNothing, r};
   }
-  return {AheadLine::kOther, nullptr};
+  return {TapeLine::kOther, nullptr};
 }
 
 }  // namespace
 
-void ReadAhead(BView block, LineWords& words, AheadBlock& read) {
-  read.lines.clear();
-  read.words.clear();
+void MakeTape(BView block, LineWords& words, TapeBlock& tape) {
+  tape.lines.clear();
+  tape.words.clear();
+  tape.joined.clear();
   std::size_t start = 0;
   while (start < block.size()) {
     const std::size_t n = words.Split(block.substr(start));
-    AheadLine l{};
-    l.offset = start;
-    l.firstWord = AheadLine::kNoWords;
+    TapeLine l{};
     l.words = static_cast<uint32_t>(n);
-    if (words.Joined() && !(n == 1 && words.Word(0).empty())) {
-      l.kind = AheadLine::kSplitAgain;
-    } else {
-      const Sorted s = Sort(words, n);
-      l.kind = s.kind;
-      l.record = s.record;
-    }
-    // The numbers a record reads are read here; texts, and the other records, are filed from
-    // their words.
-    const bool keepWords =
-        l.kind == AheadLine::kOther || (l.kind == AheadLine::kRecord && l.record->texts != 0);
-    if (keepWords) {
-      l.firstWord = static_cast<uint32_t>(read.words.size());
-      for (std::size_t k = 0; k < n; ++k) read.words.push_back(words.Word(k));
-    }
-    if (l.kind == AheadLine::kRecord) {
-      const unsigned numbers = l.record->numbers;
-      const unsigned integers = l.record->integers;
-      for (std::size_t k = 0; k < kRecordWords && k < n; ++k) {
-        if ((numbers >> k) & 1u) l.num[k] = AsciiToFloat(words.Word(k));
-        if ((integers >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
+    const Sorted s = Sort(words, n);
+    l.kind = s.kind;
+    l.record = s.record;
+    // An entity record that reads no text is taken from its numbers alone (most lines of a
+    // large drawing): its words are not kept.
+    const bool keepWords = l.kind != TapeLine::kRecord || l.record->texts != 0;
+    l.firstWord = keepWords ? static_cast<uint32_t>(tape.words.size()) : TapeLine::kNoWords;
+    for (std::size_t k = 0; keepWords && k < n; ++k) {
+      const BView w = words.Word(k);
+      if (words.Joined() && !w.empty() && (w.data() < block.data() || w.data() >= block.data() + block.size())) {
+        // A word joined from pieces lives in the table only until the next split.
+        tape.words.push_back(tape.joined.emplace_back(w));
+      } else {
+        tape.words.push_back(w);
       }
     }
-    read.lines.push_back(l);
+    const Record* numbers = l.kind == TapeLine::kRecord               ? l.record
+                            : l.kind == TapeLine::kOther && n == 4 ? &LineRecord()
+                                                                    : nullptr;
+    if (numbers != nullptr) {
+      const unsigned nums = numbers->numbers;
+      const unsigned ints = numbers->integers;
+      for (std::size_t k = 0; k < kRecordWords && k < n; ++k) {
+        if ((nums >> k) & 1u) l.num[k] = AsciiToFloat(words.Word(k));
+        if ((ints >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
+      }
+    }
+    tape.lines.push_back(l);
     start = NextLineStart(block, start, words.LineLength());
   }
 }
@@ -103,118 +100,14 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
   return blocks;
 }
 
-// Workers that read blocks ahead, each block into slot (block mod slots); a worker takes a
-// block only once the block before it in that slot has been filed, so memory stays a few
-// blocks whatever the size of the text. What a worker throws (no memory) is thrown again by
-// Wait on the reading thread.
-class AheadPool {
- public:
-  AheadPool(const std::vector<BView>& blocks, std::size_t blockBytes, unsigned workers)
-      : blocks_(blocks), slots_(workers + 2) {
-    // A line of a drawing has some 40 bytes.
-    for (Slot& s : slots_) {
-      s.read.lines.reserve(blockBytes / 16 + 16);
-      s.read.words.reserve(blockBytes / 8 + 16);
-    }
-    try {
-      for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { Run(); });
-    } catch (...) {
-      // Fewer workers than asked for, or none (the caller then reads on its own).
-    }
-  }
-  ~AheadPool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  AheadPool(const AheadPool&) = delete;
-  AheadPool& operator=(const AheadPool&) = delete;
-
-  bool Running() const { return !threads_.empty(); }
-
-  // The lines of block b once read. While it waits, the caller reads the next block that no
-  // worker has taken yet (each is busy) with words, its own table, so that no CPU stands idle
-  // while there is work: with one CPU fewer for the workers than the process may use, the
-  // reading thread does a share of theirs. Unless helps, the caller only waits.
-  const AheadBlock& Wait(std::size_t b, LineWords& words, bool helps) {
-    Slot& s = slots_[b % slots_.size()];
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (s.block != b) {
-      if (helps && Takes()) {
-        ReadNext(lock, words);
-      } else {
-        cv_.wait(lock);
-      }
-    }
-    if (s.error) std::rethrow_exception(s.error);
-    return s.read;
-  }
-  // Block b is filed: its slot may take the next block.
-  void Done(std::size_t b) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slots_[b % slots_.size()].block = kNone;
-      filed_ = b + 1;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  struct Slot {
-    AheadBlock read;
-    std::size_t block = kNone;  // the block whose lines are ready here
-    std::exception_ptr error;   // what reading it threw
-  };
-
-  // Whether a block is there to be read: not taken yet, and its slot free.
-  bool Takes() const { return next_ < blocks_.size() && next_ < filed_ + slots_.size(); }
-
-  // Reads the next block into its slot (called with the lock held, which it gives up while it
-  // reads).
-  void ReadNext(std::unique_lock<std::mutex>& lock, LineWords& words) {
-    const std::size_t b = next_++;
-    Slot& s = slots_[b % slots_.size()];
-    lock.unlock();
-    std::exception_ptr error;
-    try {
-      ReadAhead(blocks_[b], words, s.read);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    s.error = error;
-    s.block = b;
-    cv_.notify_all();
-  }
-
-  void Run() {
-    LineWords words;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      cv_.wait(lock, [this] { return stop_ || next_ >= blocks_.size() || Takes(); });
-      if (stop_ || next_ >= blocks_.size()) return;
-      ReadNext(lock, words);
-    }
-  }
-
-  const std::vector<BView>& blocks_;
-  std::vector<Slot> slots_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::size_t next_ = 0;   // the next block to read
-  std::size_t filed_ = 0;  // blocks filed so far
-  bool stop_ = false;
-};
-
 }  // namespace
+
+const TapeLine LineReader::kNoLine{};
 
 LineReader::LineReader()
     : aheadFrom(platform::tuning::kAheadFrom), aheadBlock(platform::tuning::kAheadBlock) {}
+
+LineReader::~LineReader() { End(); }
 
 void LineReader::NotInTable(std::size_t k) {
   std::fprintf(stderr, "kelvo: a record rule asked for word %zu, which its entry in the table "
@@ -222,88 +115,79 @@ void LineReader::NotInTable(std::size_t k) {
   std::abort();
 }
 
-void LineReader::Read(TJGdata& d, BView text, platform::ByteForm form) {
-  form_ = form;
-  if (text.size() < aheadFrom || !ReadAheadBlocks(d, text)) ReadLines(d, text);
-  // The word table is only needed while reading.
-  words_.Release();
-  std::u16string().swap(w0_);
-}
-
-void LineReader::ReadOne(TJGdata& d, BView text, platform::ByteForm form) {
-  form_ = form;
-  FileSplit(d, text);
-}
-
-void LineReader::FileSplit(TJGdata& d, BView text) {
-  ahead_ = nullptr;
-  record_ = nullptr;
-  const std::size_t n = words_.Split(text);
-  const Sorted s = Sort(words_, n);
-  if (s.kind == AheadLine::kRecord) {
-    record_ = s.record;
-    d.FileRecord(*s.record);
-  } else if (s.kind == AheadLine::kOther) {
-    d.ParseRecord(n);
-  }
-  record_ = nullptr;
-}
-
-void LineReader::FileAhead(TJGdata& d, const AheadLine& line, BView block,
-                           const std::vector<BView>& words) {
-  switch (line.kind) {
-    case AheadLine::kNothing:
-      return;
-    case AheadLine::kSplitAgain:
-      FileSplit(d, block.substr(line.offset));
-      return;
-    case AheadLine::kRecord:
-      if (line.firstWord != AheadLine::kNoWords)
-        words_.Adopt(words.data() + line.firstWord, line.words);
-      ahead_ = &line;
-      record_ = line.record;
-      d.FileRecord(*line.record);
-      ahead_ = nullptr;
-      record_ = nullptr;
-      return;
-    case AheadLine::kOther:
-      words_.Adopt(words.data() + line.firstWord, line.words);
-      d.ParseRecord(line.words);
-      record_ = nullptr;
-      return;
-  }
-}
-
-void LineReader::ReadLines(TJGdata& d, BView text) {
-  // Lines end at CR LF, CR or LF; a line end after the last line starts no empty line. Neither
-  // byte is ever part of a longer character.
-  std::size_t start = 0;
-  while (start < text.size()) {
-    FileSplit(d, text.substr(start));
-    start = NextLineStart(text, start, words_.LineLength());
-  }
-}
-
 unsigned LineReader::AheadWorkers() const {
-  // One CPU reads and files, the others read ahead; a single one would only take turns.
+  // One CPU takes the tape, the others make it; a single one would only take turns.
   if (aheadWorkers != 0) return aheadWorkers;
   return platform::tuning::AheadWorkers(platform::UsableCpus());
 }
 
-bool LineReader::ReadAheadBlocks(TJGdata& d, BView text) {
-  const unsigned workers = AheadWorkers();
-  if (workers == 0) return false;
+void LineReader::Begin(BView text, platform::ByteForm form) {
+  End();
+  form_ = form;
+  const unsigned workers = text.size() >= aheadFrom ? AheadWorkers() : 0;
   const std::size_t blockBytes = std::max<std::size_t>(aheadBlock, 1);
-  const std::vector<BView> blocks = AheadBlocks(text, blockBytes);
-  AheadPool pool(blocks, blockBytes, workers);
-  if (!pool.Running()) return false;
-  LineWords words;  // for the blocks read here
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const AheadBlock& lines = pool.Wait(b, words, aheadReaderHelps);
-    for (const AheadLine& line : lines.lines) FileAhead(d, line, blocks[b], lines.words);
-    pool.Done(b);
+  blocks_ = AheadBlocks(text, blockBytes);
+  // With workers, a block for each, the one being taken and one more, so that a worker (or the
+  // taking thread, which helps) finds the next block free: memory stays a few blocks whatever
+  // the size of the text. Without, the one block being taken.
+  slots_.resize(workers > 0 ? workers + 2 : 1);
+  const std::size_t lineRoom = std::min(text.size(), blockBytes) / 16 + 16;  // some 40 bytes a line
+  for (TapeBlock& s : slots_) {
+    s.lines.reserve(lineRoom);
+    s.words.reserve(lineRoom * 2);
   }
-  return true;
+  tables_.resize(workers + 1);
+  pool_ = std::make_unique<platform::BlocksInOrder>(
+      workers, slots_.size(), [this](std::size_t b, unsigned thread) {
+        MakeTape(blocks_[b], tables_[thread].words, slots_[b % slots_.size()]);
+      },
+      aheadReaderHelps);
+  pool_->Offer(blocks_.size());
+  block_ = 0;
+  next_ = 0;
+  holding_ = false;
+  line_ = &kNoLine;
+  words_ = nullptr;
+  record_ = nullptr;
+}
+
+bool LineReader::Next() {
+  record_ = nullptr;
+  for (;;) {
+    if (block_ >= blocks_.size()) return false;
+    if (!holding_) {
+      pool_->Wait(block_);
+      holding_ = true;
+      next_ = 0;
+    }
+    const TapeBlock& tape = slots_[block_ % slots_.size()];
+    while (next_ < tape.lines.size()) {
+      const TapeLine& l = tape.lines[next_++];
+      if (l.kind == TapeLine::kNothing) continue;
+      line_ = &l;
+      words_ = l.firstWord != TapeLine::kNoWords ? tape.words.data() + l.firstWord : nullptr;
+      if (l.kind == TapeLine::kRecord) record_ = l.record;
+      return true;
+    }
+    // The block is taken whole: its slot may take the next one. The line last taken stays
+    // readable until then.
+    pool_->Release(block_);
+    holding_ = false;
+    ++block_;
+  }
+}
+
+void LineReader::End() {
+  pool_.reset();
+  std::vector<std::string_view>().swap(blocks_);
+  std::vector<TapeBlock>().swap(slots_);
+  std::vector<Table>().swap(tables_);
+  std::u16string().swap(w0_);
+  line_ = &kNoLine;
+  words_ = nullptr;
+  record_ = nullptr;
+  block_ = 0;
+  holding_ = false;
 }
 
 }  // namespace jww

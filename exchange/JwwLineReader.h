@@ -1,15 +1,18 @@
-// The reader's engine: the lines of a hand-over text one after another into the model, a large
-// text with blocks of lines read ahead on other threads.
+// The reader's engine: a hand-over text as a tape of records, which the model's record rules take
+// one line after another (JwwReader.cpp).
 //
 // Most lines of a large drawing are entities made of numbers alone. Their words and numbers
-// depend on nothing but the line, so a block of lines can be split and its numbers read on
-// another thread while the model files the block before; the model then only files the numbers.
-// Which words are numbers comes from the table of records (JwwRecords.h), and on either path a
-// rule gets a word only if its record's entry names it.
+// depend on nothing but the line, so the tape is made in blocks of lines: each line's words, its
+// record and the numbers its record reads. A large text has its blocks made ahead on other
+// threads while the model takes the block before; a small one has them made on the model's own
+// thread. Either way the rules read the same tape. Which words are numbers comes from the table
+// of records (JwwRecords.h), and a rule gets a word only if its record's entry names it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,87 +20,102 @@
 #include "exchange/JwwLineWords.h"
 #include "exchange/JwwRecords.h"
 #include "platform/files.h"
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
-class TJGdata;
+namespace platform {
+class BlocksInOrder;
+}
 
 namespace jww {
 
-// A line of a block read ahead.
-struct AheadLine {
+// A line of the tape.
+struct TapeLine {
   enum Kind : uint8_t {
-    kNothing,     // a line without words, or one that is no record (numbers but not four)
-    kRecord,      // an entity record or a line of four numbers: filed from what was read
-    kOther,       // any other record: filed from its words
-    kSplitAgain,  // a word was joined from pieces: the reader splits the line itself
+    kNothing,  // a line without words, or one that is no record (numbers but not four)
+    kRecord,   // an entity record or a line of four numbers
+    kOther,    // any other record: read from its words
   };
-  std::size_t offset;    // of the line in the block
   const Record* record;  // kRecord
   uint32_t words;        // the word count
-  // Where the line's words begin in the block's words: for kOther, and for a record that reads
-  // texts.
+  // Where its words begin in the block's words; kNoWords for an entity record that reads no
+  // text, which is taken from its numbers alone.
   uint32_t firstWord;
   static constexpr uint32_t kNoWords = UINT32_MAX;
   Kind kind;
-  // kRecord: the words its record reads as numbers, and as integers (an int32_t is exact in a
-  // double), read the way the reader reads them; 0 for a word past the count.
+  // The words the record reads as numbers, and as integers (an int32_t is exact in a double),
+  // read the way the reader reads them; 0 for a word past the count. A line of four words that
+  // is another record has its four read too: the record rules take it as a line of four numbers
+  // when it is nothing else.
   double num[kRecordWords];
 };
 
-// The lines of a block read ahead, and the words of those filed from their words.
-struct AheadBlock {
-  std::vector<AheadLine> lines;
-  std::vector<std::string_view> words;
+// The tape of a block of lines, on cache lines of its own (a thread fills it while another
+// reads the block before).
+struct alignas(64) TapeBlock {
+  std::vector<TapeLine> lines;
+  std::vector<std::string_view> words;  // into the block, or into joined
+  std::deque<std::string> joined;       // words whose pieces a control character parted
 };
 
-// Splits every line of block (whole lines, from a line's start to just past a line end or
-// to the end of the text) into read; uses words as its table.
-void ReadAhead(std::string_view block, LineWords& words, AheadBlock& read);
+// Makes the tape of every line of block (whole lines, from a line's start to just past a line
+// end or to the end of the text) into tape; uses words as its table.
+void MakeTape(std::string_view block, LineWords& words, TapeBlock& tape);
 
 class LineReader {
  public:
-  // From this many bytes on a text is read ahead, in blocks of about aheadBlock bytes, by
-  // aheadWorkers threads (0: as many as suit the CPUs this process may use). Tests change them.
+  // From this many bytes on the tape of a text is made ahead, in blocks of about aheadBlock bytes,
+  // by aheadWorkers threads (0: as many as suit the CPUs this process may use). Tests change
+  // them.
   std::size_t aheadFrom;
   std::size_t aheadBlock;
   unsigned aheadWorkers = 0;
-  // Whether the reading thread reads a block itself while it waits for one. Tests turn it off
-  // so that the workers read every block: what a worker does (and throws) then happens in
-  // every run, not only in those where a worker wins the race for a block.
+  // Whether the thread that takes the tape makes a block itself while it waits for one. Tests
+  // turn it off so that the workers make every block: what a worker does (and throws) then
+  // happens in every run, not only in those where a worker wins the race for a block.
   bool aheadReaderHelps = true;
 
   LineReader();
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
-  // Files every line of text into d, in order; the text is split on its bytes (see
-  // platform::ByteForm), form tells how to decode them. Throws what reading ahead threw.
-  void Read(TJGdata& d, std::string_view text, platform::ByteForm form);
-  // Files the one line at the start of text (tests).
-  void ReadOne(TJGdata& d, std::string_view text, platform::ByteForm form);
-  // The threads that would read ahead (0 where none would help).
+  // The tape of text from its start on; the text is split on its bytes (see platform::ByteForm),
+  // form tells how to decode them. The text stays where it is until End.
+  void Begin(std::string_view text, platform::ByteForm form);
+  // Moves to the next line that is a record; false at the end. Throws what making the tape threw.
+  bool Next();
+  // The tape is done with (also when the record rules threw): its threads end, its memory goes.
+  void End();
+  // The threads that would make the tape ahead (0 where none would help).
   unsigned AheadWorkers() const;
 
-  // ---- the line being filed
+  // ---- the line the rules take
   platform::ByteForm Form() const { return form_; }
-  std::size_t Count() const { return ahead_ != nullptr ? ahead_->words : words_.Count(); }
-  std::string_view Word(std::size_t k) const { return words_.Word(k); }
+  // The entity record (or line of four numbers) it is; nullptr for another record.
+  const Record* EntityRecord() const { return line_->kind == TapeLine::kRecord ? line_->record : nullptr; }
+  std::size_t Count() const { return line_->words; }
+  std::string_view Word(std::size_t k) const {
+    return k < line_->words && words_ != nullptr ? words_[k] : std::string_view();
+  }
   // Word k as a number, an integer, a decoded text. Within a record, only the words its entry
   // names: asking another stops the program.
   double Num(std::size_t k) const {
-    if (record_ != nullptr) Expect(record_->numbers, k);
-    if (ahead_ != nullptr) return ahead_->num[k];
-    return k < words_.Count() ? AsciiToFloat(words_.Word(k)) : 0.0;
+    if (record_ == nullptr) return AsciiToFloat(Word(k));
+    Expect(record_->numbers, k);
+    return line_->num[k];
   }
   int32_t Int(std::size_t k) const {
-    if (record_ != nullptr) Expect(record_->integers, k);
-    if (ahead_ != nullptr) return static_cast<int32_t>(ahead_->num[k]);
-    return k < words_.Count() ? AsciiToInt(words_.Word(k)) : 0;
+    if (record_ == nullptr) return AsciiToInt(Word(k));
+    Expect(record_->integers, k);
+    return static_cast<int32_t>(line_->num[k]);
   }
   void Text(std::size_t k, std::u16string& out) const {
     if (record_ != nullptr) Expect(record_->texts, k);
     out.clear();
-    if (k < words_.Count()) platform::DecodeBytes(form_, words_.Word(k), out);
+    platform::DecodeBytes(form_, Word(k), out);
   }
-  // The line, split on its words, is filed as this record from here on.
+  // The line is taken as this record from here on: the entity record it is, or a line of four
+  // numbers (another record of four words that is nothing else).
   void Use(const Record& r) { record_ = &r; }
   // Room for the first word decoded, kept from line to line.
   std::u16string& FirstWord() { return w0_; }
@@ -108,19 +126,24 @@ class LineReader {
       NotInTable(k);
   }
   [[noreturn]] static void NotInTable(std::size_t k);
-  // The line at the start of text, split here.
-  void FileSplit(TJGdata& d, std::string_view text);
-  void FileAhead(TJGdata& d, const AheadLine& line, std::string_view block,
-                 const std::vector<std::string_view>& words);
-  void ReadLines(TJGdata& d, std::string_view text);
-  // False when no thread could be had (nothing has been filed then).
-  bool ReadAheadBlocks(TJGdata& d, std::string_view text);
 
   platform::ByteForm form_ = platform::ByteForm::Utf8;
-  LineWords words_;   // the words of the line split last, reused from line to line
+  std::vector<std::string_view> blocks_;
+  std::vector<TapeBlock> slots_;  // block b's tape in slot b % size
+  // One per thread that makes the tape, each on cache lines of its own (every split writes it).
+  struct alignas(64) Table {
+    LineWords words;
+  };
+  std::vector<Table> tables_;
+  std::unique_ptr<platform::BlocksInOrder> pool_;
+  std::size_t block_ = 0;  // the block taken
+  std::size_t next_ = 0;   // the next line of it
+  bool holding_ = false;   // block_ is waited for and not released
   std::u16string w0_;
-  const AheadLine* ahead_ = nullptr;  // set while a line read ahead is filed
-  const Record* record_ = nullptr;    // set while a record is filed
+  static const TapeLine kNoLine;
+  const TapeLine* line_ = &kNoLine;
+  const std::string_view* words_ = nullptr;
+  const Record* record_ = nullptr;  // set while a record is taken
 };
 
 }  // namespace jww

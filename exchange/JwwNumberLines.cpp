@@ -1,10 +1,10 @@
 #include "exchange/JwwNumberLines.h"
 
 #include <algorithm>
-#include <exception>
+#include <system_error>
 #include <utility>
 
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 namespace jww {
 
@@ -55,23 +55,29 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
 
 NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers,
                          bool walkHelps)
-    : mem_(mem), own_(arenas.Own()), walkHelps_(walkHelps) {
-  const int n = std::clamp(workers, 1, 8);
+    : mem_(mem) {
+  const unsigned n = static_cast<unsigned>(std::clamp(workers, 1, 8));
   // A block for each worker, the one being filled and one more, so that a worker (or the walk,
   // which helps) finds the next block ready (with one worker on two CPUs the run measured 1.08
   // times the landed build without it, 0.98-0.99 with it): what is in flight stays within a
   // few hundred kilobytes (a few megabytes where blocks are larger).
-  ring_.resize(static_cast<std::size_t>(n) + 2);
+  ring_.resize(n + 2);
   for (auto& b : ring_) b = std::make_unique<Block>();
   filling_ = ring_[0].get();
-  for (int k = 0; k < n; ++k) {
-    try {
-      std::pmr::memory_resource* const arena = arenas.New();
-      workers_.emplace_back([this, arena] { Run(arena); });
-    } catch (...) {
-      if (workers_.empty()) throw;
-      break;  // fewer workers than asked for do the same work
-    }
+  makers_.push_back({arenas.Own(), {}});
+  for (unsigned k = 0; k < n; ++k) makers_.push_back({arenas.New(), {}});
+  pool_ = std::make_unique<platform::BlocksInOrder>(
+      n, ring_.size(), [this](std::size_t b, unsigned thread) {
+        Block& block = *ring_[b % ring_.size()];
+        Maker& m = makers_[thread];
+        for (std::size_t k = 0; k < block.count; ++k)
+          MakeLine(block.jobs[k], m.scratch, block.lines[k], m.arena);
+      },
+      walkHelps);
+  if (pool_->Workers() == 0) {
+    pool_.reset();
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "no thread for the number lines");
   }
 }
 
@@ -82,90 +88,42 @@ NumberLines::~NumberLines() {
     Drain();
   } catch (...) {
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  work_.notify_all();
-  for (std::thread& t : workers_) t.join();
+  pool_.reset();
 }
 
 void NumberLines::Handoff() {
-  std::unique_lock<std::mutex> lock(mutex_);
   filling_->count = filled_;
-  filling_->state = State::kQueued;
-  ++inFlight_;
-  fill_ = (fill_ + 1) % ring_.size();
+  pool_->Offer(++fill_);
   // No block is being filled until the next one is free: should collecting throw, the block
   // just handed over is not handed over again.
   filling_ = nullptr;
   filled_ = 0;
-  // Condition variables cost a call into the system even with nobody waiting on some platforms
-  // (Wine): a worker is woken only when one is idle, the walk only when it waits.
-  if (idle_ > 0) {
-    lock.unlock();
-    work_.notify_one();
-    lock.lock();
-  }
   // What is finished goes to its place now, oldest first; the next block to fill may have to
   // wait for its lines to be collected first.
-  while (inFlight_ > 0 && ring_[oldest_]->state == State::kDone) CollectOldest(lock);
-  while (ring_[fill_]->state != State::kFree) CollectOldest(lock);
-  filling_ = ring_[fill_].get();
-  lock.unlock();
+  while (oldest_ < fill_ && pool_->Done(oldest_)) CollectOldest();
+  while (fill_ - oldest_ >= ring_.size()) CollectOldest();
+  filling_ = ring_[fill_ % ring_.size()].get();
   TellReady();
 }
 
 void NumberLines::TellReady() {
   if (!ready_) return;
   // The first line still to come is the oldest one handed over and not collected yet; with none
-  // left, everything up to the last line handed over is in its place. (Only the walk's thread
-  // changes what is read here.)
-  if (inFlight_ > 0) {
-    ready_(ring_[oldest_]->jobs[0].slot);
+  // left, everything up to the last line handed over is in its place.
+  if (oldest_ < fill_) {
+    ready_(ring_[oldest_ % ring_.size()]->jobs[0].slot);
   } else if (lastSlot_ >= 0) {
     ready_(lastSlot_ + 1);
   }
 }
 
-void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
-  Block& b = *ring_[oldest_];
-  while (b.state != State::kDone) {
-    if (walkHelps_ && ring_[next_]->state == State::kQueued) {
-      // A block no worker has taken yet (each is busy): the walk makes its lines rather than
-      // wait, so that no CPU stands idle while there is work.
-      Block& q = *ring_[next_];
-      q.state = State::kWorking;
-      next_ = (next_ + 1) % ring_.size();
-      lock.unlock();
-      try {
-        for (std::size_t k = 0; k < q.count; ++k) MakeLine(q.jobs[k], scratch_, q.lines[k], own_);
-      } catch (...) {
-        q.error = std::current_exception();
-      }
-      lock.lock();
-      q.state = State::kDone;
-      continue;
-    }
-    walkWaits_ = true;
-    done_.wait(lock);
-    walkWaits_ = false;
-  }
-  lock.unlock();
-  Collect(b);
-  lock.lock();
-  b.state = State::kFree;
-  oldest_ = (oldest_ + 1) % ring_.size();
-  --inFlight_;
-}
-
-void NumberLines::Collect(Block& b) {
-  if (b.error) {
-    const std::exception_ptr error = std::exchange(b.error, nullptr);
-    std::rethrow_exception(error);
-  }
+void NumberLines::CollectOldest() {
+  pool_->Wait(oldest_);
+  Block& b = *ring_[oldest_ % ring_.size()];
   for (std::size_t k = 0; k < b.count; ++k)
     PlaceLine(mem_[static_cast<std::size_t>(b.jobs[k].slot)], std::move(b.lines[k]));
+  pool_->Release(oldest_);
+  ++oldest_;
 }
 
 void NumberLines::MakeLine(const Job& job, std::u16string& scratch, Line& line,
@@ -182,35 +140,8 @@ void NumberLines::MakeLine(const Job& job, std::u16string& scratch, Line& line,
 
 void NumberLines::Drain() {
   if (filled_ > 0) Handoff();
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (inFlight_ > 0) CollectOldest(lock);
-  lock.unlock();
+  while (oldest_ < fill_) CollectOldest();
   TellReady();
-}
-
-void NumberLines::Run(std::pmr::memory_resource* arena) {
-  std::u16string scratch;
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    while (!stop_ && ring_[next_]->state != State::kQueued) {
-      ++idle_;
-      work_.wait(lock);
-      --idle_;
-    }
-    if (stop_) return;
-    Block& b = *ring_[next_];
-    b.state = State::kWorking;
-    next_ = (next_ + 1) % ring_.size();
-    lock.unlock();
-    try {
-      for (std::size_t k = 0; k < b.count; ++k) MakeLine(b.jobs[k], scratch, b.lines[k], arena);
-    } catch (...) {
-      b.error = std::current_exception();
-    }
-    lock.lock();
-    b.state = State::kDone;
-    if (walkWaits_) done_.notify_one();
-  }
 }
 
 }  // namespace jww

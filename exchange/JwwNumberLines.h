@@ -13,19 +13,16 @@
 // so the memory stays small.
 #pragma once
 
-#include <condition_variable>
-#include <exception>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "exchange/JwwLines.h"
+#include "platform/parallel.h"
 #include "platform/tuning.h"
 
 namespace jww {
@@ -51,11 +48,11 @@ class NumberLines {
  public:
   static constexpr std::size_t kMaxNumbers = 8;
 
-  // Starts the workers (at least one); throws what std::thread throws when not even one thread
-  // can be had, and then none is left running.
-  // Each worker takes an arena of arenas for its lines. Unless walkHelps, the walk never makes
-  // a block's lines itself but waits for the workers: tests, so that what a worker does (and
-  // throws) happens in every run, not only in those where a worker wins the race for a block.
+  // Starts the workers; throws std::system_error when not even one thread can be had, and
+  // then none is left running. Each worker takes an arena of arenas for its lines. Unless
+  // walkHelps, the walk never makes a block's lines itself but waits for the workers: tests,
+  // so that what a worker does (and throws) happens in every run, not only in those where a
+  // worker wins the race for a block.
   NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers, bool walkHelps = true);
   ~NumberLines();
   NumberLines(const NumberLines&) = delete;
@@ -109,47 +106,37 @@ class NumberLines {
   // so does the memory in flight.
   static constexpr std::size_t kBlock = platform::tuning::kNumberBlock;
 
-  enum class State { kFree, kQueued, kWorking, kDone };
   struct Block {
     std::vector<Job> jobs = std::vector<Job>(kBlock);
     std::size_t count = 0;
     std::vector<Line> lines = std::vector<Line>(kBlock);
-    State state = State::kFree;
-    std::exception_ptr error;        // what making its lines threw, thrown again on the walk
+  };
+  // What a thread keeps from block to block: its arena and its scratch, each on a cache line of
+  // its own (the scratch changes with every line).
+  struct alignas(64) Maker {
+    std::pmr::memory_resource* arena;
+    std::u16string scratch;
   };
 
-  void Handoff();                      // the filling block to the workers
-  void CollectOldest(std::unique_lock<std::mutex>& lock);  // waits for it, then its lines
-  void Collect(Block& b);              // the block's lines into their places
-  void Run(std::pmr::memory_resource* arena);
+  void Handoff();                   // the filling block to the workers
+  void CollectOldest();             // waits for it, then its lines into their places
   void TellReady();
   // Formatted into scratch, which keeps its room, and placed at the line's exact length.
   static void MakeLine(const Job& job, std::u16string& scratch, Line& line,
                        std::pmr::memory_resource* arena);
 
   std::vector<Line>& mem_;
-  // The walk's own arena and scratch, for a block it makes itself.
-  std::pmr::memory_resource* own_;
-  std::u16string scratch_;
   std::function<void(int32_t)> ready_;
   int32_t lastSlot_ = -1;
-  // A ring of blocks: the walk fills ring_[fill_], the workers take the queued ones in order,
-  // the walk collects from ring_[oldest_] on. inFlight_ blocks are queued, working or done.
+  // The walk fills block fill_, in ring_[fill_ % ring_.size()]; blocks [oldest_, fill_) are
+  // handed over and not collected yet.
   std::vector<std::unique_ptr<Block>> ring_;
   std::size_t fill_ = 0;
   std::size_t oldest_ = 0;
-  std::size_t next_ = 0;  // the next queued block a worker takes
-  std::size_t inFlight_ = 0;
-  Block* filling_ = nullptr;  // ring_[fill_], the walk's
+  Block* filling_ = nullptr;  // the walk's
   std::size_t filled_ = 0;
-  std::mutex mutex_;
-  std::condition_variable work_;   // a block is queued, or the workers are to stop
-  std::condition_variable done_;   // a block is done
-  bool stop_ = false;
-  int idle_ = 0;            // workers waiting for a block
-  bool walkWaits_ = false;  // the walk's thread waits for a block to be done
-  const bool walkHelps_;
-  std::vector<std::thread> workers_;
+  std::vector<Maker> makers_;  // the walk's, then each worker's
+  std::unique_ptr<platform::BlocksInOrder> pool_;  // last: it ends before what it uses
 };
 
 }  // namespace jww

@@ -48,11 +48,7 @@ void TJGdata::SendMem(std::u16string&& s) { SendView(s); }
 
 // The line goes into the arena of the buffer's thread; s is never one of the buffer's lines,
 // which growing may move.
-void TJGdata::SendView(std::u16string_view s) {
-  jww::PlaceLine(GrowMem(), s, lineArenas_.Own());
-}
-
-std::pmr::u16string& TJGdata::GrowMem() { return GrowAppend(t_Mem, t_MemN); }
+void TJGdata::SendView(std::u16string_view s) { emitter_->AppendLine(s); }
 
 std::u16string& TJGdata::NewLine(const char16_t* keyword) {
   o_Line.clear();

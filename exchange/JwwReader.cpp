@@ -17,6 +17,7 @@
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwKinds.h"
 #include "exchange/JwwGeometry.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
@@ -121,18 +122,17 @@ void TJGdata::ParseTempText(std::u16string_view text) {
 namespace {
 
 // Lines by their first word: those that could be entities of each kind, by the records their
-// keyword begins (the lines of four numbers too), and those that could be any entity.
+// keyword begins (the lines of four numbers too; a "cs" line could be a dimension's text), and
+// those that could be any entity.
 struct FirstWords {
-  std::array<std::size_t, jww::kEntityKinds> kind{};
+  std::array<std::size_t, kEntKinds + 1> kind{};  // by kind code
   std::size_t any = 0;
-  std::size_t dims = 0;  // "cs" lines: a dimension's text is one
   FirstWords& operator+=(const FirstWords& o) {
     for (std::size_t k = 0; k < kind.size(); ++k) kind[k] += o.kind[k];
     any += o.any;
-    dims += o.dims;
     return *this;
   }
-  std::size_t Of(jww::Entity e) const { return kind[static_cast<std::size_t>(e)]; }
+  std::size_t Of(int32_t code) const { return kind[static_cast<std::size_t>(code)]; }
 };
 
 // Counts the lines of text, which begins at a line's start; lines are counted by their LF
@@ -148,15 +148,14 @@ FirstWords CountFirstWords(BView text) {
     while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
     const char a = i < n ? p[i] : '\0';
     if ((a >= '0' && a <= '9') || a == '-' || a == '.' || a == '+') {
-      ++c.kind[static_cast<std::size_t>(jww::Entity::kLine)];
+      ++c.kind[kEntLine];
       ++c.any;
     } else if (i + 2 <= n && (i + 2 == n || ends(p[i + 2]))) {
       const std::span<const jww::Record> records = jww::RecordsOf(BView(p + i, 2));
       c.any += !records.empty();
       for (std::size_t r = 0; r < records.size(); ++r) {
-        if (r == 0 || records[r].entity != records[r - 1].entity)
-          ++c.kind[static_cast<std::size_t>(records[r].entity)];
-        c.dims += r == 0 && records[r].textCode == 2;
+        if (r == 0 || records[r].kind != records[r - 1].kind) ++c.kind[records[r].kind];
+        c.kind[kEntDim] += r == 0 && records[r].textCode == 2;
       }
     }
     const void* lf = i < n ? std::memchr(p + i, '\n', n - i) : nullptr;
@@ -193,30 +192,32 @@ void TJGdata::ReserveForText(std::string_view text) {
     const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
     if (a.capacity() < want) a.reserve(want);
   };
-  using jww::Entity;
   room(EntNo, EntN, c.any);
-  room(EntLine, EntLineN, c.Of(Entity::kLine));
-  room(EntCirc, EntCircN, c.Of(Entity::kCircle));
-  room(EntArc, EntArcN, c.Of(Entity::kArc));
-  room(EntText, EntTextN, c.Of(Entity::kText));
-  room(EntDim, EntDimN, c.dims);
-  room(EntPnt, EntPntN, c.Of(Entity::kPoint));
-  room(EntMark, EntMarkN, c.Of(Entity::kMark));
-  room(EntBlk, EntBlkN, c.Of(Entity::kBlock));
-  // Corners that coincide make a solid of fewer points.
-  const std::size_t solids = c.Of(Entity::kSolid2) + c.Of(Entity::kSolidPoints);
-  room(EntSld2, EntSld2N, solids);
-  room(EntSld3, EntSld3N, c.Of(Entity::kSolidPoints));
-  room(EntSld4, EntSld4N, c.Of(Entity::kSolidPoints));
-  room(EntSldC, EntSldCN, c.Of(Entity::kSolidC));
-  room(EntSldE, EntSldEN, c.Of(Entity::kSolidE));
-  room(EntSldO, EntSldON, c.Of(Entity::kSolidO));
-  room(EntSldG, EntSldGN, c.Of(Entity::kSolidG));
+  // Corners that coincide make a solid of fewer points: every "sl" line counts for each.
+  jww::ForEachKind([&](const auto& k) { room(k.Array(*this), k.Count(*this), c.Of(k.kCode)); });
 }
 
 void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
   if (text.size() >= platform::tuning::kReserveFrom) ReserveForText(text);
-  reader_->Read(*this, text, form);
+  // The engine makes the tape (ahead on other threads when the text is large); the record rules
+  // take it here, one record after another.
+  jww::LineReader& tape = *reader_;
+  tape.Begin(text, form);
+  try {
+    while (tape.Next()) ReadRecord();
+  } catch (...) {
+    tape.End();
+    throw;
+  }
+  tape.End();
+}
+
+void TJGdata::ReadRecord() {
+  if (const jww::Record* r = reader_->EntityRecord()) {
+    ReadEntityRecord(*r);
+  } else {
+    ParseRecord(reader_->Count());
+  }
 }
 
 double TJGdata::WordNum(std::size_t k) const { return reader_->Num(k); }
@@ -432,26 +433,34 @@ void TJGdata::ParseRecord(std::size_t n) {
   // Any other line of four words is a line of four numbers; anything else means nothing to us.
   if (n == 4) {
     reader_->Use(jww::LineRecord());
-    FileRecord(jww::LineRecord());
+    ReadEntityRecord(jww::LineRecord());
   }
 }
 
-void TJGdata::FileRecord(const jww::Record& r) {
-  using jww::Entity;
-  switch (r.entity) {
-    case Entity::kLine:
+template <int32_t Kind>
+auto& TJGdata::NewEntity() {
+  constexpr auto& k = jww::KindOf<Kind>();
+  AddEntNo(Kind, k.Count(*this));
+  auto& r = GrowAppend(k.Array(*this), k.Count(*this));
+  GetCurAttr(r.att);
+  return r;
+}
+
+void TJGdata::ReadEntityRecord(const jww::Record& r) {
+  switch (r.kind) {
+    case kEntLine:
       ReadLine();
       return;
-    case Entity::kCircle: {
-      TJwwEntCircle& c = NewEntity(EntCirc, EntCircN, kEntCirc);
+    case kEntCirc: {
+      TJwwEntCircle& c = NewEntity<kEntCirc>();
       c.cx = WordNum(1);
       c.cy = WordNum(2);
       c.cr = WordNum(3);
       EndEntity();
       return;
     }
-    case Entity::kArc: {
-      TJwwEntArc& a = NewEntity(EntArc, EntArcN, kEntArc);
+    case kEntArc: {
+      TJwwEntArc& a = NewEntity<kEntArc>();
       a.cx = WordNum(1);
       a.cy = WordNum(2);
       a.cr = WordNum(3);
@@ -462,19 +471,19 @@ void TJGdata::FileRecord(const jww::Record& r) {
       EndEntity();
       return;
     }
-    case Entity::kText:
+    case kEntText:
       ReadText(r.textCode);
       return;
-    case Entity::kPoint: {
-      TJwwEntPnt& p = NewEntity(EntPnt, EntPntN, kEntPnt);
+    case kEntPnt: {
+      TJwwEntPnt& p = NewEntity<kEntPnt>();
       p.att.Col = w_PtCol;
       p.px = WordNum(1);
       p.py = WordNum(2);
       EndEntity();
       return;
     }
-    case Entity::kMark: {
-      TJwwEntMark& m = NewEntity(EntMark, EntMarkN, kEntMark);
+    case kEntMark: {
+      TJwwEntMark& m = NewEntity<kEntMark>();
       m.att.Col = w_PtCol;
       m.px = WordNum(1);
       m.py = WordNum(2);
@@ -484,16 +493,16 @@ void TJGdata::FileRecord(const jww::Record& r) {
       EndEntity();
       return;
     }
-    case Entity::kBlock: {
-      TJwwEntBlk& b = NewEntity(EntBlk, EntBlkN, kEntBlk);
+    case kEntBlk: {
+      TJwwEntBlk& b = NewEntity<kEntBlk>();
       b.px = WordNum(1);
       b.py = WordNum(2);
       WordText(3, b.nam);
       EndEntity();
       return;
     }
-    case Entity::kSolid2: {
-      TJwwEntSld2& s = NewEntity(EntSld2, EntSld2N, kEntSld2);
+    case kEntSld2: {
+      TJwwEntSld2& s = NewEntity<kEntSld2>();
       s.Color = w_SlCol;
       s.x1 = WordNum(1);
       s.y1 = WordNum(2);
@@ -502,22 +511,21 @@ void TJGdata::FileRecord(const jww::Record& r) {
       EndEntity();
       return;
     }
-    case Entity::kSolidPoints:
+    case kEntSld3:
+    case kEntSld4:
       ReadSolidPoints(reader_->Count());
       return;
-    case Entity::kSolidC:
-    case Entity::kSolidE: {
-      TJwwEntSldC& s = r.entity == Entity::kSolidC ? NewEntity(EntSldC, EntSldCN, kEntSldC)
-                                                   : NewEntity(EntSldE, EntSldEN, kEntSldE);
+    case kEntSldC:
+    case kEntSldE: {
+      TJwwEntSldC& s = r.kind == kEntSldC ? NewEntity<kEntSldC>() : NewEntity<kEntSldE>();
       ReadArcSolid(s);
       s.fl = WordInt(8);
       EndEntity();
       return;
     }
-    case Entity::kSolidO:
-    case Entity::kSolidG: {
-      TJwwEntSldD& s = r.entity == Entity::kSolidO ? NewEntity(EntSldO, EntSldON, kEntSldO)
-                                                   : NewEntity(EntSldG, EntSldGN, kEntSldG);
+    case kEntSldO:
+    case kEntSldG: {
+      TJwwEntSldD& s = r.kind == kEntSldO ? NewEntity<kEntSldO>() : NewEntity<kEntSldG>();
       ReadArcSolid(s);
       s.ri = WordNum(8);
       EndEntity();
@@ -595,14 +603,6 @@ void TJGdata::ReadNextIPNo(const std::u16string& w0s) {
   w_IPNo = TextToInt(Tail(w0, 3).substr(0, e));
 }
 
-template <class T>
-T& TJGdata::NewEntity(std::vector<T>& a, int32_t& n, int32_t kind) {
-  AddEntNo(kind, n);
-  T& r = GrowAppend(a, n);
-  GetCurAttr(r.att);
-  return r;
-}
-
 void TJGdata::EndEntity() {
   // Attribute bits and the indicated point belong to one entity; an entity also ends an open
   // polyline run or dimension.
@@ -626,12 +626,12 @@ void TJGdata::FillText(TJwwEntText& t, int32_t code) {
 void TJGdata::ReadText(int32_t code) {
   if (w_DimFl && code == 2) {
     // "msg", the dimension line and now its text: one dimension.
-    TJwwEntDim& d = NewEntity(EntDim, EntDimN, kEntDim);
+    TJwwEntDim& d = NewEntity<kEntDim>();
     d.lin = EntSunLine;
     d.lin.CrvNo = 0;
     FillText(d.txt, 2);
   } else {
-    TJwwEntText& t = NewEntity(EntText, EntTextN, kEntText);
+    TJwwEntText& t = NewEntity<kEntText>();
     FillText(t, code);
   }
   EndEntity();
@@ -645,7 +645,7 @@ void TJGdata::ReadSolidPoints(std::size_t n) {
 
   // Coincident corners make a solid of fewer points.
   const auto two = [this](const Corner& a, const Corner& b) {
-    TJwwEntSld2& s = NewEntity(EntSld2, EntSld2N, kEntSld2);
+    TJwwEntSld2& s = NewEntity<kEntSld2>();
     s.Color = w_SlCol;
     s.x1 = a.x;
     s.y1 = a.y;
@@ -653,7 +653,7 @@ void TJGdata::ReadSolidPoints(std::size_t n) {
     s.y2 = b.y;
   };
   const auto three = [this](const Corner& a, const Corner& b, const Corner& c) {
-    TJwwEntSld3& s = NewEntity(EntSld3, EntSld3N, kEntSld3);
+    TJwwEntSld3& s = NewEntity<kEntSld3>();
     s.Color = w_SlCol;
     s.x1 = a.x;
     s.y1 = a.y;
@@ -684,7 +684,7 @@ void TJGdata::ReadSolidPoints(std::size_t n) {
   } else if (Same(p2, p1)) {
     three(p1, p3, p4);
   } else {
-    TJwwEntSld4& s = NewEntity(EntSld4, EntSld4N, kEntSld4);
+    TJwwEntSld4& s = NewEntity<kEntSld4>();
     s.Color = w_SlCol;
     s.x1 = p1.x;
     s.y1 = p1.y;
@@ -709,7 +709,7 @@ void TJGdata::ReadLine() {
     EntSunLine.x2 = x2;
     EntSunLine.y2 = y2;
   } else {
-    TJwwEntLine& l = NewEntity(EntLine, EntLineN, kEntLine);
+    TJwwEntLine& l = NewEntity<kEntLine>();
     l.CrvNo = w_CrvFl ? w_CrvNo : 0;
     l.x1 = x1;
     l.y1 = y1;

@@ -11,30 +11,30 @@ constexpr uint16_t kNone = 0;
 
 // Records of one keyword stand together; the first is the line of four numbers.
 constexpr Record kRecords[] = {
-    {u"", 4, 4, Entity::kLine, WordBits({0, 1, 2, 3}), kNone, kNone, -1},
-    {u"ci", 4, 4, Entity::kCircle, WordBits({1, 2, 3}), kNone, kNone, -1},
-    {u"ci", 8, kAny, Entity::kArc, WordBits({1, 2, 3, 4, 5, 6, 7}), kNone, kNone, -1},
-    {u"ch", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 0},
-    {u"cv", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 1},
-    {u"cs", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 2},
-    {u"cr", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 3},
-    {u"co", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 4},
-    {u"cp", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 5},
-    {u"ct", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 6},
-    {u"ck", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 7},
-    {u"cz", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 8},
-    {u"c2", 6, kAny, Entity::kText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 9},
-    {u"pt", 3, 3, Entity::kPoint, WordBits({1, 2}), kNone, kNone, -1},
-    {u"pt", 6, kAny, Entity::kMark, WordBits({1, 2, 3, 4}), WordBits({5}), kNone, -1},
-    {u"BL", 4, kAny, Entity::kBlock, WordBits({1, 2}), kNone, WordBits({3}), -1},
-    {u"sl", 5, 5, Entity::kSolid2, WordBits({1, 2, 3, 4}), kNone, kNone, -1},
+    {u"", 4, 4, kEntLine, WordBits({0, 1, 2, 3}), kNone, kNone, -1},
+    {u"ci", 4, 4, kEntCirc, WordBits({1, 2, 3}), kNone, kNone, -1},
+    {u"ci", 8, kAny, kEntArc, WordBits({1, 2, 3, 4, 5, 6, 7}), kNone, kNone, -1},
+    {u"ch", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 0},
+    {u"cv", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 1},
+    {u"cs", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 2},
+    {u"cr", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 3},
+    {u"co", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 4},
+    {u"cp", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 5},
+    {u"ct", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 6},
+    {u"ck", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 7},
+    {u"cz", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 8},
+    {u"c2", 6, kAny, kEntText, WordBits({1, 2, 3, 4}), kNone, WordBits({5}), 9},
+    {u"pt", 3, 3, kEntPnt, WordBits({1, 2}), kNone, kNone, -1},
+    {u"pt", 6, kAny, kEntMark, WordBits({1, 2, 3, 4}), WordBits({5}), kNone, -1},
+    {u"BL", 4, kAny, kEntBlk, WordBits({1, 2}), kNone, WordBits({3}), -1},
+    {u"sl", 5, 5, kEntSld2, WordBits({1, 2, 3, 4}), kNone, kNone, -1},
     // Three corners read the fourth as 0, 0 (words past the count read as 0).
-    {u"sl", 7, 7, Entity::kSolidPoints, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
-    {u"sl", 9, kAny, Entity::kSolidPoints, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
-    {u"sc", 9, kAny, Entity::kSolidC, WordBits({1, 2, 3, 4, 5, 6, 7}), WordBits({8}), kNone, -1},
-    {u"se", 9, kAny, Entity::kSolidE, WordBits({1, 2, 3, 4, 5, 6, 7}), WordBits({8}), kNone, -1},
-    {u"so", 9, kAny, Entity::kSolidO, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
-    {u"sg", 9, kAny, Entity::kSolidG, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
+    {u"sl", 7, 7, kEntSld3, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
+    {u"sl", 9, kAny, kEntSld4, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
+    {u"sc", 9, kAny, kEntSldC, WordBits({1, 2, 3, 4, 5, 6, 7}), WordBits({8}), kNone, -1},
+    {u"se", 9, kAny, kEntSldE, WordBits({1, 2, 3, 4, 5, 6, 7}), WordBits({8}), kNone, -1},
+    {u"so", 9, kAny, kEntSldO, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
+    {u"sg", 9, kAny, kEntSldG, WordBits({1, 2, 3, 4, 5, 6, 7, 8}), kNone, kNone, -1},
 };
 constexpr std::size_t kCount = sizeof kRecords / sizeof kRecords[0];
 
@@ -56,7 +56,7 @@ constexpr bool TableHolds() {
     for (std::size_t j = i + 2; j < kCount; ++j)
       if (SameKey(kRecords[j], r) && !SameKey(kRecords[j - 1], r)) return false;
   }
-  return SameKey(kRecords[0], Record{}) && kRecords[0].entity == Entity::kLine;
+  return SameKey(kRecords[0], Record{}) && kRecords[0].kind == kEntLine;
 }
 static_assert(TableHolds());
 

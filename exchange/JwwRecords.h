@@ -1,12 +1,12 @@
 // The entity records of the hand-over file, in one table: each record's keyword, the word counts
 // it comes with, and which of its words are read as numbers, as integers and as texts.
 //
-// Everything that knows an entity record goes through this table: the reader's two paths (a line
-// split and filed at once, and a line of a large text read ahead on another thread, whose numbers
-// are read there), the keyword lists, the text keywords of the writer, and the words a rule may
-// ask for. A rule that asks a word its record does not provide stops the program at once
-// (LineReader), in the smallest test as in the largest file: the numbers read ahead are exactly
-// the ones the table names.
+// Everything that knows an entity record goes through this table: the tape of records the reader
+// makes (the numbers of each record are read there, on whichever thread makes the block), the
+// keyword lists, the text keywords of the writer, and the words a rule may ask for. A rule that
+// asks a word its record does not provide stops the program at once (LineReader), in the
+// smallest test as in the largest file: the numbers on the tape are exactly the ones the table
+// names.
 #pragma once
 
 #include <cstddef>
@@ -15,23 +15,9 @@
 #include <span>
 #include <string_view>
 
-namespace jww {
+#include "exchange/JwwKindCodes.h"
 
-enum class Entity : uint8_t {
-  kLine,         // four numbers, the first word no keyword (a free line or a polyline's)
-  kCircle,
-  kArc,
-  kText,
-  kPoint,
-  kMark,
-  kBlock,
-  kSolid2,
-  kSolidPoints,  // three or four corners, fewer where corners coincide
-  kSolidC,
-  kSolidE,
-  kSolidO,
-  kSolidG,
-};
+namespace jww {
 
 // Words of a record as bits: bit k stands for word k (word 0 is the keyword).
 constexpr uint16_t WordBits(std::initializer_list<int> words) {
@@ -44,7 +30,7 @@ struct Record {
   char16_t key[3];   // two ASCII letters; empty for the line of four numbers
   uint16_t minWords;
   uint16_t maxWords;
-  Entity entity;
+  uint8_t kind;       // the array it goes to (kEnt*); three and four corners may make fewer
   uint16_t numbers;   // words read as numbers
   uint16_t integers;  // words read as integers
   uint16_t texts;     // words read as texts (decoded)
@@ -64,7 +50,6 @@ const Record* FindRecord(std::string_view w0, std::size_t n);
 bool IsEntityKeyword(std::string_view w);
 // The records of keyword w, those of one entity kind side by side (none for any other word).
 std::span<const Record> RecordsOf(std::string_view w);
-inline constexpr std::size_t kEntityKinds = static_cast<std::size_t>(Entity::kSolidG) + 1;
 // The keyword of text code `code` (0..9).
 const char16_t* TextKeyword(int32_t code);
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGeometry.h"
+#include "exchange/JwwKinds.h"
 #include "exchange/JwwLineWords.h"
 #include "platform/files.h"
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 namespace host {
 
@@ -30,26 +32,7 @@ std::u16string U16(std::string_view s) {
   return out;
 }
 
-const char* KindName(int32_t yn) {
-  switch (yn) {
-    case kEntLine: return "line";
-    case kEntCirc: return "circle";
-    case kEntArc: return "arc";
-    case kEntText: return "text";
-    case kEntPnt: return "point";
-    case kEntMark: return "mark";
-    case kEntDim: return "dimension";
-    case kEntBlk: return "block";
-    case kEntSld2: return "solid2";
-    case kEntSld3: return "solid3";
-    case kEntSld4: return "solid4";
-    case kEntSldC: return "solid-sc";
-    case kEntSldE: return "solid-se";
-    case kEntSldO: return "solid-so";
-    case kEntSldG: return "solid-sg";
-    default: return "unknown";
-  }
-}
+const char* KindName(int32_t yn) { return jww::KindName(yn); }
 
 KindCounts CountKinds(const TJGdata& d) {
   KindCounts c{};
@@ -96,12 +79,6 @@ void CopySettings(const TJGdata& f, TJGdata& t) {
 namespace {
 
 template <class T>
-void Push(TJGdata& t, int32_t yn, std::vector<T>& arr, int32_t& n, const T& rec) {
-  GrowAppend(t.EntNo, t.EntN) = TJwwEntNo{yn, n};
-  GrowAppend(arr, n) = rec;
-}
-
-template <class T>
 const T& At(const std::vector<T>& a, int32_t i) {
   return a[static_cast<std::size_t>(i)];
 }
@@ -109,25 +86,11 @@ const T& At(const std::vector<T>& a, int32_t i) {
 }  // namespace
 
 void CopyEntity(const TJGdata& f, const TJwwEntNo& e, TJGdata& t) {
-  const int32_t i = e.no;
-  switch (e.yn) {
-    case kEntLine: Push(t, e.yn, t.EntLine, t.EntLineN, At(f.EntLine, i)); break;
-    case kEntCirc: Push(t, e.yn, t.EntCirc, t.EntCircN, At(f.EntCirc, i)); break;
-    case kEntArc: Push(t, e.yn, t.EntArc, t.EntArcN, At(f.EntArc, i)); break;
-    case kEntText: Push(t, e.yn, t.EntText, t.EntTextN, At(f.EntText, i)); break;
-    case kEntPnt: Push(t, e.yn, t.EntPnt, t.EntPntN, At(f.EntPnt, i)); break;
-    case kEntMark: Push(t, e.yn, t.EntMark, t.EntMarkN, At(f.EntMark, i)); break;
-    case kEntDim: Push(t, e.yn, t.EntDim, t.EntDimN, At(f.EntDim, i)); break;
-    case kEntBlk: Push(t, e.yn, t.EntBlk, t.EntBlkN, At(f.EntBlk, i)); break;
-    case kEntSld2: Push(t, e.yn, t.EntSld2, t.EntSld2N, At(f.EntSld2, i)); break;
-    case kEntSld3: Push(t, e.yn, t.EntSld3, t.EntSld3N, At(f.EntSld3, i)); break;
-    case kEntSld4: Push(t, e.yn, t.EntSld4, t.EntSld4N, At(f.EntSld4, i)); break;
-    case kEntSldC: Push(t, e.yn, t.EntSldC, t.EntSldCN, At(f.EntSldC, i)); break;
-    case kEntSldE: Push(t, e.yn, t.EntSldE, t.EntSldEN, At(f.EntSldE, i)); break;
-    case kEntSldO: Push(t, e.yn, t.EntSldO, t.EntSldON, At(f.EntSldO, i)); break;
-    case kEntSldG: Push(t, e.yn, t.EntSldG, t.EntSldGN, At(f.EntSldG, i)); break;
-    default: break;
-  }
+  jww::WithKind(e.yn, [&](const auto& k) {
+    const auto& rec = At(k.Array(f), e.no);
+    GrowAppend(t.EntNo, t.EntN) = TJwwEntNo{e.yn, k.Count(t)};
+    GrowAppend(k.Array(t), k.Count(t)) = rec;
+  });
 }
 
 namespace {
@@ -135,11 +98,12 @@ namespace {
 // The record the appender just stored, made a copy of the original, when the appender stored
 // one of the same kind (A_Solid4 may store a three-point solid instead; that one stays).
 template <class T>
-void Overwrite(TJGdata& t, int32_t entBefore, int32_t yn, std::vector<T>& arr, int32_t n,
-               const T& rec) {
-  if (t.EntN == entBefore + 1 && t.EntNo[static_cast<std::size_t>(entBefore)].yn == yn) {
-    arr[static_cast<std::size_t>(n) - 1] = rec;
-  }
+void Overwrite(TJGdata& t, int32_t entBefore, int32_t yn, const T& rec) {
+  if (t.EntN != entBefore + 1 || t.EntNo[static_cast<std::size_t>(entBefore)].yn != yn) return;
+  jww::WithKind(yn, [&](const auto& k) {
+    if constexpr (std::is_same_v<typename std::decay_t<decltype(k)>::Type, T>)
+      k.Array(t)[static_cast<std::size_t>(k.Count(t)) - 1] = rec;
+  });
 }
 
 }  // namespace
@@ -151,13 +115,13 @@ bool AppendEntity(const TJGdata& f, const TJwwEntNo& e, TJGdata& t) {
     case kEntLine: {
       const TJwwEntLine& r = At(f.EntLine, i);
       t.A_Line(r.att, r.x1, r.y1, r.x2, r.y2);
-      Overwrite(t, before, e.yn, t.EntLine, t.EntLineN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntCirc: {
       const TJwwEntCircle& r = At(f.EntCirc, i);
       t.A_Circle(r.att, r.cx, r.cy, r.cr);
-      Overwrite(t, before, e.yn, t.EntCirc, t.EntCircN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntArc: {
@@ -166,75 +130,75 @@ bool AppendEntity(const TJGdata& f, const TJwwEntNo& e, TJGdata& t) {
       // and the writer refuses that.
       if (!jww::ArcUsable(r.cr, r.he)) return false;
       t.A_Arc(r.att, r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
-      Overwrite(t, before, e.yn, t.EntArc, t.EntArcN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntText: {
       const TJwwEntText& r = At(f.EntText, i);
       t.A_Text(r.att, r.no, r.x1, r.y1, r.x2, r.y2, r.st);
-      Overwrite(t, before, e.yn, t.EntText, t.EntTextN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntPnt: {
       const TJwwEntPnt& r = At(f.EntPnt, i);
       t.A_Ten(r.att, r.px, r.py);
-      Overwrite(t, before, e.yn, t.EntPnt, t.EntPntN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntMark: {
       const TJwwEntMark& r = At(f.EntMark, i);
       t.A_Mark(r.att, r.px, r.py, r.bai, r.ang, r.cod);
-      Overwrite(t, before, e.yn, t.EntMark, t.EntMarkN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntDim: {
       const TJwwEntDim& r = At(f.EntDim, i);
       t.A_Dim(r.att, r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2,
               r.txt.y2, r.txt.st);
-      Overwrite(t, before, e.yn, t.EntDim, t.EntDimN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntBlk: CopyEntity(f, e, t); break;
     case kEntSld2: {
       const TJwwEntSld2& r = At(f.EntSld2, i);
       t.A_Solid2(r.att, r.x1, r.y1, r.x2, r.y2);
-      Overwrite(t, before, e.yn, t.EntSld2, t.EntSld2N, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntSld3: {
       const TJwwEntSld3& r = At(f.EntSld3, i);
       t.A_Solid3(r.att, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
-      Overwrite(t, before, e.yn, t.EntSld3, t.EntSld3N, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntSld4: {
       const TJwwEntSld4& r = At(f.EntSld4, i);
       t.A_Solid4(r.att, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
-      Overwrite(t, before, e.yn, t.EntSld4, t.EntSld4N, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntSldC: {
       const TJwwEntSldC& r = At(f.EntSldC, i);
       t.A_SolidC(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
-      Overwrite(t, before, e.yn, t.EntSldC, t.EntSldCN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntSldE: {
       const TJwwEntSldC& r = At(f.EntSldE, i);
       t.A_SolidD(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
-      Overwrite(t, before, e.yn, t.EntSldE, t.EntSldEN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntSldO: {
       const TJwwEntSldD& r = At(f.EntSldO, i);
       t.A_SolidO(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
-      Overwrite(t, before, e.yn, t.EntSldO, t.EntSldON, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     case kEntSldG: {
       const TJwwEntSldD& r = At(f.EntSldG, i);
       t.A_SolidG(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
-      Overwrite(t, before, e.yn, t.EntSldG, t.EntSldGN, r);
+      Overwrite(t, before, e.yn, r);
       break;
     }
     default: break;

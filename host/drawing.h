@@ -31,7 +31,7 @@ std::u16string U16(std::string_view s);
 
 // Short name of an entity kind ("circle", "arc", …) for messages.
 const char* KindName(int32_t yn);
-constexpr int32_t kKinds = 16;  // kind codes 1..15
+constexpr int32_t kKinds = kEntKinds + 1;  // kind codes 1..15
 using KindCounts = std::array<int32_t, kKinds>;
 KindCounts CountKinds(const TJGdata& d);
 

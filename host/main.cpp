@@ -16,7 +16,7 @@
 #include "host/launch.h"
 #include "host/picture.h"
 #include "platform/files.h"
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 #ifdef _WIN32
 #include <windows.h>

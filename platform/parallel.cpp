@@ -46,6 +46,97 @@ void BesideThread::Join() noexcept {
   if (thread_.joinable()) thread_.join();
 }
 
+BlocksInOrder::BlocksInOrder(unsigned workers, std::size_t slots, Work work, bool takerHelps)
+    : work_(std::move(work)), slots_(std::max<std::size_t>(slots, 1)), takerHelps_(takerHelps) {
+  try {
+    threads_.reserve(workers);
+    for (unsigned w = 1; w <= workers; ++w) threads_.emplace_back([this, w] { Run(w); });
+  } catch (...) {
+    // Fewer workers than asked for, or none: the taker does the rest.
+  }
+}
+
+BlocksInOrder::~BlocksInOrder() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  begin_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void BlocksInOrder::Offer(std::size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::size_t before = offered_;
+  offered_ = std::max(offered_, count);
+  if (idle_ == 0 || offered_ == before) return;
+  const bool one = offered_ - before == 1;
+  lock.unlock();
+  if (one) {
+    begin_.notify_one();
+  } else {
+    begin_.notify_all();
+  }
+}
+
+bool BlocksInOrder::Done(std::size_t b) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return slots_[b % slots_.size()].done == b;
+}
+
+void BlocksInOrder::Wait(std::size_t b) {
+  Slot& s = slots_[b % slots_.size()];
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (s.done != b) {
+    if (Begins() && (takerHelps_ || threads_.empty())) {
+      DoNext(lock, 0);
+      continue;
+    }
+    takerWaits_ = true;
+    done_.wait(lock);
+    takerWaits_ = false;
+  }
+  if (s.error) std::rethrow_exception(std::exchange(s.error, nullptr));
+}
+
+void BlocksInOrder::Release(std::size_t b) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (std::size_t k = released_; k <= b; ++k) slots_[k % slots_.size()].done = kNone;
+  released_ = std::max(released_, b + 1);
+  if (idle_ == 0 || !Begins()) return;
+  lock.unlock();
+  begin_.notify_one();
+}
+
+void BlocksInOrder::DoNext(std::unique_lock<std::mutex>& lock, unsigned thread) {
+  const std::size_t b = next_++;
+  lock.unlock();
+  std::exception_ptr error;
+  try {
+    work_(b, thread);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  lock.lock();
+  Slot& s = slots_[b % slots_.size()];
+  s.error = error;
+  s.done = b;
+}
+
+void BlocksInOrder::Run(unsigned thread) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    while (!stop_ && !Begins()) {
+      ++idle_;
+      begin_.wait(lock);
+      --idle_;
+    }
+    if (stop_) return;
+    DoNext(lock, thread);
+    if (takerWaits_) done_.notify_one();
+  }
+}
+
 std::vector<std::size_t> SplitAtLf(std::string_view text, std::size_t parts) {
   std::vector<std::size_t> from{0};
   for (std::size_t k = 1; k < parts; ++k) {

@@ -11,15 +11,12 @@
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
 struct TJGdataTestAccess {
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
-  static void WorkerFrom(TJGdata& d, int32_t n) { d.emitter_->workersFrom = n; }
-  static void Workers(TJGdata& d, int32_t n) { d.emitter_->workers = n; }
-  static void WalkHelps(TJGdata& d, bool helps) { d.emitter_->walkHelps = helps; }
-  static bool HandsOver(const TJGdata& d) { return d.emitter_->Walking(); }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
   // index, and for every line of it a search for the next one. Quadratic, kept only to check
@@ -668,28 +665,26 @@ TEST(EntAll, WorkersWriteTheSameLines) {
   ASSERT_GT(d.EntN, 10000);
   bool handedOver = false;
   platform::SetEscapeProbeForTests([&] {
-    handedOver = handedOver || Acc::HandsOver(d);
+    handedOver = handedOver || engines::Walking(d);
     return false;
   });
-  const auto walk = [&](int32_t workerFrom, int32_t workers) {
-    Acc::WorkerFrom(d, workerFrom);
-    Acc::Workers(d, workers);
+  const auto walk = [&](int32_t workerFrom, int32_t workers, bool helps) {
+    engines::WalkOnWorkers(d, workerFrom, workers, helps);
     handedOver = false;
     d.StopJwwGaibu();
     d.S_Init();
     d.SendMem(u"hd");
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_FALSE(Acc::HandsOver(d));  // detached again after the walk
+    EXPECT_FALSE(engines::Walking(d));  // detached again after the walk
     return Lines(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
   };
-  const Lines alone = walk(INT32_MAX, 0);
+  const Lines alone = walk(INT32_MAX, 0, true);
   EXPECT_FALSE(handedOver);
   EXPECT_GT(alone.size(), 12000u);
   for (const bool helps : {true, false}) {
-    Acc::WalkHelps(d, helps);
     for (const int32_t workers : {1, 2, 3}) {
       SCOPED_TRACE(testing::Message() << workers << " workers, the walk helps " << helps);
-      const Lines lines = walk(1, workers);
+      const Lines lines = walk(1, workers, helps);
       EXPECT_TRUE(handedOver);
       ASSERT_EQ(lines.size(), alone.size());
       EXPECT_EQ(lines, alone);
@@ -701,8 +696,7 @@ TEST(EntAll, WorkersWriteTheSameLines) {
 TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
   TJGdata d;
   d.ParseTempText(ManyEntities(12000));
-  Acc::WorkerFrom(d, 1);
-  Acc::Workers(d, 3);
+  engines::WalkOnWorkers(d, 1, 3);
   int polls = 0;
   platform::SetEscapeProbeForTests([&polls] { return ++polls > 50; });  // at entity 5000
   d.S_Init();

@@ -9,7 +9,7 @@
 #include "exchange/JwwGaibu.h"
 #include "platform/replace.h"
 #include "tests/testutil.h"
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 using testutil::U16;
 

@@ -18,11 +18,7 @@
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
-
-struct TJGdataTestAccess {
-  static unsigned AheadWorkers(const TJGdata& d) { return d.reader_->AheadWorkers(); }
-  static bool Walking(const TJGdata& d) { return d.emitter_->Walking(); }
-};
+#include "tests/engines.h"
 
 namespace {
 
@@ -104,6 +100,76 @@ TEST(Parallel, PartsBeginAfterALineFeed) {
   }
 }
 
+// Blocks come back in order, each done once into its own slot, never more in flight than there
+// are slots, on as many workers as asked for (none: the taker does them all); with the taker
+// not helping, every block is a worker's.
+TEST(Parallel, BlocksInOrderComeBackInOrderWithinTheirSlots) {
+  for (const unsigned workers : {0u, 1u, 3u}) {
+    for (const bool helps : {true, false}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, taker helps " << helps);
+      constexpr std::size_t kBlocks = 200;
+      constexpr std::size_t kSlots = 3;
+      std::vector<std::size_t> slots(kSlots, SIZE_MAX);
+      std::vector<std::atomic<int>> runs(kBlocks);
+      std::atomic<int> onTaker{0};
+      std::atomic<long> inFlight{0};
+      std::atomic<long> most{0};
+      {
+        platform::BlocksInOrder pool(workers, kSlots, [&](std::size_t b, unsigned thread) {
+          const long now = ++inFlight;
+          long seen = most.load();
+          while (now > seen && !most.compare_exchange_weak(seen, now)) {
+          }
+          ++runs[b];
+          if (thread == 0) ++onTaker;
+          slots[b % kSlots] = b;
+        }, helps);
+        EXPECT_EQ(pool.Workers(), workers);
+        // Offered a few at a time, as the walk hands its blocks over.
+        for (std::size_t b = 0; b < kBlocks; ++b) {
+          if (b % 7 == 0) pool.Offer(std::min(kBlocks, b + 7));
+          pool.Wait(b);
+          EXPECT_TRUE(pool.Done(b));
+          ASSERT_EQ(slots[b % kSlots], b);
+          --inFlight;
+          pool.Release(b);
+        }
+      }
+      for (std::size_t b = 0; b < kBlocks; ++b) EXPECT_EQ(runs[b], 1) << b;
+      EXPECT_LE(most, static_cast<long>(kSlots));
+      if (workers == 0) {
+        EXPECT_EQ(onTaker, static_cast<int>(kBlocks));
+      } else if (!helps) {
+        EXPECT_EQ(onTaker, 0);
+      }
+    }
+  }
+}
+
+// What a block throws comes back once, to the taker waiting for that block, whoever did it;
+// the blocks after it still come.
+TEST(Parallel, BlocksInOrderThrowToTheTaker) {
+  for (const unsigned workers : {0u, 2u}) {
+    for (const bool helps : {true, false}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, taker helps " << helps);
+      platform::BlocksInOrder pool(
+          workers, 4,
+          [](std::size_t b, unsigned) {
+            if (b == 5) throw std::runtime_error("block 5");
+          },
+          helps);
+      pool.Offer(10);
+      for (std::size_t b = 0; b < 10; ++b) {
+        if (b == 5) {
+          EXPECT_THROW(pool.Wait(b), std::runtime_error);
+        }
+        EXPECT_NO_THROW(pool.Wait(b)) << b;
+        pool.Release(b);
+      }
+    }
+  }
+}
+
 // On one CPU neither the reader nor the walk starts a thread, and the result is the same.
 TEST(Parallel, OneCpuStartsNoThreads) {
   std::string text;
@@ -114,7 +180,7 @@ TEST(Parallel, OneCpuStartsNoThreads) {
     d.ParseTempText(std::u16string(text.begin(), text.end()));
     handed = false;
     platform::SetEscapeProbeForTests([&] {
-      handed = handed || TJGdataTestAccess::Walking(d);
+      handed = handed || engines::Walking(d);
       return false;
     });
     d.S_Init();
@@ -132,7 +198,7 @@ TEST(Parallel, OneCpuStartsNoThreads) {
     ASSERT_TRUE(one.ok());
     EXPECT_EQ(platform::UsableCpus(), 1u);
     TJGdata d;
-    EXPECT_EQ(TJGdataTestAccess::AheadWorkers(d), 0u);
+    EXPECT_EQ(engines::AheadWorkers(d), 0u);
     EXPECT_EQ(walk(handed), many);
     EXPECT_FALSE(handed);
   }

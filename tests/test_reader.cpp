@@ -330,7 +330,7 @@ TEST(ReaderRecordTable, KeywordsAndWordCounts) {
     SCOPED_TRACE(std::string(c.w0) + " " + std::to_string(c.n));
     EXPECT_EQ(jww::FindRecord(c.w0, c.n), c.want);
   }
-  EXPECT_EQ(jww::FindRecord("ci", 8)->entity, jww::Entity::kArc);
+  EXPECT_EQ(jww::FindRecord("ci", 8)->kind, kEntArc);
   for (const char* k : {"ci", "pt", "sl", "ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz",
                         "c2", "BL", "sc", "se", "so", "sg"})
     EXPECT_TRUE(jww::IsEntityKeyword(k)) << k;
@@ -717,7 +717,7 @@ TEST(ReaderFile, ReadAheadReadsWhatOneThreadReads) {
     const bool utf8 = seed % 2 == 0;
     testutil::WriteBytes(path, MixedText(seed, utf8, 3000));
     TJGdata one;
-    Acc::ReadAhead(one, static_cast<std::size_t>(-1), 0, 0);
+    engines::ReadAhead(one, static_cast<std::size_t>(-1), 0, 0);
     ASSERT_TRUE(one.OpenTempFile(path));
     ASSERT_GT(one.EntN, 500);
     const std::string want = Dump(one);
@@ -727,7 +727,7 @@ TEST(ReaderFile, ReadAheadReadsWhatOneThreadReads) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " block " + std::to_string(w.block) +
                      (helps ? "" : ", the workers alone"));
         TJGdata ahead;
-        Acc::ReadAhead(ahead, 0, w.block, w.workers, helps);
+        engines::ReadAhead(ahead, 0, w.block, w.workers, helps);
         ASSERT_TRUE(ahead.OpenTempFile(path));
         EXPECT_EQ(Dump(ahead), want);
       }

@@ -14,6 +14,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 
 // The attribute state, mirrored so that tests can read and set it as a whole.
@@ -31,33 +32,33 @@ struct ReaderState {
 struct TJGdataTestAccess {
   // The reader splits the bytes of a line; these take its UTF-16 text as UTF-8 bytes.
   static void Parse(TJGdata& d, const std::u16string& line) {
-    d.reader_->ReadOne(d, testutil::U8(line), platform::ByteForm::Utf8);
-  }
-  static std::size_t Split(TJGdata& d, const std::u16string& line) {
     line_ = testutil::U8(line);  // the words are views into it
-    d.reader_->ReadOne(d, line_, platform::ByteForm::Utf8);
-    Words(d);
-    return d.reader_->Count();
+    ReadFirstLine(d);
+  }
+  // The first line of line_ read into d; the line stays the reader's until the next read.
+  static void ReadFirstLine(TJGdata& d) {
+    d.reader_->Begin(std::string_view(line_).substr(0, line_.find_first_of("\r\n")),
+                     platform::ByteForm::Utf8);
+    while (d.reader_->Next()) d.ReadRecord();
+  }
+  // The words of the line as the reader splits it.
+  static std::size_t Split(TJGdata&, const std::u16string& line) {
+    line_ = testutil::U8(line);  // the words are views into it
+    const std::size_t n = table_.Split(line_);
+    Words(table_);
+    return n;
   }
   // The whole table, decoded; the same vector, brought up to date by every Split.
-  static const std::vector<std::u16string>& Words(const TJGdata& d) {
+  static const std::vector<std::u16string>& Words(const TJGdata&) { return Words(table_); }
+  static const std::vector<std::u16string>& Words(const jww::LineWords& table) {
     static std::vector<std::u16string> words;
     words.assign(jww::LineWords::kMaxWords, std::u16string());
     for (std::size_t k = 0; k < words.size(); ++k)
-      platform::DecodeBytes(platform::ByteForm::Utf8, d.reader_->Word(k), words[k]);
+      platform::DecodeBytes(platform::ByteForm::Utf8, table.Word(k), words[k]);
     return words;
   }
   static inline std::string line_;
-  // Texts from `from` bytes on are read ahead by `workers` threads in blocks of `block` bytes.
-  // helps: whether the reading thread reads blocks too while it waits (else the workers read
-  // every block).
-  static void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers,
-                        bool helps = true) {
-    d.reader_->aheadFrom = from;
-    d.reader_->aheadBlock = block;
-    d.reader_->aheadWorkers = workers;
-    d.reader_->aheadReaderHelps = helps;
-  }
+  static inline jww::LineWords table_;
 
   static ReaderState State(const TJGdata& d) {
     return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,
@@ -112,8 +113,8 @@ struct TJGdataTestAccess {
   static void AskWord(TJGdata& d, const std::string& line, const jww::Record& r, std::size_t k,
                       As as) {
     line_ = line;
+    ReadFirstLine(d);
     jww::LineReader& reader = *d.reader_;
-    reader.ReadOne(d, line_, platform::ByteForm::Utf8);
     reader.Use(r);
     std::u16string text;
     if (as == As::kNumber) (void)d.WordNum(k);

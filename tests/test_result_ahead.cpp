@@ -12,16 +12,18 @@
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 
-struct TJGdataTestAccess {
-  static void Threads(TJGdata& d, int32_t workers) {
-    d.emitter_->workersFrom = 1;
-    d.emitter_->workers = workers;
-    d.emitter_->resultAheadFrom = 1;
-  }
-  static bool Ahead(const TJGdata& d) { return d.emitter_->WritingAhead(); }
-};
+namespace {
+
+// Every walk on `workers` threads and its result written during the walk.
+void Threads(TJGdata& d, int32_t workers) {
+  engines::WalkOnWorkers(d, 1, workers);
+  engines::ResultAhead(d, 1);
+}
+
+}  // namespace
 
 namespace {
 
@@ -84,18 +86,18 @@ TEST(ResultAhead, WritesWhatTheSaveWouldWrite) {
     const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
     testutil::WriteBytes(fn, HandOver(6000, c.busy, c.utf8));
     TJGdata d;
-    Access::Threads(d, c.workers);
+    Threads(d, c.workers);
     ASSERT_TRUE(d.OpenTempFile(fn));
     d.S_Init();
     d.SendMem(u"hd");
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_TRUE(Access::Ahead(d));
+    EXPECT_TRUE(engines::WritingAhead(d));
     if (c.busy) {
       EXPECT_GT(d.t_MemN, d.EntN * 3 / 2 + 1000);  // the buffer has moved
     }
     d.SendMem(u"h# after the walk");
     ASSERT_TRUE(d.SaveTempFile(fn));
-    EXPECT_FALSE(Access::Ahead(d));
+    EXPECT_FALSE(engines::WritingAhead(d));
     EXPECT_EQ(testutil::ReadBytes(fn), PlainBytes(d));
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
   }
@@ -115,12 +117,12 @@ TEST(ResultAhead, NoSaveToTheFileLeavesItAsItWas) {
     platform::SetEscapeProbeForTests([&] { return end == kEscape && ++polls > 3; });
     {
       TJGdata d;
-      Access::Threads(d, 2);
+      Threads(d, 2);
       ASSERT_TRUE(d.OpenTempFile(fn));
       d.S_Init();
       d.SendMem(u"hd");
       d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-      EXPECT_EQ(Access::Ahead(d), end != kEscape);
+      EXPECT_EQ(engines::WritingAhead(d), end != kEscape);
       EXPECT_EQ(testutil::ReadBytes(fn), handOver);
       if (end == kSaveElsewhere) {
         const std::u16string other = dir.Path(u"other.txt");
@@ -157,7 +159,7 @@ TEST(ResultAhead, AFailureLeavesTheSaveToDoItAsEver) {
     const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
     testutil::WriteBytes(fn, HandOver(6000, true, false));
     TJGdata d;
-    Access::Threads(d, 2);
+    Threads(d, 2);
     ASSERT_TRUE(d.OpenTempFile(fn));
     d.S_Init();
     platform::SetWriteFaultForTests(c.fault);

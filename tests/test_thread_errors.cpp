@@ -20,6 +20,7 @@
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
 #include "platform/result_writer.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -54,19 +55,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 struct TJGdataTestAccess {
+  // The workers read and make every block: otherwise the waiting thread may take them all,
+  // and no allocation of a worker is ever made (or fails).
   static void Threads(TJGdata& d) {
-    d.reader_->aheadFrom = 0;
-    d.reader_->aheadBlock = 512;
-    d.reader_->aheadWorkers = 2;
-    d.emitter_->workersFrom = 1;
-    d.emitter_->workers = 2;
-    d.emitter_->resultAheadFrom = 1;
-    // The workers read and make every block: otherwise the waiting thread may take them all,
-    // and no allocation of a worker is ever made (or fails).
-    d.reader_->aheadReaderHelps = false;
-    d.emitter_->walkHelps = false;
+    engines::ReadAhead(d, 0, 512, 2, false);
+    engines::WalkOnWorkers(d, 1, 2, false);
+    engines::ResultAhead(d, 1);
   }
-  static void ReadAlone(TJGdata& d) { d.reader_->aheadFrom = SIZE_MAX; }
 };
 
 namespace {
@@ -157,7 +152,7 @@ TEST(ThreadErrors, TheWalkAndTheResultWrittenAheadThrowAndLeaveNothing) {
     {
       TJGdata d;
       TJGdataTestAccess::Threads(d);
-      TJGdataTestAccess::ReadAlone(d);
+      engines::ReadAlone(d);
       ASSERT_TRUE(d.OpenTempFile(fn));
       d.S_Init();
       d.SendMem(u"hd");

@@ -9,7 +9,7 @@
 #include "tool/Form1Def.h"
 #include "tool/Preview.h"
 #include "tool/RadiusRules.h"
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 TForm1* Form1 = nullptr;
 

@@ -14,6 +14,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
+#include "tests/engines.h"
 
 // The re-emission walk one entity at a time, to see which entities the writer sends and which
 // it refuses (degenerate geometry, blocks).
@@ -43,9 +44,7 @@ struct TJGdataTestAccess {
   }
   // Reads any text ahead on two threads, in blocks of a few lines.
   static void ReadAheadAlways(TJGdata& d) {
-    d.reader_->aheadFrom = 0;
-    d.reader_->aheadBlock = 61;
-    d.reader_->aheadWorkers = 2;
+    engines::ReadAhead(d, 0, 61, 2);
   }
 };
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "util/MyFunc.h"
+#include "util/NumberText.h"
 
 namespace {
 
