@@ -233,6 +233,8 @@ mkdir -p "$run_dir"
 results=$work/results.txt
 : >"$results"
 
+# What else the machine does shows in its load: at the start and at the end of the timing.
+load_at_start=$(mawk '{ print $1 }' /proc/loadavg)
 echo "== timing: $runs rounds of every command, interleaved (the 10,000-entity files get 3 times as many)"
 echo "   CPUs: ${cpu_counts[*]} of the ${all_cpus} this script may use (${own_cpus[*]})"
 names=(kelvo cat mawk)
@@ -437,7 +439,8 @@ echo
 echo "Times: the medians of the rounds. Ratios: the median of the per-round ratios, in brackets"
 echo "their interquartile range (25th to 75th percentile). Flagged: rounds whose cat or mawk"
 echo "(under Wine: the native run) took more than 20 % more or less than the median of the"
-echo "other rounds; they are kept. $all_cpus CPUs may be used by this script ($(nproc) on the machine)."
+echo "other rounds; they are kept. $all_cpus CPUs may be used by this script ($(nproc) on the machine);"
+echo "the load average (1 minute) was $load_at_start at the start and $(mawk '{ print $1 }' /proc/loadavg) at the end."
 echo
 echo "| file | entities | CPUs | MB | rounds | Kelvo ms | cat ms | mawk ms | Kelvo / mawk | Kelvo / cat | µs per entity | peak RSS MB | RSS / file | flagged |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
