@@ -24,7 +24,7 @@ void Emitter::BeginWalk(int32_t entities, platform::Encoding encoding) {
   const int n = workers > 0 ? workers : platform::tuning::NumberWorkers(platform::UsableCpus());
   if (n == 0) return;
   try {
-    lines_ = std::make_unique<NumberLines>(mem_, arenas_, n);
+    lines_ = std::make_unique<NumberLines>(mem_, arenas_, n, walkHelps);
   } catch (const std::system_error&) {
     return;  // no thread: the walk writes every line itself
   }

@@ -27,6 +27,9 @@ class Emitter {
   int32_t workersFrom;
   int workers = 0;
   int32_t resultAheadFrom;
+  // Whether the walk makes the lines of a block that no worker has taken yet rather than wait.
+  // Tests turn it off so that the workers make every block (see NumberLines).
+  bool walkHelps = true;
 
   // The buffer and its count, and the arenas of its lines: the model's.
   Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas);

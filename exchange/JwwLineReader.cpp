@@ -138,12 +138,12 @@ class AheadPool {
   // The lines of block b once read. While it waits, the caller reads the next block that no
   // worker has taken yet (each is busy) with words, its own table, so that no CPU stands idle
   // while there is work: with one CPU fewer for the workers than the process may use, the
-  // reading thread does a share of theirs.
-  const AheadBlock& Wait(std::size_t b, LineWords& words) {
+  // reading thread does a share of theirs. Unless helps, the caller only waits.
+  const AheadBlock& Wait(std::size_t b, LineWords& words, bool helps) {
     Slot& s = slots_[b % slots_.size()];
     std::unique_lock<std::mutex> lock(mutex_);
     while (s.block != b) {
-      if (Takes()) {
+      if (helps && Takes()) {
         ReadNext(lock, words);
       } else {
         cv_.wait(lock);
@@ -299,7 +299,7 @@ bool LineReader::ReadAheadBlocks(TJGdata& d, BView text) {
   if (!pool.Running()) return false;
   LineWords words;  // for the blocks read here
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const AheadBlock& lines = pool.Wait(b, words);
+    const AheadBlock& lines = pool.Wait(b, words, aheadReaderHelps);
     for (const AheadLine& line : lines.lines) FileAhead(d, line, blocks[b], lines.words);
     pool.Done(b);
   }

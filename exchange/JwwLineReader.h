@@ -61,6 +61,10 @@ class LineReader {
   std::size_t aheadFrom;
   std::size_t aheadBlock;
   unsigned aheadWorkers = 0;
+  // Whether the reading thread reads a block itself while it waits for one. Tests turn it off
+  // so that the workers read every block: what a worker does (and throws) then happens in
+  // every run, not only in those where a worker wins the race for a block.
+  bool aheadReaderHelps = true;
 
   LineReader();
 

@@ -56,8 +56,9 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
   line.append(buf, n);
 }
 
-NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers)
-    : mem_(mem), own_(arenas.Own()) {
+NumberLines::NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers,
+                         bool walkHelps)
+    : mem_(mem), own_(arenas.Own()), walkHelps_(walkHelps) {
   const int n = std::clamp(workers, 1, 8);
   // A block for each worker, the one being filled and one more, so that a worker (or the walk,
   // which helps) finds the next block ready (with one worker on two CPUs the run measured 1.08
@@ -133,7 +134,7 @@ void NumberLines::TellReady() {
 void NumberLines::CollectOldest(std::unique_lock<std::mutex>& lock) {
   Block& b = *ring_[oldest_];
   while (b.state != State::kDone) {
-    if (ring_[next_]->state == State::kQueued) {
+    if (walkHelps_ && ring_[next_]->state == State::kQueued) {
       // A block no worker has taken yet (each is busy): the walk makes its lines rather than
       // wait, so that no CPU stands idle while there is work.
       Block& q = *ring_[next_];

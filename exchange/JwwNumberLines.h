@@ -52,8 +52,10 @@ class NumberLines {
 
   // Starts the workers (at least one); throws what std::thread throws when not even one thread
   // can be had, and then none is left running.
-  // Each worker takes an arena of arenas for its lines.
-  NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers);
+  // Each worker takes an arena of arenas for its lines. Unless walkHelps, the walk never makes
+  // a block's lines itself but waits for the workers: tests, so that what a worker does (and
+  // throws) happens in every run, not only in those where a worker wins the race for a block.
+  NumberLines(std::vector<Line>& mem, LineArenas& arenas, int workers, bool walkHelps = true);
   ~NumberLines();
   NumberLines(const NumberLines&) = delete;
   NumberLines& operator=(const NumberLines&) = delete;
@@ -146,6 +148,7 @@ class NumberLines {
   bool stop_ = false;
   int idle_ = 0;            // workers waiting for a block
   bool walkWaits_ = false;  // the walk's thread waits for a block to be done
+  const bool walkHelps_;
   std::vector<std::thread> workers_;
 };
 

@@ -10,8 +10,25 @@ jobs=$(nproc 2>/dev/null || echo 2)
 source scripts/deps.sh
 kelvo_deps_ensure || exit 1
 
-status=0
-step() { echo; echo "== $*"; }
+# Each stage that fails is named again at the end; a build that fails stops the run (set -e),
+# and the stage it stopped in is named then.
+failures=()
+stage=""
+step() {
+  stage="$*"
+  echo
+  echo "== $*"
+}
+failed() { failures+=("$stage"); }
+stopped() {
+  local rc=$?
+  if [ $rc -ne 0 ] && [ -n "$stage" ]; then
+    echo
+    echo "== STOPPED in: $stage"
+    for f in "${failures[@]}"; do echo "== failed: $f"; done
+  fi
+}
+trap stopped EXIT
 
 # ctest, where a test that did not run (skipped) fails the run as well: a skip on a machine
 # that has all it needs hides a fault.
@@ -37,7 +54,7 @@ for preset in native asan; do
   cmake --preset "ci-$preset" >/dev/null
   cmake --build --preset "ci-$preset" -j"$jobs"
   step "tests: $preset"
-  run_ctest --preset "ci-$preset" -j"$jobs" || status=1
+  run_ctest --preset "ci-$preset" -j"$jobs" || failed
 done
 
 # The benchmarks and bench/compare.sh's programs must keep building; they are timed by hand.
@@ -46,10 +63,10 @@ cmake --preset ci-bench >/dev/null
 cmake --build --preset ci-bench -j"$jobs"
 
 step "fault and kill tests: native"
-bash tests/faults/run.sh build/ci-native || status=1
+bash tests/faults/run.sh build/ci-native || failed
 
 step "fuzzing: every target for 30 s"
-KELVO_JOBS=$jobs scripts/fuzz.sh 30 || status=1
+KELVO_JOBS=$jobs scripts/fuzz.sh 30 || failed
 
 step "build: windows"
 cmake --preset ci-windows >/dev/null
@@ -63,6 +80,7 @@ export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
 source scripts/xvfb.sh
 cleanup() {
+  stopped
   wineserver -k >/dev/null 2>&1 || true
   kelvo_xvfb_stop
   rm -rf "$WINEPREFIX"
@@ -79,25 +97,25 @@ wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
 if kelvo_xvfb_start "$WINEPREFIX"; then
-  run_ctest --preset ci-windows -j"$jobs" || status=1
+  run_ctest --preset ci-windows -j"$jobs" || failed
   kelvo_xvfb_stop
 else
-  status=1
+  failed
 fi
 
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end: Kelvo.exe in a real window under Wine"
-  "$root/tests/e2e/run.sh" "$root/build/ci-windows" || status=1
+  "$root/tests/e2e/run.sh" "$root/build/ci-windows" || failed
 fi
 
 if [ -x "$root/tests/e2e/failures.sh" ]; then
   step "end-to-end: what Kelvo.exe tells and leaves behind when things fail, under Wine"
-  "$root/tests/e2e/failures.sh" "$root/build/ci-windows" || status=1
+  "$root/tests/e2e/failures.sh" "$root/build/ci-windows" || failed
 fi
 
 if [ -x "$root/tests/host/run.sh" ]; then
   step "end-to-end: the stand-in host runs Kelvo.exe on the sample drawing under Wine"
-  "$root/tests/host/run.sh" "$root/build/ci-native" "$root/build/ci-windows" || status=1
+  "$root/tests/host/run.sh" "$root/build/ci-native" "$root/build/ci-windows" || failed
 fi
 
 # The download as users get it: built from the committed tree (uncommitted changes are not in
@@ -106,12 +124,18 @@ if [ -f "$root/tests/release/check.sh" ]; then
   step "the download: scripts/release.sh, then tests/release/check.sh on its zip"
   if bash scripts/release.sh; then
     bash tests/release/check.sh "$(cat build/release/zip-path)" "$root/build/ci-native" \
-      "$root/build/ci-windows" || status=1
+      "$root/build/ci-windows" || failed
   else
-    status=1
+    failed
   fi
 fi
 
+stage=""  # from here on the run is not stopped but ends
 echo
-if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== SOME TESTS FAILED"; fi
-exit $status
+if [ ${#failures[@]} -eq 0 ]; then
+  echo "== all tests passed"
+  exit 0
+fi
+echo "== SOME TESTS FAILED, in ${#failures[@]} stage(s):"
+for f in "${failures[@]}"; do echo "==   $f"; done
+exit 1

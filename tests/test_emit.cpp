@@ -18,6 +18,7 @@ struct TJGdataTestAccess {
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
   static void WorkerFrom(TJGdata& d, int32_t n) { d.emitter_->workersFrom = n; }
   static void Workers(TJGdata& d, int32_t n) { d.emitter_->workers = n; }
+  static void WalkHelps(TJGdata& d, bool helps) { d.emitter_->walkHelps = helps; }
   static bool HandsOver(const TJGdata& d) { return d.emitter_->Walking(); }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
@@ -659,8 +660,9 @@ std::u16string ManyEntities(int n) {
 
 TEST(EntAll, WorkersWriteTheSameLines) {
   // The same drawing written with its lines of numbers formatted on the walk's thread and by
-  // one, two and three workers: line for line the same buffer. The Escape probe, polled during
-  // the walk, sees whether the lines really went to the workers.
+  // one, two and three workers (with the walk making a share of the blocks, and without):
+  // line for line the same buffer. The Escape probe, polled during the walk, sees whether the
+  // lines really went to the workers.
   TJGdata d;
   d.ParseTempText(ManyEntities(12000));
   ASSERT_GT(d.EntN, 10000);
@@ -683,11 +685,15 @@ TEST(EntAll, WorkersWriteTheSameLines) {
   const Lines alone = walk(INT32_MAX, 0);
   EXPECT_FALSE(handedOver);
   EXPECT_GT(alone.size(), 12000u);
-  for (const int32_t workers : {1, 2, 3}) {
-    const Lines lines = walk(1, workers);
-    EXPECT_TRUE(handedOver) << workers << " workers";
-    ASSERT_EQ(lines.size(), alone.size()) << workers << " workers";
-    EXPECT_EQ(lines, alone) << workers << " workers";
+  for (const bool helps : {true, false}) {
+    Acc::WalkHelps(d, helps);
+    for (const int32_t workers : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, the walk helps " << helps);
+      const Lines lines = walk(1, workers);
+      EXPECT_TRUE(handedOver);
+      ASSERT_EQ(lines.size(), alone.size());
+      EXPECT_EQ(lines, alone);
+    }
   }
   platform::SetEscapeProbeForTests(nullptr);
 }

@@ -721,12 +721,16 @@ TEST(ReaderFile, ReadAheadReadsWhatOneThreadReads) {
     ASSERT_TRUE(one.OpenTempFile(path));
     ASSERT_GT(one.EntN, 500);
     const std::string want = Dump(one);
+    // Blocks read by whichever thread comes first, and by the workers alone.
     for (const auto& w : ways) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + " block " + std::to_string(w.block));
-      TJGdata ahead;
-      Acc::ReadAhead(ahead, 0, w.block, w.workers);
-      ASSERT_TRUE(ahead.OpenTempFile(path));
-      EXPECT_EQ(Dump(ahead), want);
+      for (const bool helps : {true, false}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " block " + std::to_string(w.block) +
+                     (helps ? "" : ", the workers alone"));
+        TJGdata ahead;
+        Acc::ReadAhead(ahead, 0, w.block, w.workers, helps);
+        ASSERT_TRUE(ahead.OpenTempFile(path));
+        EXPECT_EQ(Dump(ahead), want);
+      }
     }
   }
 }

@@ -49,10 +49,14 @@ struct TJGdataTestAccess {
   }
   static inline std::string line_;
   // Texts from `from` bytes on are read ahead by `workers` threads in blocks of `block` bytes.
-  static void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers) {
+  // helps: whether the reading thread reads blocks too while it waits (else the workers read
+  // every block).
+  static void ReadAhead(TJGdata& d, std::size_t from, std::size_t block, unsigned workers,
+                        bool helps = true) {
     d.reader_->aheadFrom = from;
     d.reader_->aheadBlock = block;
     d.reader_->aheadWorkers = workers;
+    d.reader_->aheadReaderHelps = helps;
   }
 
   static ReaderState State(const TJGdata& d) {

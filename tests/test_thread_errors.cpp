@@ -61,6 +61,10 @@ struct TJGdataTestAccess {
     d.emitter_->workersFrom = 1;
     d.emitter_->workers = 2;
     d.emitter_->resultAheadFrom = 1;
+    // The workers read and make every block: otherwise the waiting thread may take them all,
+    // and no allocation of a worker is ever made (or fails).
+    d.reader_->aheadReaderHelps = false;
+    d.emitter_->walkHelps = false;
   }
   static void ReadAlone(TJGdata& d) { d.reader_->aheadFrom = SIZE_MAX; }
 };
