@@ -255,8 +255,10 @@ for n in $sizes; do
             "mawk '$mawk_prog' '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'")
       [ -n "$before" ] && cmds+=("'$before' '$run_dir'")
       k=${#names[@]}
-      # Every command starts from a fresh copy on disk, so all of them see the same cache state.
-      prep="cp '$src' '$run_dir/JWC_TEMP.TXT' && sync '$run_dir/JWC_TEMP.TXT'"
+      # Every command starts from a fresh copy on disk, so all of them see the same cache state,
+      # and writes a new file, as Kelvo does (its temporary file): truncating the output of the
+      # command before would time the freeing of its pages too, more or less by who wrote it.
+      prep="cp '$src' '$run_dir/JWC_TEMP.TXT' && rm -f '$run_dir/out.txt' && sync '$run_dir/JWC_TEMP.TXT'"
       rounds=$work/rounds.txt
       : >"$rounds"
       rss=()
