@@ -162,7 +162,8 @@ calc() { mawk "BEGIN { printf \"$1\", $2 }"; }
 # The rounds of one row, one line each: the times of the columns named in `names` (the same
 # unit in a line). Prints
 #   median NAME M              the median of a column
-#   ratio A/B M Q1 Q3          the median of the per-round ratios A/B, and their quartiles
+#   ratio A/B M Q1 Q3 K        the median of the per-round ratios A/B and their quartiles,
+#                              over the K rounds where B took a time above 0
 #   flag ROUND NAME F          a round whose NAME took F times the median of the other rounds,
 #                              F more than 1 + limit or less than 1 - limit
 # The quartiles are interpolated between the sorted values (as R's and NumPy's default).
@@ -187,8 +188,12 @@ END {
   }
   for (q = 1; q <= nq; q++) {
     split(rat[q], pair, "/"); x = column(pair[1]); y = column(pair[2])
-    for (i = 1; i <= n; i++) a[i] = v[x, i] / v[y, i]
-    print "ratio", rat[q], quantile(a, n, 0.5), quantile(a, n, 0.25), quantile(a, n, 0.75)
+    # A time of a millisecond or so can come out at or below 0 once hyperfine has taken off
+    # the start of its shell: such a round has no ratio, and the line says how many are left.
+    k = 0
+    for (i = 1; i <= n; i++) if (v[y, i] > 0) a[++k] = v[x, i] / v[y, i]
+    if (k == 0) print "ratio", rat[q], "nan", "nan", "nan", 0
+    else print "ratio", rat[q], quantile(a, k, 0.5), quantile(a, k, 0.25), quantile(a, k, 0.75), k
   }
   if (n < 2) exit
   for (r = 1; r <= nr; r++) {
@@ -196,7 +201,9 @@ END {
     for (i = 1; i <= n; i++) {
       k = 0
       for (j = 1; j <= n; j++) if (j != i) b[++k] = v[c, j]
-      f = v[c, i] / quantile(b, k, 0.5)
+      m = quantile(b, k, 0.5)
+      if (m <= 0) continue
+      f = v[c, i] / m
       if (f > 1 + limit || f < 1 - limit) print "flag", i, ref[r], f
     }
   }
@@ -205,7 +212,7 @@ END {
 stats() { mawk -v names="$2" -v ratios="$3" -v refs="$4" -v limit=0.2 "$stats_prog" "$1"; }
 # From the output of stats: the median of a column, a ratio as "M Q1 Q3", the flagged rounds.
 stat_median() { mawk -v w="$2" '$1 == "median" && $2 == w { print $3 }' <<<"$1"; }
-stat_ratio() { mawk -v w="$2" '$1 == "ratio" && $2 == w { print $3, $4, $5 }' <<<"$1"; }
+stat_ratio() { mawk -v w="$2" '$1 == "ratio" && $2 == w { print $3, $4, $5, $6 }' <<<"$1"; }
 stat_flags() { mawk '$1 == "flag"' <<<"$1"; }
 # The flagged rounds of a row, visibly, in one line under it.
 show_flags() {  # the output of stats, the number of rounds
@@ -216,8 +223,15 @@ show_flags() {  # the output of stats, the number of rounds
   [ -z "$list" ] && return 0
   printf '   ! flagged, kept (more than 20 %% off the median of the other %s rounds): %s\n' "$(($2 - 1))" "$list"
 }
-# A ratio as a table cell: "0.45 (0.43–0.48)".
-ratio_cell() { mawk -v m="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%.2f (%.2f–%.2f)", m, a, b }'; }
+# A ratio as a table cell: "0.45 (0.43–0.48)"; with the number of rounds it was taken over
+# when that is fewer than all ($5 of $4), "–" over none.
+ratio_cell() {
+  mawk -v m="$1" -v a="$2" -v b="$3" -v k="${4:-0}" -v n="${5:-0}" 'BEGIN {
+    if (k + 0 == 0 && n + 0 > 0) { printf "–"; exit }
+    printf "%.2f (%.2f–%.2f)", m, a, b
+    if (k + 0 < n + 0) printf " [%d of %d rounds]", k, n
+  }'
+}
 
 # The radius of each circle and arc times 1.5, the rest as it is (15 digits like the program).
 mawk_prog='BEGIN { RS = ORS = "\r\n"; CONVFMT = "%.15g" } $1 == "ci" { $4 *= 1.5 } 1'
@@ -292,12 +306,12 @@ for n in $sizes; do
       [ -n "$before" ] && ratios+=" kelvo/before"
       st=$(stats "$rounds" "${names[*]} kelvo_cpu before_cpu" "$ratios" "cat mawk")
       t_kelvo=$(stat_median "$st" kelvo) t_cat=$(stat_median "$st" cat) t_mawk=$(stat_median "$st" mawk)
-      read -r km km1 km3 < <(stat_ratio "$st" kelvo/mawk)
-      read -r kc kc1 kc3 < <(stat_ratio "$st" kelvo/cat)
-      kb=- kb1=- kb3=- t_before=-
+      read -r km km1 km3 kmk < <(stat_ratio "$st" kelvo/mawk)
+      read -r kc kc1 kc3 kck < <(stat_ratio "$st" kelvo/cat)
+      kb=- kb1=- kb3=- kbk=- t_before=-
       if [ -n "$before" ]; then
         t_before=$(stat_median "$st" before)
-        read -r kb kb1 kb3 < <(stat_ratio "$st" kelvo/before)
+        read -r kb kb1 kb3 kbk < <(stat_ratio "$st" kelvo/before)
         printf '   %8s %-5s %-14s before %7.1f ms (cpu %.1f ms), now %7.1f ms (cpu %.1f ms)\n' "$n" "$enc" \
           "$(cpu_words "$cpus")" "$(calc %f "$t_before*1000")" "$(calc %f "$(stat_median "$st" before_cpu)*1000")" \
           "$(calc %f "$t_kelvo*1000")" "$(calc %f "$(stat_median "$st" kelvo_cpu)*1000")"
@@ -324,10 +338,10 @@ for n in $sizes; do
       peak_kb=$(printf '%s\n' "${rss[@]}" | maximum)
       size=$(stat -c %s "$src")
       echo "$n $enc $cpus $size $r $t_kelvo $t_cat $t_mawk $peak_kb $t_before $same_before" \
-        "$km $km1 $km3 $kc $kc1 $kc3 $kb $kb1 $kb3 $flagged" >>"$results"
+        "$km $km1 $km3 $kc $kc1 $kc3 $kb $kb1 $kb3 $flagged $kmk $kck $kbk" >>"$results"
       printf '   %8s %-5s %-14s kelvo %7.1f ms   cat %6.1f ms   mawk %7.1f ms   Kelvo / mawk %s   peak %6.1f MB\n' \
         "$n" "$enc" "$(cpu_words "$cpus")" "$(calc %f "$t_kelvo*1000")" "$(calc %f "$t_cat*1000")" \
-        "$(calc %f "$t_mawk*1000")" "$(ratio_cell "$km" "$km1" "$km3")" "$(calc %f "$peak_kb/1024")"
+        "$(calc %f "$t_mawk*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" "$(calc %f "$peak_kb/1024")"
       show_flags "$st" "$r"
     done
   done
@@ -426,11 +440,11 @@ if [ $wine_on -eq 1 ]; then
         echo "$(cat "$work/native_ms") $(cat "$work/wine_ms")" >>"$rounds"
       done
       st=$(stats "$rounds" "native wine" "wine/native" "native")
-      read -r wn wn1 wn3 < <(stat_ratio "$st" wine/native)
+      read -r wn wn1 wn3 wnk < <(stat_ratio "$st" wine/native)
       flagged=$(stat_flags "$st" | wc -l)
-      echo "$enc $cpus $runs $(stat_median "$st" native) $(stat_median "$st" wine) $wn $wn1 $wn3 $flagged" >>"$wine_results"
+      echo "$enc $cpus $runs $(stat_median "$st" native) $(stat_median "$st" wine) $wn $wn1 $wn3 $flagged $wnk" >>"$wine_results"
       printf '   %-5s %-14s native %7.1f ms   Wine %7.1f ms   Wine / native %s\n' "$enc" "$(cpu_words "$cpus")" \
-        "$(stat_median "$st" native)" "$(stat_median "$st" wine)" "$(ratio_cell "$wn" "$wn1" "$wn3")"
+        "$(stat_median "$st" native)" "$(stat_median "$st" wine)" "$(ratio_cell "$wn" "$wn1" "$wn3" "$wnk" "$runs")"
       show_flags "$st" "$runs"
     done
   done
@@ -446,21 +460,21 @@ echo "the load average (1 minute) was $load_at_start at the start and $(mawk '{ 
 echo
 echo "| file | entities | CPUs | MB | rounds | Kelvo ms | cat ms | mawk ms | Kelvo / mawk | Kelvo / cat | µs per entity | peak RSS MB | RSS / file | flagged |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-while read -r n enc cpus size r tk tc tm kb _ _ km km1 km3 kc kc1 kc3 _ _ _ fl; do
+while read -r n enc cpus size r tk tc tm kb _ _ km km1 km3 kc kc1 kc3 _ _ _ fl kmk kck _; do
   name=$([ "$enc" = utf8 ] && echo "UTF-8" || echo "CP932")
   printf '| %s | %s | %s | %.1f | %s | %.1f | %.1f | %.1f | %s | %s | %.3f | %.1f | %.2f | %s |\n' "$name" "$n" \
     "$(cpu_cell "$cpus")" "$(calc %f "$size/1e6")" "$r" "$(calc %f "$tk*1000")" "$(calc %f "$tc*1000")" \
-    "$(calc %f "$tm*1000")" "$(ratio_cell "$km" "$km1" "$km3")" "$(ratio_cell "$kc" "$kc1" "$kc3")" \
+    "$(calc %f "$tm*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" "$(ratio_cell "$kc" "$kc1" "$kc3" "$kck" "$r")" \
     "$(calc %f "$tk*1e6/$n")" "$(calc %f "$kb/1024")" "$(calc %f "$kb*1024/$size")" "$fl"
 done <"$results"
 if [ -s "$wine_results" ]; then
   echo
   echo "| file ($largest entities) | CPUs | rounds | native, Enter to end, ms | Kelvo.exe under Wine, Enter to end, ms | Wine / native | flagged |"
   echo "|---|---:|---:|---:|---:|---:|---:|"
-  while read -r enc cpus r nm wm wn wn1 wn3 fl; do
+  while read -r enc cpus r nm wm wn wn1 wn3 fl wnk; do
     name=$([ "$enc" = utf8 ] && echo "UTF-8" || echo "CP932")
     printf '| %s | %s | %s | %.1f | %.1f | %s | %s |\n' "$name" "$(cpu_cell "$cpus")" "$r" "$nm" "$wm" \
-      "$(ratio_cell "$wn" "$wn1" "$wn3")" "$fl"
+      "$(ratio_cell "$wn" "$wn1" "$wn3" "$wnk" "$r")" "$fl"
   done <"$wine_results"
 fi
 
