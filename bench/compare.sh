@@ -2,28 +2,47 @@
 # Side-by-side timing of the whole OK path against what a user could do instead.
 #
 # On the same generated hand-over files (CP932 and UTF-8 with mark; 10,000 / 100,000 /
-# 1,000,000 entities from bench/make_drawing) it times, several runs each, with hyperfine:
+# 1,000,000 entities from bench/make_drawing) it times, with hyperfine:
 #   kelvo    the program as a process: the dialog (headless, the same handlers as the real
 #            one) reads JWC_TEMP.TXT, "倍率指定" 1.5, Enter, and the result is written over it
 #   cat      cat of the file into another file: the floor of reading and writing it
 #   mawk     a one-line mawk script that multiplies the radius of each "ci" line by 1.5
-# and prints the median ratios, the time per entity and the peak resident memory against the
-# file's size. With Wine, Xvfb and xdotool it also times Kelvo.exe (the windows preset) on the
-# 1,000,000-entity files from Enter to the end of the process, beside the same figure of the
-# native run, and checks that both wrote the same bytes.
+# in rounds: each round runs every command once (in an order that turns by one each round),
+# after one round that warms the caches and is not counted. A shared machine gets faster and
+# slower by the minute; a ratio taken inside one round sees both commands under the same load,
+# so every ratio shown is the median of the per-round ratios, with their interquartile range
+# (25th to 75th percentile). A round whose reference (cat, mawk; under Wine the native run)
+# took more than 20 % more or less than the median of the other rounds is flagged in the output
+# and kept: its ratio is still side by side, and the median does not follow one round.
+# It prints the times (medians of the rounds), the time per entity and the peak resident memory
+# against the file's size. With Wine, Xvfb and xdotool it also times Kelvo.exe (the windows
+# preset) on the 1,000,000-entity files from Enter to the end of the process, each round beside
+# the same figure of the native run, and checks that both wrote the same bytes.
 #
 # Usage: bench/compare.sh [--runs N] [--sizes "10000 100000 1000000"] [--no-wine]
 #        [--cpus "1 2 all"] [--build DIR] [--no-build] [--before KELVO_OK]
-# --before times another build's kelvo_ok beside this one (a change against what it replaces)
-# and checks that it writes the same bytes.
+# --runs is the number of rounds (the 10,000-entity files get 3 times as many; Kelvo.exe under
+# Wine gets as many rounds, each one native and one Wine run).
+# --before times another build's kelvo_ok in every round beside this one (a change against what
+# it replaces) and checks that it writes the same bytes.
 # --cpus runs everything timed once for each value: pinned with taskset to the first N of the
 # CPUs this script may use, or on all of them ("all", the default). Under Wine the Wine server
 # is pinned with the program, as on a machine with that many CPUs. The result must not depend
 # on the count: every run's bytes are compared with the first one's.
-# The machine should be otherwise idle; every figure is a ratio of runs made in this one run.
+# The ratios, not the times, are the figures: they move less with the load of the machine, but
+# they move with the machine (its CPUs, memory and disk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+
+need() {
+  local c
+  for c in "$@"; do
+    command -v "$c" >/dev/null 2>&1 || { echo "compare: $c is not installed" >&2; exit 2; }
+  done
+}
+need dirname basename cmake hyperfine mawk cp cmp sync sort stat date seq tail head cat \
+  mktemp rm mkdir tr cut wc nproc
 
 runs=10
 before=
@@ -47,16 +66,9 @@ while [ $# -gt 0 ]; do
        exit 2 ;;
   esac
 done
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "compare: --runs takes a count of rounds from 1 on, not '$runs'" >&2; exit 2; }
 largest=0
 for n in $sizes; do [ "$n" -gt "$largest" ] && largest=$n; done
-
-need() {
-  local c
-  for c in "$@"; do
-    command -v "$c" >/dev/null 2>&1 || { echo "compare: $c is not installed" >&2; exit 2; }
-  done
-}
-need cmake hyperfine mawk cp cmp sync sort stat date
 
 # The CPUs this script may use (its affinity, which taskset or a container may have narrowed),
 # in order: "0-3,8" is 0 1 2 3 8. A count N runs on the first N of them.
@@ -107,7 +119,7 @@ cpu_cell() { if [ "$1" -eq "$all_cpus" ]; then echo "$1 (all)"; else echo "$1"; 
 [ -x /usr/bin/time ] && /usr/bin/time -f %M true >/dev/null 2>&1 ||
   { echo "compare: GNU time (/usr/bin/time, package time) is not installed" >&2; exit 2; }
 if [ $wine_on -eq 1 ]; then
-  for c in wine wineserver wineboot Xvfb xdotool; do
+  for c in wine wineserver wineboot Xvfb xdotool locale grep sleep env; do
     command -v "$c" >/dev/null 2>&1 || { echo "compare: $c missing, Wine run skipped" >&2; wine_on=0; }
   done
 fi
@@ -144,9 +156,82 @@ trap 'exit 130' INT TERM HUP
 
 # COMPARE_TRACE=1 shows each step of the Wine runs.
 trace() { if [ -n "${COMPARE_TRACE:-}" ]; then echo "    [$(date +%T.%N | cut -c1-12)] $*" >&2; fi; }
-median() { sort -g | mawk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 maximum() { sort -g | tail -n1; }
 calc() { mawk "BEGIN { printf \"$1\", $2 }"; }
+
+# The rounds of one row, one line each: the times of the columns named in `names` (the same
+# unit in a line). Prints
+#   median NAME M              the median of a column
+#   ratio A/B M Q1 Q3 K        the median of the per-round ratios A/B and their quartiles,
+#                              over the K rounds where B took a time above 0
+#   flag ROUND NAME F          a round whose NAME took F times the median of the other rounds,
+#                              F more than 1 + limit or less than 1 - limit
+# The quartiles are interpolated between the sorted values (as R's and NumPy's default).
+stats_prog='
+function isort(a, n,   i, j, t) {
+  for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+}
+function quantile(a, n, p,   b, i, h, lo) {
+  for (i = 1; i <= n; i++) b[i] = a[i]
+  isort(b, n)
+  h = (n - 1) * p + 1; lo = int(h)
+  return lo >= n ? b[n] : b[lo] + (h - lo) * (b[lo + 1] - b[lo])
+}
+function column(name,   c) { for (c = 1; c <= nc; c++) if (col[c] == name) return c; return 0 }
+BEGIN { nc = split(names, col, " "); nq = split(ratios, rat, " "); nr = split(refs, ref, " ") }
+{ for (c = 1; c <= nc; c++) v[c, NR] = $c + 0 }
+END {
+  n = NR
+  for (c = 1; c <= nc; c++) {
+    for (i = 1; i <= n; i++) a[i] = v[c, i]
+    print "median", col[c], quantile(a, n, 0.5)
+  }
+  for (q = 1; q <= nq; q++) {
+    split(rat[q], pair, "/"); x = column(pair[1]); y = column(pair[2])
+    # A time of a millisecond or so can come out at or below 0 once hyperfine has taken off
+    # the start of its shell: such a round has no ratio, and the line says how many are left.
+    k = 0
+    for (i = 1; i <= n; i++) if (v[y, i] > 0) a[++k] = v[x, i] / v[y, i]
+    if (k == 0) print "ratio", rat[q], "nan", "nan", "nan", 0
+    else print "ratio", rat[q], quantile(a, k, 0.5), quantile(a, k, 0.25), quantile(a, k, 0.75), k
+  }
+  if (n < 2) exit
+  for (r = 1; r <= nr; r++) {
+    c = column(ref[r])
+    for (i = 1; i <= n; i++) {
+      k = 0
+      for (j = 1; j <= n; j++) if (j != i) b[++k] = v[c, j]
+      m = quantile(b, k, 0.5)
+      if (m <= 0) continue
+      f = v[c, i] / m
+      if (f > 1 + limit || f < 1 - limit) print "flag", i, ref[r], f
+    }
+  }
+}'
+# stats FILE NAMES RATIOS REFS: the lines above for the rounds in FILE.
+stats() { mawk -v names="$2" -v ratios="$3" -v refs="$4" -v limit=0.2 "$stats_prog" "$1"; }
+# From the output of stats: the median of a column, a ratio as "M Q1 Q3", the flagged rounds.
+stat_median() { mawk -v w="$2" '$1 == "median" && $2 == w { print $3 }' <<<"$1"; }
+stat_ratio() { mawk -v w="$2" '$1 == "ratio" && $2 == w { print $3, $4, $5, $6 }' <<<"$1"; }
+stat_flags() { mawk '$1 == "flag"' <<<"$1"; }
+# The flagged rounds of a row, visibly, in one line under it.
+show_flags() {  # the output of stats, the number of rounds
+  local list
+  list=$(stat_flags "$1" | mawk '{
+    if ($3 != last) printf "%s%s: ", (NR > 1 ? "; " : ""), $3; else printf ", "
+    printf "round %s %.2f ×", $2, $4; last = $3 }')
+  [ -z "$list" ] && return 0
+  printf '   ! flagged, kept (more than 20 %% off the median of the other %s rounds): %s\n' "$(($2 - 1))" "$list"
+}
+# A ratio as a table cell: "0.45 (0.43–0.48)"; with the number of rounds it was taken over
+# when that is fewer than all ($5 of $4), "–" over none.
+ratio_cell() {
+  mawk -v m="$1" -v a="$2" -v b="$3" -v k="${4:-0}" -v n="${5:-0}" 'BEGIN {
+    if (k + 0 == 0 && n + 0 > 0) { printf "–"; exit }
+    printf "%.2f (%.2f–%.2f)", m, a, b
+    if (k + 0 < n + 0) printf " [%d of %d rounds]", k, n
+  }'
+}
 
 # The radius of each circle and arc times 1.5, the rest as it is (15 digits like the program).
 mawk_prog='BEGIN { RS = ORS = "\r\n"; CONVFMT = "%.15g" } $1 == "ci" { $4 *= 1.5 } 1'
@@ -162,8 +247,12 @@ mkdir -p "$run_dir"
 results=$work/results.txt
 : >"$results"
 
-echo "== timing ($runs runs each; the 10,000-entity files get 3 times as many)"
+# What else the machine does shows in its load: at the start and at the end of the timing.
+load_at_start=$(mawk '{ print $1 }' /proc/loadavg)
+echo "== timing: $runs rounds of every command, interleaved (the 10,000-entity files get 3 times as many)"
 echo "   CPUs: ${cpu_counts[*]} of the ${all_cpus} this script may use (${own_cpus[*]})"
+names=(kelvo cat mawk)
+[ -n "$before" ] && names+=(before)
 for n in $sizes; do
   for enc in utf8 cp932; do
     for cpus in "${cpu_counts[@]}"; do
@@ -171,35 +260,64 @@ for n in $sizes; do
       src=$work/d$n.$enc.txt
       r=$runs
       [ "$n" -le 10000 ] && r=$((runs * 3))
-      # Every command starts from a fresh copy on disk, so all three see the same cache state.
-      # hyperfine itself is pinned, so that every command it starts (and its shell) is.
-      prep="cp '$src' '$run_dir/JWC_TEMP.TXT' && sync '$run_dir/JWC_TEMP.TXT'"
-      "${pin[@]}" hyperfine --style basic --runs "$r" --warmup 1 --export-csv "$work/t.csv" \
-        --prepare "$prep" \
-        -n kelvo "'$kelvo' '$run_dir'" \
-        -n cat "cat '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
-        -n mawk "mawk '$mawk_prog' '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'" \
-        ${before:+-n before "'$before' '$run_dir'"} \
-        >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log"; exit 1; }
-      med() { mawk -F, -v c="$1" '$1 == c { print $4 }' "$work/t.csv"; }
-      t_kelvo=$(med kelvo) t_cat=$(med cat) t_mawk=$(med mawk) t_before=-
-      if [ -n "$before" ]; then
-        t_before=$(med before)
-        cpu() { mawk -F, -v c="$1" '$1 == c { printf "%.1f", ($5 + $6) * 1000 }' "$work/t.csv"; }
-        printf '   %8s %-5s %-14s before %7.1f ms (cpu %s ms), now %7.1f ms (cpu %s ms)\n' "$n" "$enc" \
-          "$(cpu_words "$cpus")" "$(calc %f "$t_before*1000")" "$(cpu before)" \
-          "$(calc %f "$t_kelvo*1000")" "$(cpu kelvo)"
-      fi
-
-      # Peak resident memory, and the time from Enter to the end, of separate runs.
-      rss=() enter=()
+      # Peak memory from separate runs under GNU time, one in each of the first m rounds.
       m=3
-      [ "$n" -eq "$largest" ] && m=$runs
-      for _ in $(seq "$m"); do
-        cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
-        enter+=("$("${pin[@]}" /usr/bin/time -f %M -o "$work/rss" "$kelvo" "$run_dir")")
-        rss+=("$(cat "$work/rss")")
+      [ "$n" -eq "$largest" ] && m=$r
+      [ "$m" -gt "$r" ] && m=$r
+      cmds=("'$kelvo' '$run_dir'"
+            "cat '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'"
+            "mawk '$mawk_prog' '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'")
+      [ -n "$before" ] && cmds+=("'$before' '$run_dir'")
+      k=${#names[@]}
+      # Every command starts from a fresh copy on disk, so all of them see the same cache state,
+      # and writes a new file, as Kelvo does (its temporary file): truncating the output of the
+      # command before would time the freeing of its pages too, more or less by who wrote it.
+      prep="cp '$src' '$run_dir/JWC_TEMP.TXT' && rm -f '$run_dir/out.txt' && sync '$run_dir/JWC_TEMP.TXT'"
+      rounds=$work/rounds.txt
+      : >"$rounds"
+      rss=()
+      for ((round = 0; round <= r; round++)); do
+        # Round 0 warms the caches and is not counted. The order turns by one each round, so
+        # that no command always runs right after the same other one.
+        args=()
+        for ((j = 0; j < k; j++)); do
+          c=$(((j + round) % k))
+          args+=(-n "${names[c]}" "${cmds[c]}")
+        done
+        # hyperfine itself is pinned, so that every command it starts (and its shell) is.
+        "${pin[@]}" hyperfine --style basic --runs 1 --export-csv "$work/t.csv" --prepare "$prep" \
+          "${args[@]}" >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log"; exit 1; }
+        [ "$round" -eq 0 ] && continue
+        # Per command its time, then for kelvo and before the CPU time (user + system).
+        mawk -F, -v names="${names[*]}" '
+          { t[$1] = $4; u[$1] = $5 + $6 }
+          END {
+            k = split(names, c, " ")
+            for (i = 1; i <= k; i++) printf "%s ", t[c[i]]
+            printf "%s %s\n", u["kelvo"], ("before" in u) ? u["before"] : 0
+          }' "$work/t.csv" >>"$rounds"
+        if [ "$round" -le "$m" ]; then
+          cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
+          "${pin[@]}" /usr/bin/time -f %M -o "$work/rss" "$kelvo" "$run_dir" >/dev/null
+          rss+=("$(cat "$work/rss")")
+        fi
       done
+      ratios="kelvo/mawk kelvo/cat"
+      [ -n "$before" ] && ratios+=" kelvo/before"
+      st=$(stats "$rounds" "${names[*]} kelvo_cpu before_cpu" "$ratios" "cat mawk")
+      t_kelvo=$(stat_median "$st" kelvo) t_cat=$(stat_median "$st" cat) t_mawk=$(stat_median "$st" mawk)
+      read -r km km1 km3 kmk < <(stat_ratio "$st" kelvo/mawk)
+      read -r kc kc1 kc3 kck < <(stat_ratio "$st" kelvo/cat)
+      kb=- kb1=- kb3=- kbk=- t_before=-
+      if [ -n "$before" ]; then
+        t_before=$(stat_median "$st" before)
+        read -r kb kb1 kb3 kbk < <(stat_ratio "$st" kelvo/before)
+        printf '   %8s %-5s %-14s before %7.1f ms (cpu %.1f ms), now %7.1f ms (cpu %.1f ms)\n' "$n" "$enc" \
+          "$(cpu_words "$cpus")" "$(calc %f "$t_before*1000")" "$(calc %f "$(stat_median "$st" before_cpu)*1000")" \
+          "$(calc %f "$t_kelvo*1000")" "$(calc %f "$(stat_median "$st" kelvo_cpu)*1000")"
+      fi
+      flagged=$(stat_flags "$st" | mawk '{ print $2 }' | sort -un | wc -l)
+
       # The first CPU count's result is the one every other run is held against.
       out=$work/native.$n.$enc.out
       if [ -f "$out" ]; then
@@ -218,12 +336,13 @@ for n in $sizes; do
         cmp -s "$run_dir/JWC_TEMP.TXT" "$out" && same_before=1
       fi
       peak_kb=$(printf '%s\n' "${rss[@]}" | maximum)
-      enter_ms=$(printf '%s\n' "${enter[@]}" | median)
       size=$(stat -c %s "$src")
-      echo "$n $enc $cpus $size $t_kelvo $t_cat $t_mawk $peak_kb $enter_ms $t_before $same_before" >>"$results"
-      printf '   %8s %-5s %-14s kelvo %7.1f ms   cat %6.1f ms   mawk %7.1f ms   peak %6.1f MB\n' \
+      echo "$n $enc $cpus $size $r $t_kelvo $t_cat $t_mawk $peak_kb $t_before $same_before" \
+        "$km $km1 $km3 $kc $kc1 $kc3 $kb $kb1 $kb3 $flagged $kmk $kck $kbk" >>"$results"
+      printf '   %8s %-5s %-14s kelvo %7.1f ms   cat %6.1f ms   mawk %7.1f ms   Kelvo / mawk %s   peak %6.1f MB\n' \
         "$n" "$enc" "$(cpu_words "$cpus")" "$(calc %f "$t_kelvo*1000")" "$(calc %f "$t_cat*1000")" \
-        "$(calc %f "$t_mawk*1000")" "$(calc %f "$peak_kb/1024")"
+        "$(calc %f "$t_mawk*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" "$(calc %f "$peak_kb/1024")"
+      show_flags "$st" "$r"
     done
   done
 done
@@ -232,7 +351,8 @@ done
 wine_results=$work/wine.txt
 : >"$wine_results"
 if [ $wine_on -eq 1 ]; then
-  echo "== Kelvo.exe under Wine, $largest entities, from Enter to the end of the process"
+  echo "== Kelvo.exe under Wine, $largest entities, from Enter to the end of the process:" \
+    "$runs rounds of one native and one Wine run"
   if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
     echo "compare: the ja_JP.UTF-8 locale is missing (see scripts/test_all.sh)" >&2
     exit 2
@@ -262,6 +382,44 @@ if [ $wine_on -eq 1 ]; then
     return 1
   }
   alive() { local s; s=$(cat "/proc/$1/stat" 2>/dev/null) || return 1; s=${s##*) }; [ "${s%% *}" != Z ]; }
+  # The milliseconds from Enter to the end of Kelvo.exe on a fresh copy of $1.
+  wine_once() {
+    local src=$1 win='' pid='' launcher t0 t1
+    cp "$src" "$wdir/JWC_TEMP.TXT" && sync "$wdir/JWC_TEMP.TXT"
+    # The settings choose "倍率指定" with 1.5, so Enter alone is OK with that factor.
+    { printf '\357\273\277'; printf '%s\r\n' 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$wdir/Kelvo.dat"
+    (cd "$wdir" && exec "${pin[@]}" wine explorer /desktop=kelvo-bench,800x600 "$program" >/dev/null 2>&1) &
+    launcher=$!
+    for _ in $(seq 1200); do  # the dialog maps once the file is read
+      win=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1) || true
+      [ -n "$win" ] && pid=$(kelvo_pid) && break
+      sleep 0.1
+    done
+    [ -n "$win" ] && [ -n "$pid" ] || { echo "compare: the dialog did not appear" >&2; exit 1; }
+    trace "dialog $win, pid $pid"
+    sleep 1  # the first edit box takes the focus after the window maps
+    xdotool mousemove --window "$win" 120 8
+    xdotool windowfocus "$win" 2>/dev/null || true
+    sleep 0.5
+    t0=$(date +%s%N)
+    xdotool key Return
+    while alive "$pid"; do sleep 0.005; done
+    t1=$(date +%s%N)
+    trace "ended"
+    wineserver -k >/dev/null 2>&1 || true
+    wait "$launcher" 2>/dev/null || true
+    "${pin[@]}" wineserver -p >/dev/null 2>&1
+    calc %.1f "($t1 - $t0) / 1e6" >"$work/wine_ms"
+  }
+  # The native run on the same CPUs, Enter to end as kelvo_ok tells it, on a fresh copy of $src.
+  native_once() {
+    cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
+    "${pin[@]}" "$kelvo" "$run_dir" >"$work/native_ms"
+    cmp -s "$run_dir/JWC_TEMP.TXT" "$expected" || {
+      echo "compare: the native run wrote other bytes than before ($enc, $(cpu_words "$cpus"))" >&2
+      exit 1
+    }
+  }
   for cpus in "${cpu_counts[@]}"; do
     pin_to "$cpus"
     # The Wine server does part of the program's work: it runs on the same CPUs.
@@ -269,71 +427,61 @@ if [ $wine_on -eq 1 ]; then
     "${pin[@]}" wineserver -p >/dev/null 2>&1
     for enc in cp932 utf8; do
       src=$work/d$largest.$enc.txt
-      times=()
-      for _ in $(seq 3); do
-        cp "$src" "$wdir/JWC_TEMP.TXT" && sync "$wdir/JWC_TEMP.TXT"
-        # The settings choose "倍率指定" with 1.5, so Enter alone is OK with that factor.
-        { printf '\357\273\277'; printf '%s\r\n' 50 50 2 100 100 1.5 0 0 0.001 0.001; } >"$wdir/Kelvo.dat"
-        (cd "$wdir" && exec "${pin[@]}" wine explorer /desktop=kelvo-bench,800x600 "$program" >/dev/null 2>&1) &
-        launcher=$!
-        win='' pid=''
-        for _ in $(seq 1200); do  # the dialog maps once the file is read
-          win=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1) || true
-          [ -n "$win" ] && pid=$(kelvo_pid) && break
-          sleep 0.1
-        done
-        [ -n "$win" ] && [ -n "$pid" ] || { echo "compare: the dialog did not appear" >&2; exit 1; }
-        trace "dialog $win, pid $pid"
-        sleep 1  # the first edit box takes the focus after the window maps
-        xdotool mousemove --window "$win" 120 8
-        xdotool windowfocus "$win" 2>/dev/null || true
-        sleep 0.5
-        t0=$(date +%s%N)
-        xdotool key Return
-        while alive "$pid"; do sleep 0.005; done
-        t1=$(date +%s%N)
-        trace "ended"
-        times+=("$(calc %.1f "($t1 - $t0) / 1e6")")
-        wineserver -k >/dev/null 2>&1 || true
-        wait "$launcher" 2>/dev/null || true
-        "${pin[@]}" wineserver -p >/dev/null 2>&1
-        if ! cmp -s "$wdir/JWC_TEMP.TXT" "$work/native.$largest.$enc.out"; then
+      expected=$work/native.$largest.$enc.out
+      rounds=$work/wine_rounds.txt
+      : >"$rounds"
+      for ((round = 1; round <= runs; round++)); do
+        # The native run first in every other round.
+        if [ $((round % 2)) -eq 1 ]; then native_once; wine_once "$src"; else wine_once "$src"; native_once; fi
+        if ! cmp -s "$wdir/JWC_TEMP.TXT" "$expected"; then
           echo "compare: Kelvo.exe under Wine wrote other bytes than the native run ($enc, $(cpu_words "$cpus"))" >&2
           exit 1
         fi
+        echo "$(cat "$work/native_ms") $(cat "$work/wine_ms")" >>"$rounds"
       done
-      wine_ms=$(printf '%s\n' "${times[@]}" | median)
-      echo "$enc $cpus $wine_ms" >>"$wine_results"
-      printf '   %-5s %-14s %s ms (runs: %s)\n' "$enc" "$(cpu_words "$cpus")" "$wine_ms" "${times[*]}"
+      st=$(stats "$rounds" "native wine" "wine/native" "native")
+      read -r wn wn1 wn3 wnk < <(stat_ratio "$st" wine/native)
+      flagged=$(stat_flags "$st" | wc -l)
+      echo "$enc $cpus $runs $(stat_median "$st" native) $(stat_median "$st" wine) $wn $wn1 $wn3 $flagged $wnk" >>"$wine_results"
+      printf '   %-5s %-14s native %7.1f ms   Wine %7.1f ms   Wine / native %s\n' "$enc" "$(cpu_words "$cpus")" \
+        "$(stat_median "$st" native)" "$(stat_median "$st" wine)" "$(ratio_cell "$wn" "$wn1" "$wn3" "$wnk" "$runs")"
+      show_flags "$st" "$runs"
     done
   done
 fi
 
-# ---------------------------------------------------------------- the table
+# ---------------------------------------------------------------- the tables
 echo
-echo "| file | entities | CPUs | MB | Kelvo ms | cat ms | mawk ms | Kelvo / mawk | Kelvo / cat | µs per entity | peak RSS MB | RSS / file |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-while read -r n enc cpus size tk tc tm kb _; do
+echo "Times: the medians of the rounds. Ratios: the median of the per-round ratios, in brackets"
+echo "their interquartile range (25th to 75th percentile). Flagged: rounds whose cat or mawk"
+echo "(under Wine: the native run) took more than 20 % more or less than the median of the"
+echo "other rounds; they are kept. $all_cpus CPUs may be used by this script ($(nproc) on the machine);"
+echo "the load average (1 minute) was $load_at_start at the start and $(mawk '{ print $1 }' /proc/loadavg) at the end."
+echo
+echo "| file | entities | CPUs | MB | rounds | Kelvo ms | cat ms | mawk ms | Kelvo / mawk | Kelvo / cat | µs per entity | peak RSS MB | RSS / file | flagged |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+while read -r n enc cpus size r tk tc tm kb _ _ km km1 km3 kc kc1 kc3 _ _ _ fl kmk kck _; do
   name=$([ "$enc" = utf8 ] && echo "UTF-8" || echo "CP932")
-  printf '| %s | %s | %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.3f | %.1f | %.2f |\n' "$name" "$n" \
-    "$(cpu_cell "$cpus")" "$(calc %f "$size/1e6")" "$(calc %f "$tk*1000")" "$(calc %f "$tc*1000")" \
-    "$(calc %f "$tm*1000")" "$(calc %f "$tk/$tm")" "$(calc %f "$tk/$tc")" \
-    "$(calc %f "$tk*1e6/$n")" "$(calc %f "$kb/1024")" "$(calc %f "$kb*1024/$size")"
+  printf '| %s | %s | %s | %.1f | %s | %.1f | %.1f | %.1f | %s | %s | %.3f | %.1f | %.2f | %s |\n' "$name" "$n" \
+    "$(cpu_cell "$cpus")" "$(calc %f "$size/1e6")" "$r" "$(calc %f "$tk*1000")" "$(calc %f "$tc*1000")" \
+    "$(calc %f "$tm*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" "$(ratio_cell "$kc" "$kc1" "$kc3" "$kck" "$r")" \
+    "$(calc %f "$tk*1e6/$n")" "$(calc %f "$kb/1024")" "$(calc %f "$kb*1024/$size")" "$fl"
 done <"$results"
 if [ -s "$wine_results" ]; then
   echo
-  echo "| file ($largest entities) | CPUs | native, Enter to end, ms | Kelvo.exe under Wine, Enter to end, ms | Wine / native |"
-  echo "|---|---:|---:|---:|---:|"
-  while read -r enc cpus wm; do
-    nm=$(mawk -v n="$largest" -v e="$enc" -v c="$cpus" '$1 == n && $2 == e && $3 == c { print $9 }' "$results")
+  echo "| file ($largest entities) | CPUs | rounds | native, Enter to end, ms | Kelvo.exe under Wine, Enter to end, ms | Wine / native | flagged |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  while read -r enc cpus r nm wm wn wn1 wn3 fl wnk; do
     name=$([ "$enc" = utf8 ] && echo "UTF-8" || echo "CP932")
-    printf '| %s | %s | %.1f | %.1f | %.2f |\n' "$name" "$(cpu_cell "$cpus")" "$nm" "$wm" "$(calc %f "$wm/$nm")"
+    printf '| %s | %s | %s | %.1f | %.1f | %s | %s |\n' "$name" "$(cpu_cell "$cpus")" "$r" "$nm" "$wm" \
+      "$(ratio_cell "$wn" "$wn1" "$wn3" "$wnk" "$r")" "$fl"
   done <"$wine_results"
 fi
 
 # ---------------------------------------------------------------- the targets
 # On all CPUs the targets of the last rounds; on fewer, the goals we work towards, shown but not
-# failed; against --before, no slower (on all CPUs within 1.1 ×) and the same bytes.
+# failed; against --before, no slower (on all CPUs within 1.1 ×) and the same bytes. Every
+# ratio held against a target is the median of the per-round ratios.
 echo
 status=0
 check() {  # description, value, limit[, goal]
@@ -350,29 +498,29 @@ for enc in utf8 cp932; do
   for cpus in "${cpu_counts[@]}"; do
     on=$(cpu_words "$cpus")
     row() { mawk -v n="$1" -v e="$enc" -v c="$cpus" '$1 == n && $2 == e && $3 == c' "$results"; }
-    read -r _ _ _ size tk _ tm kb nm _ < <(row "$largest")
+    read -r _ _ _ size _ tk _ _ kb _ _ km _ < <(row "$largest")
     if [ "$cpus" -eq "$all_cpus" ]; then
-      check "$name, $largest entities, $on: Kelvo / mawk" "$(calc %f "$tk/$tm")" \
+      check "$name, $largest entities, $on: Kelvo / mawk" "$km" \
         "$([ "$enc" = utf8 ] && echo 0.5 || echo 0.7)"
     elif [ "$cpus" -le 2 ]; then
-      check "$name, $largest entities, $on: Kelvo / mawk" "$(calc %f "$tk/$tm")" \
+      check "$name, $largest entities, $on: Kelvo / mawk" "$km" \
         "$([ "$cpus" -eq 1 ] && echo 1.0 || echo 0.8)" goal
     fi
     check "$name, $largest entities, $on: peak RSS / file size" "$(calc %f "$kb*1024/$size")" 5
     if [ "$smallest" != "$largest" ]; then
-      ts=$(row "$smallest" | mawk '{ print $5 }')
+      ts=$(row "$smallest" | mawk '{ print $6 }')
       check "$name, $on: time per entity, $largest / $smallest" \
         "$(calc %f "($tk/$largest)/($ts/$smallest)")" 1.3
     fi
     if [ -s "$wine_results" ]; then
-      wm=$(mawk -v e="$enc" -v c="$cpus" '$1 == e && $2 == c { print $3 }' "$wine_results")
-      check "$name, $largest entities, $on: Wine / native, Enter to end" "$(calc %f "$wm/$nm")" 2
+      wn=$(mawk -v e="$enc" -v c="$cpus" '$1 == e && $2 == c { print $6 }' "$wine_results")
+      check "$name, $largest entities, $on: Wine / native, Enter to end" "$wn" 2
     fi
     if [ -n "$before" ]; then
       for n in $sizes; do
         [ "$n" -ge 100000 ] || [ "$n" -eq "$largest" ] || continue
-        read -r _ _ _ _ tk _ _ _ _ tb same < <(row "$n")
-        check "$name, $n entities, $on: Kelvo / before" "$(calc %f "$tk/$tb")" \
+        read -r _ _ _ _ _ _ _ _ _ _ same _ _ _ _ _ _ kbf _ < <(row "$n")
+        check "$name, $n entities, $on: Kelvo / before" "$kbf" \
           "$([ "$cpus" -eq "$all_cpus" ] && echo 1.1 || echo 1.0)"
         if [ "$same" = 1 ]; then
           printf '%-5s %s\n' ok "$name, $n entities, $on: the same bytes as before"

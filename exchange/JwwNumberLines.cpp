@@ -4,9 +4,12 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/tuning.h"
 #include "util/NumberText.h"
 
 namespace jww {
+
+const std::size_t NumberLines::kBlock = platform::tuning::kNumberBlock;
 
 void FormatNumberLine(std::u16string& line, const char16_t* keyword, const double* values,
                       std::size_t count, const LineEnd& end) {

@@ -23,7 +23,6 @@
 
 #include "exchange/JwwLines.h"
 #include "platform/parallel.h"
-#include "platform/tuning.h"
 
 namespace jww {
 
@@ -103,8 +102,9 @@ class NumberLines {
   };
   // Lines per block (platform/tuning.h). Where waking a thread is costly blocks
   // are larger, so that there are fewer of them to hand over; elsewhere they stay small, and
-  // so does the memory in flight.
-  static constexpr std::size_t kBlock = platform::tuning::kNumberBlock;
+  // so does the memory in flight. Defined in the .cpp, so that a change of the figure rebuilds
+  // that file and not everything that sees the model.
+  static const std::size_t kBlock;
 
   struct Block {
     std::vector<Job> jobs = std::vector<Job>(kBlock);
