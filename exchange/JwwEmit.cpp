@@ -268,26 +268,16 @@ void TJGdata::EmitEntity(const TJwwEntNo& e, const Overrides& o) {
 
 // ---- the two walks
 
-// Room in the command buffer for about what the walk sends (a geometry line per entity and an
-// attribute line for every other one), so that a million lines are not moved to a buffer twice
-// the size, with both held, several times over. Only the capacity grows: the buffer's length
-// follows its blocks of 1000 as ever, and room that is never written costs no memory.
-void TJGdata::ReserveForEntities() {
-  const std::size_t want = static_cast<std::size_t>(std::max(t_MemN, 0)) +
-                           static_cast<std::size_t>(std::max(EntN, 0)) * 3 / 2 + 1000;
-  if (t_Mem.capacity() < want) t_Mem.reserve(want);
-}
-
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  ReserveForEntities();
+  emitter_->ReserveFor(EntN);
   // A large drawing has its lines of numbers formatted by worker threads while the walk goes
-  // on, and its result written to the file it came from. Without them (a small drawing, or no
+  // on, and its result written to the file its save goes to (if the caller said which, see
+  // jww::ResultGoesTo). Without them (a small drawing, or no
   // thread to be had) the same lines are written here.
   emitter_->BeginWalk(EntN, jww::ResultEncoding(MojiCode));
   try {
-    emitter_->BeforeEntity();
     if (Zusun) SendView(u"bz");
     for (int32_t i = 0; i < EntN; ++i) {
       // Escape drops everything, also what the caller sent before, so the host never gets half
@@ -296,10 +286,8 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
         StopJwwGaibu();
         break;
       }
-      emitter_->BeforeEntity();
       EmitEntity(EntNo[static_cast<std::size_t>(i)], o);
     }
-    emitter_->BeforeEntity();
     S_LGrp(CurLGrp);
     S_Lay(CurLay);
     emitter_->EndWalk();
@@ -315,7 +303,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                         int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  ReserveForEntities();
+  emitter_->ReserveFor(EntN);
   if (Zusun) SendView(u"bz");
   int32_t highest = 0;
   bool aborted = false;

@@ -147,7 +147,7 @@ struct Record;
 
 class TJGdata {
   friend struct TJGdataTestAccess;
-  friend struct TJGdataEngines;  // the engines' settings that tests tune (tests/engines.h)
+  friend struct TJGdataEngines;  // the engines' handles (exchange/JwwEngines.h)
 
  private:
   // Attribute state, shared by the reader, the state commands and the appenders.
@@ -435,7 +435,6 @@ class TJGdata {
   void SendLine();
 
   // ---- re-emission internals
-  void ReserveForEntities();
   // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
   // group and layer, anything outside 0..15) keeps each entity's own value; solidRgb is the
   // solid colour sent when col is 10.

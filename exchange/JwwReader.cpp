@@ -97,7 +97,6 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   emitter_->Drop();
-  emitter_->ReadFrom(u"");
   if (!FileFound(fn)) return false;
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
@@ -109,7 +108,6 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!r.ok) return false;
   MojiCode = jww::MojiCodeOf(r.encoding);
   ParseTempBytes(text, form);
-  emitter_->ReadFrom(fn);
   return true;
 }
 

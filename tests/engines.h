@@ -6,16 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "exchange/JwwEmitter.h"
-#include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
-
-struct TJGdataEngines {
-  static jww::LineReader& Reader(TJGdata& d) { return *d.reader_; }
-  static const jww::LineReader& Reader(const TJGdata& d) { return *d.reader_; }
-  static jww::Emitter& Emitter(TJGdata& d) { return *d.emitter_; }
-  static const jww::Emitter& Emitter(const TJGdata& d) { return *d.emitter_; }
-};
+#include "exchange/JwwEngines.h"
 
 namespace engines {
 

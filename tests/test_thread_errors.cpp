@@ -154,6 +154,7 @@ TEST(ThreadErrors, TheWalkAndTheResultWrittenAheadThrowAndLeaveNothing) {
       TJGdataTestAccess::Threads(d);
       engines::ReadAlone(d);
       ASSERT_TRUE(d.OpenTempFile(fn));
+      jww::ResultGoesTo(d, fn);
       d.S_Init();
       d.SendMem(u"hd");
       FailAt(n);
