@@ -278,7 +278,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
   // thread to be had) the same lines are written here.
   emitter_->BeginWalk(EntN, jww::ResultEncoding(MojiCode));
   try {
-    if (Zusun) SendView(u"bz");
+    if (Zusun) emitter_->AppendLine(u"bz");
     for (int32_t i = 0; i < EntN; ++i) {
       // Escape drops everything, also what the caller sent before, so the host never gets half
       // a drawing after its "hd".
@@ -304,7 +304,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   emitter_->ReserveFor(EntN);
-  if (Zusun) SendView(u"bz");
+  if (Zusun) emitter_->AppendLine(u"bz");
   int32_t highest = 0;
   bool aborted = false;
   std::vector<HeldLine> held;

@@ -18,6 +18,17 @@ Emitter::Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas)
 
 Emitter::~Emitter() { AbortWalk(); }
 
+void Emitter::AppendLine(std::u16string_view s) { PlaceLine(NewPlace(), s, arenas_.Own()); }
+
+void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
+                            const LineEnd& end) {
+  Line& place = NewPlace();
+  if (lines_ != nullptr && lines_->Add(memN_ - 1, keyword, values, end)) return;
+  scratch_.clear();
+  FormatNumberLine(scratch_, keyword, values.begin(), values.size(), end);
+  PlaceLine(place, scratch_, arenas_.Own());
+}
+
 void Emitter::ReserveFor(int32_t entities) {
   const std::size_t want = static_cast<std::size_t>(std::max(memN_, 0)) +
                            static_cast<std::size_t>(std::max(entities, 0)) * 3 / 2 + 1000;

@@ -55,17 +55,19 @@ class Emitter {
   // ---- the output: the one way lines go into the buffer, by its growth rule
   // Appends a copy of s (never one of the buffer's lines, which growing may move), from the
   // arena of the buffer's thread.
-  void AppendLine(std::u16string_view s) { PlaceLine(NewPlace(), s, arenas_.Own()); }
+  void AppendLine(std::u16string_view s);
   // Appends a line of numbers and what ends it: during a walk its place is left for a worker to
   // fill (a line that does not fit a job is written into it here), otherwise written now.
   void AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
-                     const LineEnd& end) {
-    Line& place = NewPlace();
-    if (lines_ != nullptr && lines_->Add(memN_ - 1, keyword, values, end)) return;
-    scratch_.clear();
-    FormatNumberLine(scratch_, keyword, values.begin(), values.size(), end);
-    PlaceLine(place, scratch_, arenas_.Own());
+                     const LineEnd& end = LineEnd{});
+  // A line built in place and then appended as a copy of exactly its length: the scratch keeps
+  // its room, so a line costs one allocation and the buffer holds no spare room per line.
+  std::u16string& NewLine(const char16_t* keyword) {
+    line_.clear();
+    line_ += keyword;
+    return line_;
   }
+  void SendLine() { AppendLine(line_); }
   // The walk has sent its last line: every line handed over is put in its place, and the result
   // written ahead has read the buffer so far (the buffer may move freely from here on).
   void EndWalk();
@@ -102,6 +104,7 @@ class Emitter {
   // One line of numbers is formatted here and placed as a copy of exactly its length: the
   // scratch keeps its room, so a line costs one allocation.
   std::u16string scratch_;
+  std::u16string line_;  // NewLine's
   std::unique_ptr<NumberLines> lines_;
   std::unique_ptr<platform::GrowingTextFile> writer_;
 };

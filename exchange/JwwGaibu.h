@@ -418,21 +418,10 @@ class TJGdata {
   void EndEntity();
 
   // ---- output internals
-  // Appends a copy of s.
-  void SendView(std::u16string_view s);
-  // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
-  void SendNumbers(const char16_t* keyword, std::initializer_list<double> values);
-  void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
-                   const jww::LineEnd& end);
   int32_t ColNum(int32_t col);
   int32_t LtpNum(int32_t ltp);
   int32_t ColRGB(int32_t col);
   void NormaliseMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col, int32_t mode);
-  // One line is built here and then sent as a copy of exactly its length: the scratch keeps
-  // its capacity, so a line costs one allocation and the buffer holds no spare room per line.
-  std::u16string o_Line;
-  std::u16string& NewLine(const char16_t* keyword);
-  void SendLine();
 
   // ---- re-emission internals
   // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
