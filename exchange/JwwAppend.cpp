@@ -8,6 +8,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwKinds.h"
+#include "exchange/JwwStateNumbers.h"
 #include "util/MyFunc.h"
 
 using jww::Point;
@@ -19,20 +20,20 @@ void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
 void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
 
 void TJGdata::A_Col(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   w_Col = col;
-  aCol = ColRGB(col);
+  aCol = jww::ColRGB(col);
 }
 
 void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
-  if (mode == 1) ltp = LtpNum(ltp);
+  if (mode == 1) ltp = jww::LtpNum(*this, ltp);
   w_Ltp = ltp;
 }
 
 void TJGdata::A_PCol(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   w_PtCol = col;
-  aCol = ColRGB(col);
+  aCol = jww::ColRGB(col);
 }
 
 void TJGdata::A_Wid(int32_t wid) {
@@ -59,13 +60,13 @@ void TJGdata::A_Attr(int32_t att) {
 }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-  NormaliseMjs(mjs, mw, mh, md, col, mode);
+  jww::NormaliseMjs(*this, mjs, mw, mh, md, col, mode);
   w_Mjs = mjs;
   w_MjsW = mw;
   w_MjsH = mh;
   w_MjsD = md;
   w_MjsC = col;
-  aCol = ColRGB(col);
+  aCol = jww::ColRGB(col);
 }
 
 void TJGdata::A_Font(const std::u16string& fnt) {

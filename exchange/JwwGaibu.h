@@ -418,10 +418,6 @@ class TJGdata {
   void EndEntity();
 
   // ---- output internals
-  int32_t ColNum(int32_t col);
-  int32_t LtpNum(int32_t ltp);
-  int32_t ColRGB(int32_t col);
-  void NormaliseMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col, int32_t mode);
 
   // ---- re-emission internals
   // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer

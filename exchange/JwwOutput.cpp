@@ -10,6 +10,7 @@
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwEmitter.h"
+#include "exchange/JwwStateNumbers.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
@@ -134,7 +135,7 @@ void TJGdata::S_Lay(int32_t lay) {
 }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   if (!w_FlgCol && col == w_Col) return;
   std::u16string& line = emitter_->NewLine(u"lc");
   AppendIntText(line, col);
@@ -145,7 +146,7 @@ void TJGdata::S_Col(int32_t col, int32_t mode) {
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
-  if (mode == 1) ltp = LtpNum(ltp);
+  if (mode == 1) ltp = jww::LtpNum(*this, ltp);
   if (!w_FlgLtp && ltp == w_Ltp) return;
   std::u16string& line = emitter_->NewLine(u"lt");
   AppendIntText(line, ltp);
@@ -169,22 +170,22 @@ void TJGdata::S_Wid(int32_t wid) {
 
 // A style outside the table stands for the host's current one, with its sizes when that is the
 // free style 0; shared by the text style command and its appender.
-void TJGdata::NormaliseMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
-                           int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+void jww::NormaliseMjs(const TJGdata& d, int32_t& mjs, double& mw, double& mh, double& md,
+                       int32_t& col, int32_t mode) {
+  if (mode == 1) col = ColNum(d, col);
   if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
+    mjs = d.CurMjs;
     if (mjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
+      mw = d.CurMjsW;
+      mh = d.CurMjsH;
+      md = d.CurMjsD;
+      col = d.CurMjsC;
     }
   }
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-  NormaliseMjs(mjs, mw, mh, md, col, mode);
+  jww::NormaliseMjs(*this, mjs, mw, mh, md, col, mode);
   const bool changed =
       w_FlgMjs || mjs != w_Mjs ||
       (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC));
@@ -230,7 +231,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
 }
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   if (!w_FlgPCol && col == w_PtCol) return;
   std::u16string& line = emitter_->NewLine(u"pn");
   AppendIntText(line, col);
@@ -286,20 +287,20 @@ void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t
 
 // ---- number to code conversions
 
-int32_t TJGdata::ColNum(int32_t col) {
-  if (col <= 0) return CurCol;
+int32_t jww::ColNum(const TJGdata& d, int32_t col) {
+  if (col <= 0) return d.CurCol;
   if (col <= 9) return col;
   return WrapAdd(col, 91);
 }
 
-int32_t TJGdata::LtpNum(int32_t ltp) {
-  if (ltp <= 0) return CurLtp;
+int32_t jww::LtpNum(const TJGdata& d, int32_t ltp) {
+  if (ltp <= 0) return d.CurLtp;
   if (ltp <= 9) return ltp;
   if (ltp <= 18) return ltp + 1;
   return WrapAdd(ltp, 12);
 }
 
-int32_t TJGdata::ColRGB(int32_t col) {
+int32_t jww::ColRGB(int32_t col) {
   struct Rgb {
     int32_t r, g, b;
   };

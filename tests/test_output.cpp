@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwStateNumbers.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -53,9 +54,6 @@ struct TJGdataTestAccess {
     EXPECT_TRUE(d.w_CrvFl);
     EXPECT_TRUE(d.w_DimFl);
   }
-  static int32_t ColNum(TJGdata& d, int32_t v) { return d.ColNum(v); }
-  static int32_t LtpNum(TJGdata& d, int32_t v) { return d.LtpNum(v); }
-  static int32_t ColRGB(TJGdata& d, int32_t v) { return d.ColRGB(v); }
   static double MjsW(const TJGdata& d) { return d.w_MjsW; }
 };
 
@@ -449,8 +447,8 @@ TEST(Conversions, ColourAndLineTypeNumbersToCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(A::ColNum(d, c.in), c.col);
-    EXPECT_EQ(A::LtpNum(d, c.in), c.ltp);
+    EXPECT_EQ(jww::ColNum(d, c.in), c.col);
+    EXPECT_EQ(jww::LtpNum(d, c.in), c.ltp);
   }
 }
 
@@ -469,12 +467,12 @@ TEST(Conversions, ColourCodeToRgb) {
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(A::ColRGB(d, c.code), RGBValue(c.r, c.g, c.b));
+    EXPECT_EQ(jww::ColRGB(c.code), RGBValue(c.r, c.g, c.b));
   }
-  EXPECT_EQ(A::ColRGB(d, 105), 0x00FFFF);
+  EXPECT_EQ(jww::ColRGB(105), 0x00FFFF);
   for (const int32_t other : {INT32_MIN, -1, 0, 10, 100, 117, INT32_MAX}) {
     SCOPED_TRACE(other);
-    EXPECT_EQ(A::ColRGB(d, other), 0);
+    EXPECT_EQ(jww::ColRGB(other), 0);
   }
 }
 
