@@ -92,20 +92,22 @@ T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count) {
   return rec;
 }
 
+namespace {
+
 // Applies an explicit attribute record to the entity the last append stored, if it stored one.
-void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
-  if (EntN <= entCountBefore) return;
-  const TJwwEntNo& e = EntNo[static_cast<std::size_t>(EntN) - 1];
+void ApplyExplicitAttr(TJGdata& d, int32_t entCountBefore, const TJwwEntAttr& at) {
+  if (d.EntN <= entCountBefore) return;
+  const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(d.EntN) - 1];
   const auto i = static_cast<std::size_t>(e.no);
   jww::WithKind(e.yn, [&](const auto& k) {
-    auto& r = k.Array(*this)[i];
+    auto& r = k.Array(d)[i];
     r.att = at;
     if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TJwwEntDim>) {
       r.lin.att = at;
       r.txt.att = at;
       // A styled dimension text keeps its style's colour; the explicit colour is the line's.
       if (r.txt.cn >= 1 && r.txt.cn <= 10) {
-        r.txt.att.Col = Mojisyu[static_cast<std::size_t>(r.txt.cn)].mc;
+        r.txt.att.Col = d.Mojisyu[static_cast<std::size_t>(r.txt.cn)].mc;
       }
     }
   });
@@ -114,12 +116,14 @@ void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
 // The explicit attributes at onto what append stores. at is copied first: it may be a record of
 // this very model, which the append may move.
 template <class Append>
-void TJGdata::WithAttr(const TJwwEntAttr& at, Append&& append) {
+void WithAttr(TJGdata& d, const TJwwEntAttr& at, Append&& append) {
   const TJwwEntAttr a = at;
-  const int32_t before = EntN;
+  const int32_t before = d.EntN;
   append();
-  ApplyExplicitAttr(before, a);
+  ApplyExplicitAttr(d, before, a);
 }
+
+}  // namespace
 
 // ---- entity appenders
 
@@ -283,69 +287,69 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // ---- the same appenders with explicit attributes
 
 void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  WithAttr(at, [&] { A_Line(ax1, ay1, ax2, ay2); });
+  WithAttr(*this, at, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
-  WithAttr(at, [&] { A_Ten(ax, ay); });
+  WithAttr(*this, at, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                      int32_t acod) {
-  WithAttr(at, [&] { A_Mark(ax, ay, abai, aang, acod); });
+  WithAttr(*this, at, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
-  WithAttr(at, [&] { A_Circle(ax, ay, ar); });
+  WithAttr(*this, at, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
                     double aea, double ah, double aka) {
-  WithAttr(at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
+  WithAttr(*this, at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,
                      double ay2, const std::u16string& am) {
-  WithAttr(at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
+  WithAttr(*this, at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
-  WithAttr(at, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+  WithAttr(*this, at, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  WithAttr(at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
+  WithAttr(*this, at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-  WithAttr(at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
+  WithAttr(*this, at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // When the four points reduce to a three-point solid, the explicit attributes go to that solid
 // too: the caller asked for them on whatever this call stores.
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3, double ax4, double ay4) {
-  WithAttr(at, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
+  WithAttr(*this, at, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
 }
 
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-  WithAttr(at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
+  WithAttr(*this, at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-  WithAttr(at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
+  WithAttr(*this, at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  WithAttr(at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
+  WithAttr(*this, at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  WithAttr(at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
+  WithAttr(*this, at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }

@@ -452,8 +452,4 @@ class TJGdata {
   // AddEntNo, then one more record of the kind with the current attributes.
   template <class T>
   T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count);
-  // The explicit attributes onto the entity just appended, if the append stored one.
-  void ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at);
-  template <class Append>
-  void WithAttr(const TJwwEntAttr& at, Append&& append);
 };
