@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/JwwEmission.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
@@ -23,7 +24,8 @@ struct TJGdataTestAccess {
   // the product's linear regrouping against it. It drives the product's own emitters.
   static void QuadraticEntAllp(TJGdata& d, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
                                int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
-    const TJGdata::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    const TJGdata::Emission::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    TJGdata::Emission emission{d};
     if (d.Zusun) d.SendMem(u"bz");
     int32_t curve = 0;
     int32_t highest = 0;
@@ -48,10 +50,10 @@ struct TJGdataTestAccess {
         if (crv > 0) {
           highest = std::max(highest, crv);
         } else {
-          d.S_EntLineP(e.no, false, curve, o);
+          emission.S_EntLineP(e.no, false, curve, o);
         }
       } else {
-        d.EmitEntity(e, o);
+        emission.EmitEntity(e, o);
       }
     }
     if (!aborted && highest > 0) {
@@ -66,7 +68,7 @@ struct TJGdataTestAccess {
           int32_t k = i + 1;
           while (k <= d.EntN - 1 && !isLine(k, j)) ++k;
           const bool runGoesOn = k <= d.EntN - 1;
-          d.S_EntLineP(d.EntNo[static_cast<std::size_t>(i)].no, runGoesOn, curve, o);
+          emission.S_EntLineP(d.EntNo[static_cast<std::size_t>(i)].no, runGoesOn, curve, o);
         }
       }
     }

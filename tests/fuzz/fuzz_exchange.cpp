@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/JwwEmission.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
@@ -31,11 +32,12 @@ struct TJGdataTestAccess {
     std::vector<int32_t> kinds;
     d.StopJwwGaibu();
     d.S_Init();
-    const TJGdata::Overrides o{-1, -1, -1, -1, -1, -1, -1, 0};
+    const TJGdata::Emission::Overrides o{-1, -1, -1, -1, -1, -1, -1, 0};
+    TJGdata::Emission emission{d};
     for (int32_t i = 0; i < d.EntN; ++i) {
       const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
       const int32_t before = d.t_MemN;
-      d.EmitEntity(e, o);
+      emission.EmitEntity(e, o);
       if (d.t_MemN > before && !IsStateLine(d.t_Mem[static_cast<std::size_t>(d.t_MemN - 1)]))
         kinds.push_back(e.yn);
     }
