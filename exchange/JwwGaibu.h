@@ -388,34 +388,8 @@ class TJGdata {
   // and the appenders alike.
   void FillTextStyle(TJwwEntText& t);
 
-  // ---- reader internals (the engine, which makes the tape of records: JwwLineReader.h)
-  // The text is split on its bytes (see platform::ByteForm); form tells how to decode them.
-  void ParseTempBytes(std::string_view text, platform::ByteForm form);
-  void ReserveForText(std::string_view text);
-  // The record the tape is at, by the rules of its kind.
-  void ReadRecord();
-  // The line being read is this entity record (or a line of four numbers).
-  void ReadEntityRecord(const jww::Record& r);
-  // The line being read is neither empty, nor numbers, nor an entity record; it has n words.
-  void ParseRecord(std::size_t n);
-  // Word k of the line being read (within an entity record, only what its entry names).
-  double WordNum(std::size_t k) const;
-  int32_t WordInt(std::size_t k) const;
-  void WordText(std::size_t k, std::u16string& out) const;  // decoded
-  void ReadLayerName(const std::u16string& w0);
-  void ReadIndPoint(const std::u16string& w0);
-  void ReadNextIPNo(const std::u16string& w0);
-  void ReadText(int32_t code);
-  void FillText(TJwwEntText& t, int32_t code);
-  void ReadSolidPoints(std::size_t n);
-  template <class T>
-  void ReadArcSolid(T& s);
-  void ReadLine();
-  // Registers a new entity of kind `kind`, appends its record and gives it the current
-  // attributes; the caller fills the rest and then calls EndEntity.
-  template <int32_t Kind>
-  auto& NewEntity();
-  void EndEntity();
+  // ---- reader internals: the record rules that take the tape (exchange/JwwReading.h)
+  struct Reading;
 
   // ---- output internals
 

@@ -14,6 +14,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
+#include "exchange/JwwReading.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 
@@ -39,7 +40,8 @@ struct TJGdataTestAccess {
   static void ReadFirstLine(TJGdata& d) {
     d.reader_->Begin(std::string_view(line_).substr(0, line_.find_first_of("\r\n")),
                      platform::ByteForm::Utf8);
-    while (d.reader_->Next()) d.ReadRecord();
+    TJGdata::Reading reading{d};
+    while (d.reader_->Next()) reading.ReadRecord();
   }
   // The words of the line as the reader splits it.
   static std::size_t Split(TJGdata&, const std::u16string& line) {
@@ -117,9 +119,10 @@ struct TJGdataTestAccess {
     jww::LineReader& reader = *d.reader_;
     reader.Use(r);
     std::u16string text;
-    if (as == As::kNumber) (void)d.WordNum(k);
-    if (as == As::kInteger) (void)d.WordInt(k);
-    if (as == As::kText) d.WordText(k, text);
+    const TJGdata::Reading reading{d};
+    if (as == As::kNumber) (void)reading.WordNum(k);
+    if (as == As::kInteger) (void)reading.WordInt(k);
+    if (as == As::kText) reading.WordText(k, text);
   }
 };
 
