@@ -84,14 +84,6 @@ void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
 
 // ---- appender internals
 
-template <class T>
-T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count) {
-  AddEntNo(kind, count);
-  T& rec = GrowAppend(arr, count);
-  GetCurAttr(rec.att);
-  return rec;
-}
-
 namespace {
 
 // Applies an explicit attribute record to the entity the last append stored, if it stored one.
@@ -129,7 +121,7 @@ void WithAttr(TJGdata& d, const TJwwEntAttr& at, Append&& append) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
-  TJwwEntLine& r = AppendEnt(kEntLine, EntLine, EntLineN);
+  TJwwEntLine& r = NewEntity<kEntLine>();
   r.CrvNo = 0;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -138,14 +130,14 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TJwwEntPnt& r = AppendEnt(kEntPnt, EntPnt, EntPntN);
+  TJwwEntPnt& r = NewEntity<kEntPnt>();
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-  TJwwEntMark& r = AppendEnt(kEntMark, EntMark, EntMarkN);
+  TJwwEntMark& r = NewEntity<kEntMark>();
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
@@ -156,7 +148,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (!jww::RadiusUsable(ar)) return;
-  TJwwEntCircle& r = AppendEnt(kEntCirc, EntCirc, EntCircN);
+  TJwwEntCircle& r = NewEntity<kEntCirc>();
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -167,7 +159,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   if (!jww::RadiusUsable(ar)) return;
   // A flatness of zero would make the arc unwritable; stored as a circular arc instead.
   if (jww::IsZero(ah)) ah = 1.0;
-  TJwwEntArc& r = AppendEnt(kEntArc, EntArc, EntArcN);
+  TJwwEntArc& r = NewEntity<kEntArc>();
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -180,7 +172,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (!jww::TextUsable(ax2, ay2, am)) return;
-  TJwwEntText& r = AppendEnt(kEntText, EntText, EntTextN);
+  TJwwEntText& r = NewEntity<kEntText>();
   r.no = jww::TextCode(ano);
   FillTextStyle(r);
   r.x1 = ax1;
@@ -193,7 +185,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
   if (!jww::DimUsable({lx1, ly1}, {lx2, ly2}, tx2, ty2)) return;
-  TJwwEntDim& r = AppendEnt(kEntDim, EntDim, EntDimN);
+  TJwwEntDim& r = NewEntity<kEntDim>();
   GetCurAttr(r.lin.att);
   r.lin.CrvNo = 0;
   r.lin.x1 = lx1;
@@ -213,13 +205,13 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
-  TJwwEntSld2& r = AppendEnt(kEntSld2, EntSld2, EntSld2N);
+  TJwwEntSld2& r = NewEntity<kEntSld2>();
   r = {r.att, w_SlCol, ax1, ay1, ax2, ay2};
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!jww::Solid3Usable({ax1, ay1}, {ax2, ay2}, {ax3, ay3})) return;
-  TJwwEntSld3& r = AppendEnt(kEntSld3, EntSld3, EntSld3N);
+  TJwwEntSld3& r = NewEntity<kEntSld3>();
   r = {r.att, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3};
 }
 
@@ -230,7 +222,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
       {ax1, ay1}, {ax2, ay2}, {ax3, ay3}, {ax4, ay4},
       [this](Point a, Point b, Point c) { A_Solid3(a.x, a.y, b.x, b.y, c.x, c.y); },
       [&] {
-        TJwwEntSld4& r = AppendEnt(kEntSld4, EntSld4, EntSld4N);
+        TJwwEntSld4& r = NewEntity<kEntSld4>();
         r = {r.att, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4};
       });
 }
@@ -255,7 +247,7 @@ void FillArcSolid(T& r, int32_t color, double ax, double ay, double ar, double a
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
   if (!jww::ArcUsable(ar, ah) || !jww::ArcSolidCode(acod)) return;
-  TJwwEntSldC& r = AppendEnt(kEntSldC, EntSldC, EntSldCN);
+  TJwwEntSldC& r = NewEntity<kEntSldC>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
 }
@@ -263,7 +255,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
   if (!jww::ArcUsable(ar, ah) || !jww::EllipseSolidCode(acod)) return;
-  TJwwEntSldC& r = AppendEnt(kEntSldE, EntSldE, EntSldEN);
+  TJwwEntSldC& r = NewEntity<kEntSldE>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
 }
@@ -271,7 +263,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!jww::RingUsable(ar, ah, ari)) return;
-  TJwwEntSldD& r = AppendEnt(kEntSldO, EntSldO, EntSldON);
+  TJwwEntSldD& r = NewEntity<kEntSldO>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
 }
@@ -279,7 +271,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!jww::RingUsable(ar, ah, ari)) return;
-  TJwwEntSldD& r = AppendEnt(kEntSldG, EntSldG, EntSldGN);
+  TJwwEntSldD& r = NewEntity<kEntSldG>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
 }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -141,8 +140,6 @@ struct TJGdataEngines;
 namespace jww {
 class Emitter;
 class LineReader;
-struct LineEnd;
-struct Record;
 }
 
 class TJGdata {
@@ -387,17 +384,12 @@ class TJGdata {
   // Style, sizes, colour, cc and font of a new text from the attribute state, for the reader
   // and the appenders alike.
   void FillTextStyle(TJwwEntText& t);
+  // AddEntNo, one more record of kind Kind by the growth rule, GetCurAttr (JwwKinds.h).
+  template <int32_t Kind>
+  auto& NewEntity();
 
-  // ---- reader internals: the record rules that take the tape (exchange/JwwReading.h)
+  // The record rules of the reader and the steps of the re-emission (JwwReading.h,
+  // JwwEmission.h).
   struct Reading;
-
-  // ---- output internals
-
-  // ---- re-emission internals: its steps (exchange/JwwEmission.h)
   struct Emission;
-
-  // ---- appender internals
-  // AddEntNo, then one more record of the kind with the current attributes.
-  template <class T>
-  T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count);
 };

@@ -438,22 +438,13 @@ void TJGdata::Reading::ParseRecord(std::size_t n) {
   }
 }
 
-template <int32_t Kind>
-auto& TJGdata::Reading::NewEntity() {
-  constexpr auto& k = jww::KindOf<Kind>();
-  d.AddEntNo(Kind, k.Count(d));
-  auto& r = GrowAppend(k.Array(d), k.Count(d));
-  d.GetCurAttr(r.att);
-  return r;
-}
-
 void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
   switch (r.kind) {
     case kEntLine:
       ReadLine();
       return;
     case kEntCirc: {
-      TJwwEntCircle& c = NewEntity<kEntCirc>();
+      TJwwEntCircle& c = d.NewEntity<kEntCirc>();
       c.cx = WordNum(1);
       c.cy = WordNum(2);
       c.cr = WordNum(3);
@@ -461,7 +452,7 @@ void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
       return;
     }
     case kEntArc: {
-      TJwwEntArc& a = NewEntity<kEntArc>();
+      TJwwEntArc& a = d.NewEntity<kEntArc>();
       a.cx = WordNum(1);
       a.cy = WordNum(2);
       a.cr = WordNum(3);
@@ -476,7 +467,7 @@ void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
       ReadText(r.textCode);
       return;
     case kEntPnt: {
-      TJwwEntPnt& p = NewEntity<kEntPnt>();
+      TJwwEntPnt& p = d.NewEntity<kEntPnt>();
       p.att.Col = d.w_PtCol;
       p.px = WordNum(1);
       p.py = WordNum(2);
@@ -484,7 +475,7 @@ void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
       return;
     }
     case kEntMark: {
-      TJwwEntMark& m = NewEntity<kEntMark>();
+      TJwwEntMark& m = d.NewEntity<kEntMark>();
       m.att.Col = d.w_PtCol;
       m.px = WordNum(1);
       m.py = WordNum(2);
@@ -495,7 +486,7 @@ void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
       return;
     }
     case kEntBlk: {
-      TJwwEntBlk& b = NewEntity<kEntBlk>();
+      TJwwEntBlk& b = d.NewEntity<kEntBlk>();
       b.px = WordNum(1);
       b.py = WordNum(2);
       WordText(3, b.nam);
@@ -503,7 +494,7 @@ void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
       return;
     }
     case kEntSld2: {
-      TJwwEntSld2& s = NewEntity<kEntSld2>();
+      TJwwEntSld2& s = d.NewEntity<kEntSld2>();
       s.Color = d.w_SlCol;
       s.x1 = WordNum(1);
       s.y1 = WordNum(2);
@@ -518,7 +509,7 @@ void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
       return;
     case kEntSldC:
     case kEntSldE: {
-      TJwwEntSldC& s = r.kind == kEntSldC ? NewEntity<kEntSldC>() : NewEntity<kEntSldE>();
+      TJwwEntSldC& s = r.kind == kEntSldC ? d.NewEntity<kEntSldC>() : d.NewEntity<kEntSldE>();
       ReadArcSolid(s);
       s.fl = WordInt(8);
       EndEntity();
@@ -526,7 +517,7 @@ void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
     }
     case kEntSldO:
     case kEntSldG: {
-      TJwwEntSldD& s = r.kind == kEntSldO ? NewEntity<kEntSldO>() : NewEntity<kEntSldG>();
+      TJwwEntSldD& s = r.kind == kEntSldO ? d.NewEntity<kEntSldO>() : d.NewEntity<kEntSldG>();
       ReadArcSolid(s);
       s.ri = WordNum(8);
       EndEntity();
@@ -627,12 +618,12 @@ void TJGdata::Reading::FillText(TJwwEntText& t, int32_t code) {
 void TJGdata::Reading::ReadText(int32_t code) {
   if (d.w_DimFl && code == 2) {
     // "msg", the dimension line and now its text: one dimension.
-    TJwwEntDim& dim = NewEntity<kEntDim>();
+    TJwwEntDim& dim = d.NewEntity<kEntDim>();
     dim.lin = d.EntSunLine;
     dim.lin.CrvNo = 0;
     FillText(dim.txt, 2);
   } else {
-    TJwwEntText& t = NewEntity<kEntText>();
+    TJwwEntText& t = d.NewEntity<kEntText>();
     FillText(t, code);
   }
   EndEntity();
@@ -646,7 +637,7 @@ void TJGdata::Reading::ReadSolidPoints(std::size_t n) {
 
   // Coincident corners make a solid of fewer points.
   const auto two = [this](const Corner& a, const Corner& b) {
-    TJwwEntSld2& s = NewEntity<kEntSld2>();
+    TJwwEntSld2& s = d.NewEntity<kEntSld2>();
     s.Color = d.w_SlCol;
     s.x1 = a.x;
     s.y1 = a.y;
@@ -654,7 +645,7 @@ void TJGdata::Reading::ReadSolidPoints(std::size_t n) {
     s.y2 = b.y;
   };
   const auto three = [this](const Corner& a, const Corner& b, const Corner& c) {
-    TJwwEntSld3& s = NewEntity<kEntSld3>();
+    TJwwEntSld3& s = d.NewEntity<kEntSld3>();
     s.Color = d.w_SlCol;
     s.x1 = a.x;
     s.y1 = a.y;
@@ -685,7 +676,7 @@ void TJGdata::Reading::ReadSolidPoints(std::size_t n) {
   } else if (Same(p2, p1)) {
     three(p1, p3, p4);
   } else {
-    TJwwEntSld4& s = NewEntity<kEntSld4>();
+    TJwwEntSld4& s = d.NewEntity<kEntSld4>();
     s.Color = d.w_SlCol;
     s.x1 = p1.x;
     s.y1 = p1.y;
@@ -710,7 +701,7 @@ void TJGdata::Reading::ReadLine() {
     d.EntSunLine.x2 = x2;
     d.EntSunLine.y2 = y2;
   } else {
-    TJwwEntLine& l = NewEntity<kEntLine>();
+    TJwwEntLine& l = d.NewEntity<kEntLine>();
     l.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
     l.x1 = x1;
     l.y1 = y1;

@@ -40,9 +40,6 @@ struct TJGdata::Reading {
   template <class T>
   void ReadArcSolid(T& s);
   void ReadLine();
-  // Registers a new entity of kind `kind`, appends its record and gives it the current
-  // attributes; the caller fills the rest and then calls EndEntity.
-  template <int32_t Kind>
-  auto& NewEntity();
+  // After an entity of the model's NewEntity is filled.
   void EndEntity();
 };
