@@ -143,7 +143,7 @@ class LineReader;
 }
 
 class TJGdata {
-  friend struct TJGdataTestAccess;
+  friend struct TJGdataTestAccess;  // what tests reach inside the model (tests/engines.h)
   friend struct TJGdataEngines;  // the engines' handles (exchange/JwwEngines.h)
 
  private:

@@ -16,16 +16,17 @@
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
-struct TJGdataTestAccess {
-  static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
+struct Access {
+  using In = TJGdataTestAccess;
+  static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { In::AddEntNo(d, yn, no); }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
   // index, and for every line of it a search for the next one. Quadratic, kept only to check
   // the product's linear regrouping against it. It drives the product's own emitters.
   static void QuadraticEntAllp(TJGdata& d, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
                                int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
-    const TJGdata::Emission::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-    TJGdata::Emission emission{d};
+    const TJGdataTestAccess::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    auto emission = TJGdataTestAccess::Emission(d);
     if (d.Zusun) d.SendMem(u"bz");
     int32_t curve = 0;
     int32_t highest = 0;
@@ -77,7 +78,7 @@ struct TJGdataTestAccess {
     d.S_Lay(d.CurLay);
   }
 };
-using Acc = TJGdataTestAccess;
+using Acc = Access;
 using Lines = std::vector<std::u16string>;
 
 namespace {

@@ -28,7 +28,6 @@ void Threads(TJGdata& d, int32_t workers) {
 namespace {
 
 namespace fs = std::filesystem;
-using Access = TJGdataTestAccess;
 
 std::vector<std::u16string> Names(const std::u16string& dir) {
   std::vector<std::u16string> r;
