@@ -168,7 +168,7 @@ class TJGdata {
   jww::LineArenas lineArenas_;
   // The engines: the one that reads the lines of a hand-over text (a large one with blocks read
   // ahead), and the one that writes a large walk's lines of numbers on workers and its result
-  // to the file ahead of the save.
+  // to the file its save goes to, ahead of the save (exchange/JwwEngines.h).
   std::unique_ptr<jww::LineReader> reader_;
   std::unique_ptr<jww::Emitter> emitter_;
 
