@@ -8,6 +8,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwKinds.h"
+#include "exchange/JwwStateNumbers.h"
 #include "util/MyFunc.h"
 
 using jww::Point;
@@ -19,20 +20,20 @@ void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
 void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
 
 void TJGdata::A_Col(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   w_Col = col;
-  aCol = ColRGB(col);
+  aCol = jww::ColRGB(col);
 }
 
 void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
-  if (mode == 1) ltp = LtpNum(ltp);
+  if (mode == 1) ltp = jww::LtpNum(*this, ltp);
   w_Ltp = ltp;
 }
 
 void TJGdata::A_PCol(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   w_PtCol = col;
-  aCol = ColRGB(col);
+  aCol = jww::ColRGB(col);
 }
 
 void TJGdata::A_Wid(int32_t wid) {
@@ -59,13 +60,13 @@ void TJGdata::A_Attr(int32_t att) {
 }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-  NormaliseMjs(mjs, mw, mh, md, col, mode);
+  jww::NormaliseMjs(*this, mjs, mw, mh, md, col, mode);
   w_Mjs = mjs;
   w_MjsW = mw;
   w_MjsH = mh;
   w_MjsD = md;
   w_MjsC = col;
-  aCol = ColRGB(col);
+  aCol = jww::ColRGB(col);
 }
 
 void TJGdata::A_Font(const std::u16string& fnt) {
@@ -83,28 +84,22 @@ void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
 
 // ---- appender internals
 
-template <class T>
-T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count) {
-  AddEntNo(kind, count);
-  T& rec = GrowAppend(arr, count);
-  GetCurAttr(rec.att);
-  return rec;
-}
+namespace {
 
 // Applies an explicit attribute record to the entity the last append stored, if it stored one.
-void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
-  if (EntN <= entCountBefore) return;
-  const TJwwEntNo& e = EntNo[static_cast<std::size_t>(EntN) - 1];
+void ApplyExplicitAttr(TJGdata& d, int32_t entCountBefore, const TJwwEntAttr& at) {
+  if (d.EntN <= entCountBefore) return;
+  const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(d.EntN) - 1];
   const auto i = static_cast<std::size_t>(e.no);
   jww::WithKind(e.yn, [&](const auto& k) {
-    auto& r = k.Array(*this)[i];
+    auto& r = k.Array(d)[i];
     r.att = at;
     if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TJwwEntDim>) {
       r.lin.att = at;
       r.txt.att = at;
       // A styled dimension text keeps its style's colour; the explicit colour is the line's.
       if (r.txt.cn >= 1 && r.txt.cn <= 10) {
-        r.txt.att.Col = Mojisyu[static_cast<std::size_t>(r.txt.cn)].mc;
+        r.txt.att.Col = d.Mojisyu[static_cast<std::size_t>(r.txt.cn)].mc;
       }
     }
   });
@@ -113,18 +108,20 @@ void TJGdata::ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at) {
 // The explicit attributes at onto what append stores. at is copied first: it may be a record of
 // this very model, which the append may move.
 template <class Append>
-void TJGdata::WithAttr(const TJwwEntAttr& at, Append&& append) {
+void WithAttr(TJGdata& d, const TJwwEntAttr& at, Append&& append) {
   const TJwwEntAttr a = at;
-  const int32_t before = EntN;
+  const int32_t before = d.EntN;
   append();
-  ApplyExplicitAttr(before, a);
+  ApplyExplicitAttr(d, before, a);
 }
+
+}  // namespace
 
 // ---- entity appenders
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
-  TJwwEntLine& r = AppendEnt(kEntLine, EntLine, EntLineN);
+  TJwwEntLine& r = NewEntity<kEntLine>();
   r.CrvNo = 0;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -133,14 +130,14 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TJwwEntPnt& r = AppendEnt(kEntPnt, EntPnt, EntPntN);
+  TJwwEntPnt& r = NewEntity<kEntPnt>();
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-  TJwwEntMark& r = AppendEnt(kEntMark, EntMark, EntMarkN);
+  TJwwEntMark& r = NewEntity<kEntMark>();
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
@@ -151,7 +148,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (!jww::RadiusUsable(ar)) return;
-  TJwwEntCircle& r = AppendEnt(kEntCirc, EntCirc, EntCircN);
+  TJwwEntCircle& r = NewEntity<kEntCirc>();
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -162,7 +159,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   if (!jww::RadiusUsable(ar)) return;
   // A flatness of zero would make the arc unwritable; stored as a circular arc instead.
   if (jww::IsZero(ah)) ah = 1.0;
-  TJwwEntArc& r = AppendEnt(kEntArc, EntArc, EntArcN);
+  TJwwEntArc& r = NewEntity<kEntArc>();
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -175,7 +172,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (!jww::TextUsable(ax2, ay2, am)) return;
-  TJwwEntText& r = AppendEnt(kEntText, EntText, EntTextN);
+  TJwwEntText& r = NewEntity<kEntText>();
   r.no = jww::TextCode(ano);
   FillTextStyle(r);
   r.x1 = ax1;
@@ -188,7 +185,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
   if (!jww::DimUsable({lx1, ly1}, {lx2, ly2}, tx2, ty2)) return;
-  TJwwEntDim& r = AppendEnt(kEntDim, EntDim, EntDimN);
+  TJwwEntDim& r = NewEntity<kEntDim>();
   GetCurAttr(r.lin.att);
   r.lin.CrvNo = 0;
   r.lin.x1 = lx1;
@@ -208,13 +205,13 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
-  TJwwEntSld2& r = AppendEnt(kEntSld2, EntSld2, EntSld2N);
+  TJwwEntSld2& r = NewEntity<kEntSld2>();
   r = {r.att, w_SlCol, ax1, ay1, ax2, ay2};
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!jww::Solid3Usable({ax1, ay1}, {ax2, ay2}, {ax3, ay3})) return;
-  TJwwEntSld3& r = AppendEnt(kEntSld3, EntSld3, EntSld3N);
+  TJwwEntSld3& r = NewEntity<kEntSld3>();
   r = {r.att, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3};
 }
 
@@ -225,7 +222,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
       {ax1, ay1}, {ax2, ay2}, {ax3, ay3}, {ax4, ay4},
       [this](Point a, Point b, Point c) { A_Solid3(a.x, a.y, b.x, b.y, c.x, c.y); },
       [&] {
-        TJwwEntSld4& r = AppendEnt(kEntSld4, EntSld4, EntSld4N);
+        TJwwEntSld4& r = NewEntity<kEntSld4>();
         r = {r.att, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4};
       });
 }
@@ -250,7 +247,7 @@ void FillArcSolid(T& r, int32_t color, double ax, double ay, double ar, double a
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
   if (!jww::ArcUsable(ar, ah) || !jww::ArcSolidCode(acod)) return;
-  TJwwEntSldC& r = AppendEnt(kEntSldC, EntSldC, EntSldCN);
+  TJwwEntSldC& r = NewEntity<kEntSldC>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
 }
@@ -258,7 +255,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
   if (!jww::ArcUsable(ar, ah) || !jww::EllipseSolidCode(acod)) return;
-  TJwwEntSldC& r = AppendEnt(kEntSldE, EntSldE, EntSldEN);
+  TJwwEntSldC& r = NewEntity<kEntSldE>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
 }
@@ -266,7 +263,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!jww::RingUsable(ar, ah, ari)) return;
-  TJwwEntSldD& r = AppendEnt(kEntSldO, EntSldO, EntSldON);
+  TJwwEntSldD& r = NewEntity<kEntSldO>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
 }
@@ -274,7 +271,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!jww::RingUsable(ar, ah, ari)) return;
-  TJwwEntSldD& r = AppendEnt(kEntSldG, EntSldG, EntSldGN);
+  TJwwEntSldD& r = NewEntity<kEntSldG>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
 }
@@ -282,69 +279,69 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // ---- the same appenders with explicit attributes
 
 void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  WithAttr(at, [&] { A_Line(ax1, ay1, ax2, ay2); });
+  WithAttr(*this, at, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
-  WithAttr(at, [&] { A_Ten(ax, ay); });
+  WithAttr(*this, at, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                      int32_t acod) {
-  WithAttr(at, [&] { A_Mark(ax, ay, abai, aang, acod); });
+  WithAttr(*this, at, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
-  WithAttr(at, [&] { A_Circle(ax, ay, ar); });
+  WithAttr(*this, at, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
                     double aea, double ah, double aka) {
-  WithAttr(at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
+  WithAttr(*this, at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,
                      double ay2, const std::u16string& am) {
-  WithAttr(at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
+  WithAttr(*this, at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
-  WithAttr(at, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+  WithAttr(*this, at, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  WithAttr(at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
+  WithAttr(*this, at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-  WithAttr(at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
+  WithAttr(*this, at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // When the four points reduce to a three-point solid, the explicit attributes go to that solid
 // too: the caller asked for them on whatever this call stores.
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3, double ax4, double ay4) {
-  WithAttr(at, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
+  WithAttr(*this, at, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
 }
 
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-  WithAttr(at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
+  WithAttr(*this, at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-  WithAttr(at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
+  WithAttr(*this, at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  WithAttr(at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
+  WithAttr(*this, at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  WithAttr(at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
+  WithAttr(*this, at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }

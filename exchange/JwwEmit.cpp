@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "exchange/JwwGaibu.h"
-#include "exchange/JwwKinds.h"
+#include "exchange/JwwEmission.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwEncoding.h"
+#include "exchange/JwwGaibu.h"
+#include "exchange/JwwKinds.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -51,43 +52,44 @@ void GroupByCurve(std::vector<HeldLine>& held, int32_t highest) {
 
 // Most entities repeat the state in force: each command's own test that nothing changed is
 // made here first, so that case costs no call.
-void TJGdata::EmitLayer(const TJwwEntAttr& att, const Overrides& o) {
+void TJGdata::Emission::EmitLayer(const TJwwEntAttr& att, const Overrides& o) {
   const int32_t lgrp = LayerOrOwn(o.lgrp, att.LGrp);
-  if (w_FlgLGrp || lgrp != w_LGrp) S_LGrp(lgrp);
+  if (d.w_FlgLGrp || lgrp != d.w_LGrp) d.S_LGrp(lgrp);
   const int32_t lay = LayerOrOwn(o.lay, att.Lay);
-  if (w_FlgLay || lay != w_Lay) S_Lay(lay);
+  if (d.w_FlgLay || lay != d.w_Lay) d.S_Lay(lay);
 }
 
-void TJGdata::EmitLineStyle(const TJwwEntAttr& att, const Overrides& o) {
+void TJGdata::Emission::EmitLineStyle(const TJwwEntAttr& att, const Overrides& o) {
   const int32_t col = ValueOrOwn(o.col, att.Col);
-  if (w_FlgCol || col != w_Col) S_Col(col, 0);
+  if (d.w_FlgCol || col != d.w_Col) d.S_Col(col, 0);
   const int32_t ltp = ValueOrOwn(o.ltp, att.Ltp);
-  if (w_FlgLtp || ltp != w_Ltp) S_Ltp(ltp, 0);
-  if (WidF) S_Wid(ValueOrOwn(o.wid, att.Wid));
+  if (d.w_FlgLtp || ltp != d.w_Ltp) d.S_Ltp(ltp, 0);
+  if (d.WidF) d.S_Wid(ValueOrOwn(o.wid, att.Wid));
 }
 
-void TJGdata::EmitTextStyle(const TJwwEntText& t, const Overrides& o) {
+void TJGdata::Emission::EmitTextStyle(const TJwwEntText& t, const Overrides& o) {
   if (o.textCol == -1) {
-    S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
+    d.S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
   } else {
     // A forced text colour needs the explicit style, which is the only one that carries one.
-    S_Mjs(0, t.mw, t.mh, t.md, o.textCol, 0);
+    d.S_Mjs(0, t.mw, t.mh, t.md, o.textCol, 0);
   }
-  S_Mbs(ValueOrOwn(o.cc, t.cc));
-  S_Font(t.fo);
+  d.S_Mbs(ValueOrOwn(o.cc, t.cc));
+  d.S_Font(t.fo);
 }
 
-void TJGdata::EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o) {
+void TJGdata::Emission::EmitSolidColour(const TJwwEntAttr& att, int32_t color,
+                                        const Overrides& o) {
   if (o.col == -1) {
     if (att.Col == 10) {
-      S_SCol(color);
+      d.S_SCol(color);
     } else {
-      S_Col(att.Col, 0);
+      d.S_Col(att.Col, 0);
     }
   } else if (o.col == 10) {
-    S_SCol(o.solidRgb);
+    d.S_SCol(o.solidRgb);
   } else {
-    S_Col(o.col, 0);
+    d.S_Col(o.col, 0);
   }
 }
 
@@ -97,198 +99,190 @@ void TJGdata::EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overr
 // The attribute bits of one entity, then its geometry; the bits are taken back when the
 // geometry command wrote nothing, so they cannot land on the next entity.
 template <class Geometry>
-void TJGdata::AttrThenGeometry(int32_t attr, Geometry&& geometry) {
-  const int32_t before = t_MemN;
-  S_Attr(attr);
-  const int32_t afterAttr = t_MemN;
+void TJGdata::Emission::AttrThenGeometry(int32_t attr, Geometry&& geometry) {
+  const int32_t before = d.t_MemN;
+  d.S_Attr(attr);
+  const int32_t afterAttr = d.t_MemN;
   geometry();
   DropUnusedAttrLines(before, afterAttr);
 }
 
-void TJGdata::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
-  if (t_MemN != afterAttr || afterAttr == before) return;
-  for (int32_t i = before; i < afterAttr; ++i) t_Mem[static_cast<std::size_t>(i)].clear();
-  t_MemN = before;
+void TJGdata::Emission::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
+  if (d.t_MemN != afterAttr || afterAttr == before) return;
+  for (int32_t i = before; i < afterAttr; ++i) d.t_Mem[static_cast<std::size_t>(i)].clear();
+  d.t_MemN = before;
   // Keep the buffer at the length its growth in blocks of 1000 gives for this count.
-  const std::size_t want = (static_cast<std::size_t>(t_MemN) + 999) / 1000 * 1000;
-  if (t_Mem.size() > want) t_Mem.resize(want);
+  const std::size_t want = (static_cast<std::size_t>(d.t_MemN) + 999) / 1000 * 1000;
+  if (d.t_Mem.size() > want) d.t_Mem.resize(want);
 }
 
 // ---- the emitters, one per kind
 
 template <>
-void TJGdata::S_Ent<kEntLine>(int32_t index, const Overrides& o) {
-  const TJwwEntLine& e = EntLine[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntLine>(int32_t index, const Overrides& o) {
+  const TJwwEntLine& e = d.EntLine[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
-void TJGdata::S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o) {
-  const TJwwEntLine& e = EntLine[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve,
+                                   const Overrides& o) {
+  const TJwwEntLine& e = d.EntLine[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
   if (e.CrvNo > 0 && e.CrvNo != curve) {
-    S_PLineStart();
+    d.S_PLineStart();
     curve = e.CrvNo;
   }
-  AttrThenGeometry(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
   if (!runGoesOn || curve <= 0) {
-    if (curve > 0) S_PLineEnd();
+    if (curve > 0) d.S_PLineEnd();
     curve = 0;
   }
 }
 
 template <>
-void TJGdata::S_Ent<kEntCirc>(int32_t index, const Overrides& o) {
-  const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntCirc>(int32_t index, const Overrides& o) {
+  const TJwwEntCircle& e = d.EntCirc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Circle(e.cx, e.cy, e.cr); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntArc>(int32_t index, const Overrides& o) {
-  const TJwwEntArc& e = EntArc[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntArc>(int32_t index, const Overrides& o) {
+  const TJwwEntArc& e = d.EntArc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntText>(int32_t index, const Overrides& o) {
-  const TJwwEntText& e = EntText[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntText>(int32_t index, const Overrides& o) {
+  const TJwwEntText& e = d.EntText[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitTextStyle(e, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntPnt>(int32_t index, const Overrides& o) {
-  const TJwwEntPnt& e = EntPnt[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntPnt>(int32_t index, const Overrides& o) {
+  const TJwwEntPnt& e = d.EntPnt[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
-  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Ten(e.px, e.py);  // a point is always written
+  d.S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
+  d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
+  d.S_Attr(e.att.Attr);
+  d.S_Ten(e.px, e.py);  // a point is always written
 }
 
 template <>
-void TJGdata::S_Ent<kEntMark>(int32_t index, const Overrides& o) {
-  const TJwwEntMark& e = EntMark[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntMark>(int32_t index, const Overrides& o) {
+  const TJwwEntMark& e = d.EntMark[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
-  S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
-  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Mark(e.px, e.py, e.bai, e.ang, e.cod);  // a mark is always written
+  d.S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
+  d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
+  d.S_Attr(e.att.Attr);
+  d.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);  // a mark is always written
 }
 
 // A dimension: layer and attribute bits of its own, colour, line type and width of its line,
 // style, cc and font of its text.
 template <>
-void TJGdata::S_Ent<kEntDim>(int32_t index, const Overrides& o) {
-  const TJwwEntDim& e = EntDim[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntDim>(int32_t index, const Overrides& o) {
+  const TJwwEntDim& e = d.EntDim[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.lin.att, o);
   EmitTextStyle(e.txt, o);
   AttrThenGeometry(e.att.Attr, [&] {
-    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
+    d.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
           e.txt.st);
   });
 }
 
 template <>
-void TJGdata::S_Ent<kEntSld2>(int32_t index, const Overrides& o) {
-  const TJwwEntSld2& e = EntSld2[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntSld2>(int32_t index, const Overrides& o) {
+  const TJwwEntSld2& e = d.EntSld2[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
-  AttrThenGeometry(e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
+  d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntSld3>(int32_t index, const Overrides& o) {
-  const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntSld3>(int32_t index, const Overrides& o) {
+  const TJwwEntSld3& e = d.EntSld3[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntSld4>(int32_t index, const Overrides& o) {
-  const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntSld4>(int32_t index, const Overrides& o) {
+  const TJwwEntSld4& e = d.EntSld4[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntSldC>(int32_t index, const Overrides& o) {
-  const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntSldC>(int32_t index, const Overrides& o) {
+  const TJwwEntSldC& e = d.EntSldC[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntSldE>(int32_t index, const Overrides& o) {
-  const TJwwEntSldC& e = EntSldE[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntSldE>(int32_t index, const Overrides& o) {
+  const TJwwEntSldC& e = d.EntSldE[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  S_Wid(ValueOrOwn(o.wid, e.att.Wid));
-  AttrThenGeometry(e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+  d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntSldO>(int32_t index, const Overrides& o) {
-  const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntSldO>(int32_t index, const Overrides& o) {
+  const TJwwEntSldD& e = d.EntSldO[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntSldG>(int32_t index, const Overrides& o) {
-  const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(index)];
+void TJGdata::Emission::S_Ent<kEntSldG>(int32_t index, const Overrides& o) {
+  const TJwwEntSldD& e = d.EntSldG[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 template <>
-void TJGdata::S_Ent<kEntBlk>(int32_t, const Overrides&) {}  // a block has no command
+void TJGdata::Emission::S_Ent<kEntBlk>(int32_t, const Overrides&) {}  // a block has no command
 
 // An entry that does not name a record of its kind (possible only when a caller edited the
 // public arrays) is skipped like an unknown kind, rather than read out of bounds.
-void TJGdata::EmitEntity(const TJwwEntNo& e, const Overrides& o) {
+void TJGdata::Emission::EmitEntity(const TJwwEntNo& e, const Overrides& o) {
   jww::WithKind(e.yn, [&](const auto& k) {
-    if (k.At(*this, e.no) != nullptr) S_Ent<std::decay_t<decltype(k)>::kCode>(e.no, o);
+    if (k.At(d, e.no) != nullptr) S_Ent<std::decay_t<decltype(k)>::kCode>(e.no, o);
   });
 }
 
 // ---- the two walks
 
-// Room in the command buffer for about what the walk sends (a geometry line per entity and an
-// attribute line for every other one), so that a million lines are not moved to a buffer twice
-// the size, with both held, several times over. Only the capacity grows: the buffer's length
-// follows its blocks of 1000 as ever, and room that is never written costs no memory.
-void TJGdata::ReserveForEntities() {
-  const std::size_t want = static_cast<std::size_t>(std::max(t_MemN, 0)) +
-                           static_cast<std::size_t>(std::max(EntN, 0)) * 3 / 2 + 1000;
-  if (t_Mem.capacity() < want) t_Mem.reserve(want);
-}
-
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8) {
-  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  ReserveForEntities();
+  const Emission::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+  Emission emission{*this};
+  emitter_->ReserveFor(EntN);
   // A large drawing has its lines of numbers formatted by worker threads while the walk goes
-  // on, and its result written to the file it came from. Without them (a small drawing, or no
+  // on, and its result written to the file its save goes to (if the caller said which, see
+  // jww::ResultGoesTo). Without them (a small drawing, or no
   // thread to be had) the same lines are written here.
   emitter_->BeginWalk(EntN, jww::ResultEncoding(MojiCode));
   try {
-    emitter_->BeforeEntity();
-    if (Zusun) SendView(u"bz");
+    if (Zusun) emitter_->AppendLine(u"bz");
     for (int32_t i = 0; i < EntN; ++i) {
       // Escape drops everything, also what the caller sent before, so the host never gets half
       // a drawing after its "hd".
@@ -296,10 +290,8 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
         StopJwwGaibu();
         break;
       }
-      emitter_->BeforeEntity();
-      EmitEntity(EntNo[static_cast<std::size_t>(i)], o);
+      emission.EmitEntity(EntNo[static_cast<std::size_t>(i)], o);
     }
-    emitter_->BeforeEntity();
     S_LGrp(CurLGrp);
     S_Lay(CurLay);
     emitter_->EndWalk();
@@ -314,9 +306,10 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 // cost is that of the walk plus one step per curve number, not curve numbers times entities.
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                         int32_t a7, int32_t a8) {
-  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  ReserveForEntities();
-  if (Zusun) SendView(u"bz");
+  const Emission::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+  Emission emission{*this};
+  emitter_->ReserveFor(EntN);
+  if (Zusun) emitter_->AppendLine(u"bz");
   int32_t highest = 0;
   bool aborted = false;
   std::vector<HeldLine> held;
@@ -328,7 +321,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     }
     const TJwwEntNo& e = EntNo[static_cast<std::size_t>(i)];
     if (e.yn != kEntLine) {
-      EmitEntity(e, o);
+      emission.EmitEntity(e, o);
       continue;
     }
     if (e.no < 0 || e.no >= EntLineN) continue;
@@ -337,7 +330,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       held.push_back({crv, i});
       highest = std::max(highest, crv);
     } else {
-      S_Ent<kEntLine>(e.no, o);  // a free line: no run is open here
+      emission.S_Ent<kEntLine>(e.no, o);  // a free line: no run is open here
     }
   }
 
@@ -353,7 +346,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       int32_t curve = 0;
       for (; k < held.size() && held[k].crv == j; ++k) {
         const bool runGoesOn = k + 1 < held.size() && held[k + 1].crv == j;
-        S_EntLineP(EntNo[static_cast<std::size_t>(held[k].pos)].no, runGoesOn, curve, o);
+        emission.S_EntLineP(EntNo[static_cast<std::size_t>(held[k].pos)].no, runGoesOn, curve, o);
       }
     }
   }

@@ -18,6 +18,30 @@ Emitter::Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas)
 
 Emitter::~Emitter() { AbortWalk(); }
 
+void Emitter::AppendLine(std::u16string_view s) { PlaceLine(NewPlace(), s, arenas_.Own()); }
+
+void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
+                            const LineEnd& end) {
+  Line& place = NewPlace();
+  if (lines_ != nullptr && lines_->Add(memN_ - 1, keyword, values, end)) return;
+  scratch_.clear();
+  FormatNumberLine(scratch_, keyword, values.begin(), values.size(), end);
+  PlaceLine(place, scratch_, arenas_.Own());
+}
+
+void Emitter::ReserveFor(int32_t entities) {
+  const std::size_t want = static_cast<std::size_t>(std::max(memN_, 0)) +
+                           static_cast<std::size_t>(std::max(entities, 0)) * 3 / 2 + 1000;
+  if (mem_.capacity() >= want) return;
+  if (writer_ == nullptr) {
+    mem_.reserve(want);
+    return;
+  }
+  const auto hold = writer_->HoldLines();
+  mem_.reserve(want);
+  writer_->Moved(mem_.data());
+}
+
 void Emitter::BeginWalk(int32_t entities, platform::Encoding encoding) {
   if (lines_ != nullptr || entities < workersFrom) return;
   // With a single CPU the workers would only take turns with the walk.
@@ -32,7 +56,7 @@ void Emitter::BeginWalk(int32_t entities, platform::Encoding encoding) {
     // Written ahead since an earlier walk, which the lines may have moved since.
     const auto hold = writer_->HoldLines();
     writer_->Moved(mem_.data());
-  } else if (!readPath_.empty() && entities >= resultAheadFrom) {
+  } else if (!savePath_.empty() && entities >= resultAheadFrom) {
     StartWriter(encoding);
   }
   if (writer_ != nullptr) {
@@ -45,7 +69,7 @@ void Emitter::BeginWalk(int32_t entities, platform::Encoding encoding) {
 void Emitter::StartWriter(platform::Encoding encoding) {
   try {
     writer_ = std::make_unique<platform::GrowingTextFile>(
-        readPath_, encoding, mem_.data(), static_cast<std::size_t>(std::max(memN_, 0)));
+        savePath_, encoding, mem_.data(), static_cast<std::size_t>(std::max(memN_, 0)));
   } catch (const std::system_error&) {
     writer_.reset();  // no thread: the save writes it all, as ever
   }
@@ -53,7 +77,7 @@ void Emitter::StartWriter(platform::Encoding encoding) {
 
 void Emitter::MakeRoom() {
   const auto hold = writer_->HoldLines();
-  mem_.reserve(std::max(mem_.capacity() * 2, static_cast<std::size_t>(memN_) + kRoom));
+  mem_.reserve(std::max(mem_.capacity() * 2, static_cast<std::size_t>(memN_) + 1000));
   writer_->Moved(mem_.data());
 }
 

@@ -1,8 +1,8 @@
 // The re-emission's engine: the workers that format lines of numbers while the walk goes on
 // (JwwNumberLines.h), and the result written to the hand-over file while the walk goes on
-// (platform::GrowingTextFile). The model's walk tells it where a walk begins and ends and hands
-// it its lines of numbers; the command buffer itself grows as ever, without a lock: the emitter
-// gives the buffer its room before each entity, while the result's thread is held.
+// (platform::GrowingTextFile) to the file that the caller of the save said it goes to. The
+// model's walk tells it where a walk begins and ends and hands it its lines; the buffer grows
+// by its own rule, and while the result's thread reads it, it moves only with that thread held.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +25,7 @@ class Emitter {
  public:
   // From this many entities on, the walk formats its lines of numbers on `workers` threads (0:
   // as many as suit the CPUs this process may use, platform/tuning.h); from resultAheadFrom on
-  // it also writes the result to the file the model was read from. Tests change them.
+  // it also writes the result to the file it goes to, if it was told one. Tests change them.
   int32_t workersFrom;
   int workers = 0;
   int32_t resultAheadFrom;
@@ -39,33 +39,35 @@ class Emitter {
   Emitter(const Emitter&) = delete;
   Emitter& operator=(const Emitter&) = delete;
 
-  // The file the model was read from (empty: none), where its result is likely saved.
-  void ReadFrom(const std::u16string& path) { readPath_ = path; }
+  // The file the result will be saved to (empty: not known), as its caller says before the walk.
+  void SaveTo(const std::u16string& path) { savePath_ = path; }
 
+  // Room in the buffer for about what a walk over `entities` entities sends (a geometry line
+  // per entity and an attribute line for every other one), so that a million lines are not
+  // moved to a buffer twice the size, with both held, several times over. Only the capacity
+  // grows: the buffer's length follows its blocks of 1000 as ever, and room that is never
+  // written costs no memory.
+  void ReserveFor(int32_t entities);
   // A walk over `entities` entities begins; its result goes back in `encoding`.
   void BeginWalk(int32_t entities, platform::Encoding encoding);
   // Whether lines of numbers go to the workers.
   bool Walking() const { return lines_ != nullptr; }
-  // Before each entity, and before anything else the walk sends: room in the buffer for what
-  // one entity sends, so that the buffer moves only here.
-  void BeforeEntity() {
-    if (writer_ != nullptr && mem_.capacity() < static_cast<std::size_t>(memN_) + kRoom)
-      MakeRoom();
-  }
   // ---- the output: the one way lines go into the buffer, by its growth rule
   // Appends a copy of s (never one of the buffer's lines, which growing may move), from the
   // arena of the buffer's thread.
-  void AppendLine(std::u16string_view s) { PlaceLine(GrowAppend(mem_, memN_), s, arenas_.Own()); }
+  void AppendLine(std::u16string_view s);
   // Appends a line of numbers and what ends it: during a walk its place is left for a worker to
   // fill (a line that does not fit a job is written into it here), otherwise written now.
   void AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
-                     const LineEnd& end) {
-    Line& place = GrowAppend(mem_, memN_);
-    if (lines_ != nullptr && lines_->Add(memN_ - 1, keyword, values, end)) return;
-    scratch_.clear();
-    FormatNumberLine(scratch_, keyword, values.begin(), values.size(), end);
-    PlaceLine(place, scratch_, arenas_.Own());
+                     const LineEnd& end = LineEnd{});
+  // A line built in place and then appended as a copy of exactly its length: the scratch keeps
+  // its room, so a line costs one allocation and the buffer holds no spare room per line.
+  std::u16string& NewLine(const char16_t* keyword) {
+    line_.clear();
+    line_ += keyword;
+    return line_;
   }
+  void SendLine() { AppendLine(line_); }
   // The walk has sent its last line: every line handed over is put in its place, and the result
   // written ahead has read the buffer so far (the buffer may move freely from here on).
   void EndWalk();
@@ -83,19 +85,26 @@ class Emitter {
   bool WritingAhead() const { return writer_ != nullptr; }
 
  private:
-  // Lines the buffer has room for before each entity: its growth by blocks of 1000 and what
-  // one entity sends, a few dozen lines at most.
-  static constexpr std::size_t kRoom = 1000 + 100;
+  // The buffer's next line, by its growth rule (exchange/JwwGrowth.h). A block of 1000 more
+  // lines that would move it while the result's thread reads it gets its room first, with that
+  // thread held.
+  Line& NewPlace() {
+    if (writer_ != nullptr && mem_.capacity() < static_cast<std::size_t>(memN_) + 1000)
+        [[unlikely]]
+      MakeRoom();
+    return GrowAppend(mem_, memN_);
+  }
   void MakeRoom();
   void StartWriter(platform::Encoding encoding);
 
   std::vector<Line>& mem_;
   int32_t& memN_;
   LineArenas& arenas_;
-  std::u16string readPath_;
+  std::u16string savePath_;
   // One line of numbers is formatted here and placed as a copy of exactly its length: the
   // scratch keeps its room, so a line costs one allocation.
   std::u16string scratch_;
+  std::u16string line_;  // NewLine's
   std::unique_ptr<NumberLines> lines_;
   std::unique_ptr<platform::GrowingTextFile> writer_;
 };

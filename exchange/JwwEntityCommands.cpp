@@ -13,15 +13,6 @@
 
 using jww::Point;
 
-void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values) {
-  SendNumbers(keyword, values, jww::LineEnd{});
-}
-
-void TJGdata::SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
-                          const jww::LineEnd& end) {
-  emitter_->AppendNumbers(keyword, values, end);
-}
-
 namespace {
 
 jww::LineEnd Closing(int32_t value) {
@@ -43,12 +34,12 @@ jww::LineEnd Quoted(const std::u16string& text) {
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (jww::Coincide({x1, y1}, {x2, y2})) return;
-  SendNumbers(u"", {x1, y1, x2, y2});
+  emitter_->AppendNumbers(u"", {x1, y1, x2, y2});
 }
 
-void TJGdata::S_PLineStart() { SendView(u"pl"); }
+void TJGdata::S_PLineStart() { emitter_->AppendLine(u"pl"); }
 
-void TJGdata::S_PLineEnd() { SendView(u"#"); }
+void TJGdata::S_PLineEnd() { emitter_->AppendLine(u"#"); }
 
 void TJGdata::S_PLine() {
   const std::size_t n =
@@ -83,39 +74,39 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
 }
 
 void TJGdata::S_Ten(double x, double y) {
-  SendNumbers(u"pt", {x, y});
+  emitter_->AppendNumbers(u"pt", {x, y});
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-  SendNumbers(u"pt", {x, y, jww::MarkSize(bai), ang}, Closing(jww::MarkCode(cod)));
+  emitter_->AppendNumbers(u"pt", {x, y, jww::MarkSize(bai), ang}, Closing(jww::MarkCode(cod)));
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (!jww::RadiusUsable(r)) return;
-  SendNumbers(u"ci", {x, y, r});
+  emitter_->AppendNumbers(u"ci", {x, y, r});
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (!jww::ArcUsable(r, h)) return;
-  SendNumbers(u"ci", {x, y, r, sa, ea, h, ka});
+  emitter_->AppendNumbers(u"ci", {x, y, r, sa, ea, h, ka});
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   // Without a direction or without anything visible the host could not place the text.
   if (!jww::TextUsable(x2, y2, m)) return;
-  SendNumbers(jww::TextKeyword(jww::TextCode(no)), {x1, y1, x2, y2}, Quoted(m));
+  emitter_->AppendNumbers(jww::TextKeyword(jww::TextCode(no)), {x1, y1, x2, y2}, Quoted(m));
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
   if (!jww::DimUsable({lx1, ly1}, {lx2, ly2}, tx2, ty2)) return;
 
-  SendView(u"msg");
+  emitter_->AppendLine(u"msg");
 
   // The dimension line goes out even when the one-line writer's test would refuse it: the
   // coincidence test above already decided.
-  SendNumbers(u"", {lx1, ly1, lx2, ly2});
+  emitter_->AppendNumbers(u"", {lx1, ly1, lx2, ly2});
 
   jww::LineEnd end = Quoted(m);
   if (!jww::HasVisible(m)) {
@@ -123,17 +114,17 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     end.kind = jww::LineEnd::Kind::kNumber;
     end.number = jww::DimLength({lx1, ly1}, {lx2, ly2});
   }
-  SendNumbers(u"cs", {tx1, ty1, tx2, ty2}, end);
+  emitter_->AppendNumbers(u"cs", {tx1, ty1, tx2, ty2}, end);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (jww::Coincide({x1, y1}, {x2, y2})) return;
-  SendNumbers(u"sl", {x1, y1, x2, y2});
+  emitter_->AppendNumbers(u"sl", {x1, y1, x2, y2});
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (!jww::Solid3Usable({x1, y1}, {x2, y2}, {x3, y3})) return;
-  SendNumbers(u"sl", {x1, y1, x2, y2, x3, y3});
+  emitter_->AppendNumbers(u"sl", {x1, y1, x2, y2, x3, y3});
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -142,30 +133,30 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
       {x1, y1}, {x2, y2}, {x3, y3}, {x4, y4},
       [this](Point a, Point b, Point c) { S_Solid3(a.x, a.y, b.x, b.y, c.x, c.y); },
       [&] {
-        SendNumbers(u"sl", {x1, y1, x2, y2, x3, y3, x4, y4});
+        emitter_->AppendNumbers(u"sl", {x1, y1, x2, y2, x3, y3, x4, y4});
       });
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!jww::ArcUsable(r, h) || !jww::ArcSolidCode(cod)) return;
-  SendNumbers(u"sc", {x, y, r, h, ka, sa, da}, Closing(cod));
+  emitter_->AppendNumbers(u"sc", {x, y, r, h, ka, sa, da}, Closing(cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!jww::ArcUsable(r, h) || !jww::EllipseSolidCode(cod)) return;
-  SendNumbers(u"se", {x, y, r, h, ka, sa, da}, Closing(cod));
+  emitter_->AppendNumbers(u"se", {x, y, r, h, ka, sa, da}, Closing(cod));
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!jww::RingUsable(r, h, ri)) return;
-  SendNumbers(u"so", {x, y, r, h, ka, sa, da, ri});
+  emitter_->AppendNumbers(u"so", {x, y, r, h, ka, sa, da, ri});
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!jww::RingUsable(r, h, ri)) return;
-  SendNumbers(u"sg", {x, y, r, h, ka, sa, da, ri});
+  emitter_->AppendNumbers(u"sg", {x, y, r, h, ka, sa, da, ri});
 }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -141,13 +140,11 @@ struct TJGdataEngines;
 namespace jww {
 class Emitter;
 class LineReader;
-struct LineEnd;
-struct Record;
 }
 
 class TJGdata {
-  friend struct TJGdataTestAccess;
-  friend struct TJGdataEngines;  // the engines' settings that tests tune (tests/engines.h)
+  friend struct TJGdataTestAccess;  // what tests reach inside the model (tests/engines.h)
+  friend struct TJGdataEngines;  // the engines' handles (exchange/JwwEngines.h)
 
  private:
   // Attribute state, shared by the reader, the state commands and the appenders.
@@ -171,7 +168,7 @@ class TJGdata {
   jww::LineArenas lineArenas_;
   // The engines: the one that reads the lines of a hand-over text (a large one with blocks read
   // ahead), and the one that writes a large walk's lines of numbers on workers and its result
-  // to the file ahead of the save.
+  // to the file its save goes to, ahead of the save (exchange/JwwEngines.h).
   std::unique_ptr<jww::LineReader> reader_;
   std::unique_ptr<jww::Emitter> emitter_;
 
@@ -387,89 +384,12 @@ class TJGdata {
   // Style, sizes, colour, cc and font of a new text from the attribute state, for the reader
   // and the appenders alike.
   void FillTextStyle(TJwwEntText& t);
-
-  // ---- reader internals (the engine, which makes the tape of records: JwwLineReader.h)
-  // The text is split on its bytes (see platform::ByteForm); form tells how to decode them.
-  void ParseTempBytes(std::string_view text, platform::ByteForm form);
-  void ReserveForText(std::string_view text);
-  // The record the tape is at, by the rules of its kind.
-  void ReadRecord();
-  // The line being read is this entity record (or a line of four numbers).
-  void ReadEntityRecord(const jww::Record& r);
-  // The line being read is neither empty, nor numbers, nor an entity record; it has n words.
-  void ParseRecord(std::size_t n);
-  // Word k of the line being read (within an entity record, only what its entry names).
-  double WordNum(std::size_t k) const;
-  int32_t WordInt(std::size_t k) const;
-  void WordText(std::size_t k, std::u16string& out) const;  // decoded
-  void ReadLayerName(const std::u16string& w0);
-  void ReadIndPoint(const std::u16string& w0);
-  void ReadNextIPNo(const std::u16string& w0);
-  void ReadText(int32_t code);
-  void FillText(TJwwEntText& t, int32_t code);
-  void ReadSolidPoints(std::size_t n);
-  template <class T>
-  void ReadArcSolid(T& s);
-  void ReadLine();
-  // Registers a new entity of kind `kind`, appends its record and gives it the current
-  // attributes; the caller fills the rest and then calls EndEntity.
+  // AddEntNo, one more record of kind Kind by the growth rule, GetCurAttr (JwwKinds.h).
   template <int32_t Kind>
   auto& NewEntity();
-  void EndEntity();
 
-  // ---- output internals
-  // Appends a copy of s.
-  void SendView(std::u16string_view s);
-  // A line of numbers and what ends it (see JwwNumberLines.h), written now or handed over.
-  void SendNumbers(const char16_t* keyword, std::initializer_list<double> values);
-  void SendNumbers(const char16_t* keyword, std::initializer_list<double> values,
-                   const jww::LineEnd& end);
-  int32_t ColNum(int32_t col);
-  int32_t LtpNum(int32_t ltp);
-  int32_t ColRGB(int32_t col);
-  void NormaliseMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col, int32_t mode);
-  // One line is built here and then sent as a copy of exactly its length: the scratch keeps
-  // its capacity, so a line costs one allocation and the buffer holds no spare room per line.
-  std::u16string o_Line;
-  std::u16string& NewLine(const char16_t* keyword);
-  void SendLine();
-
-  // ---- re-emission internals
-  void ReserveForEntities();
-  // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
-  // group and layer, anything outside 0..15) keeps each entity's own value; solidRgb is the
-  // solid colour sent when col is 10.
-  struct Overrides {
-    int32_t lgrp, lay, col, ltp, wid, textCol, cc, solidRgb;
-  };
-  // One entry of EntNo through its kind's emitter (lines as free lines, blocks not at all).
-  void EmitEntity(const TJwwEntNo& e, const Overrides& o);
-  void EmitLayer(const TJwwEntAttr& att, const Overrides& o);
-  // Colour, line type and width of what is drawn as a line: lines, circles, arcs, a dimension's
-  // line.
-  void EmitLineStyle(const TJwwEntAttr& att, const Overrides& o);
-  // Style, cc and font of a text or a dimension's text.
-  void EmitTextStyle(const TJwwEntText& t, const Overrides& o);
-  void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
-  // Takes back the attribute lines sent from position `before` when the geometry command that
-  // followed them (sent from `afterAttr` on) wrote nothing.
-  void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
-  template <class Geometry>
-  void AttrThenGeometry(int32_t attr, Geometry&& geometry);
-  // Entity `index` of kind Kind, with its own attributes and the overrides (a block: nothing).
-  template <int32_t Kind>
-  void S_Ent(int32_t index, const Overrides& o);
-  // A line of a polyline run: opens the run ("pl") when its curve number differs from curve,
-  // the caller's open run, and closes it ("#") unless runGoesOn says the next line the caller
-  // sends belongs to the same run. curve is updated to the run left open (0 for none).
-  void S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o);
-
-  // ---- appender internals
-  // AddEntNo, then one more record of the kind with the current attributes.
-  template <class T>
-  T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& count);
-  // The explicit attributes onto the entity just appended, if the append stored one.
-  void ApplyExplicitAttr(int32_t entCountBefore, const TJwwEntAttr& at);
-  template <class Append>
-  void WithAttr(const TJwwEntAttr& at, Append&& append);
+  // The record rules of the reader and the steps of the re-emission (JwwReading.h,
+  // JwwEmission.h).
+  struct Reading;
+  struct Emission;
 };

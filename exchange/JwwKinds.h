@@ -85,3 +85,14 @@ inline const char* KindName(int32_t code) {
 }
 
 }  // namespace jww
+
+// One more entity of kind Kind: its index entry, its record by the growth rule, the current
+// attributes; the caller (the reader, an appender) fills the rest.
+template <int32_t Kind>
+auto& TJGdata::NewEntity() {
+  constexpr auto& k = jww::KindOf<Kind>();
+  AddEntNo(Kind, k.Count(*this));
+  auto& r = GrowAppend(k.Array(*this), k.Count(*this));
+  GetCurAttr(r.att);
+  return r;
+}

@@ -14,7 +14,7 @@ TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
   emitter_->Drop();
-  emitter_->ReadFrom(u"");
+  emitter_->SaveTo(u"");
   MojiCode = false;
   Jikukaku = 0.0;
   ZumenFile.clear();

@@ -10,6 +10,7 @@
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwEmitter.h"
+#include "exchange/JwwStateNumbers.h"
 #include "platform/files.h"
 #include "util/MyFunc.h"
 
@@ -42,22 +43,11 @@ int32_t WrapAdd(int32_t a, int32_t b) {
 
 // ---- command buffer
 
-void TJGdata::SendMem(const std::u16string& s) { SendView(s); }
-
-void TJGdata::SendMem(std::u16string&& s) { SendView(s); }
-
 // The line goes into the arena of the buffer's thread; s is never one of the buffer's lines,
 // which growing may move.
-void TJGdata::SendView(std::u16string_view s) { emitter_->AppendLine(s); }
+void TJGdata::SendMem(const std::u16string& s) { emitter_->AppendLine(s); }
 
-std::u16string& TJGdata::NewLine(const char16_t* keyword) {
-  o_Line.clear();
-  o_Line += keyword;
-  return o_Line;
-}
-
-// The copy has exactly the line's length.
-void TJGdata::SendLine() { SendView(o_Line); }
+void TJGdata::SendMem(std::u16string&& s) { emitter_->AppendLine(s); }
 
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
@@ -108,27 +98,27 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
 }
 
 void TJGdata::S_Comment(const std::u16string& s) {
-  std::u16string& line = NewLine(u"h#");
+  std::u16string& line = emitter_->NewLine(u"h#");
   line += s;
-  SendLine();
+  emitter_->SendLine();
 }
 
 void TJGdata::S_Area() {
-  std::u16string& line = NewLine(u"hn");
+  std::u16string& line = emitter_->NewLine(u"hn");
   for (const double v : {AreaX1, AreaY1, AreaX2, AreaY2}) {
     line.push_back(u' ');
     AppendFloatText(line, v);
   }
-  SendLine();
+  emitter_->SendLine();
 }
 
 // ---- state commands
 
 void TJGdata::S_LGrp(int32_t lgrp) {
   if (!w_FlgLGrp && lgrp == w_LGrp) return;
-  std::u16string& line = NewLine(u"lg");
+  std::u16string& line = emitter_->NewLine(u"lg");
   AppendHexText(line, lgrp);
-  SendLine();
+  emitter_->SendLine();
   w_LGrp = lgrp;
   w_FlgLGrp = false;
   // The host reads a layer relative to its group, so a group line is always followed by one.
@@ -137,30 +127,30 @@ void TJGdata::S_LGrp(int32_t lgrp) {
 
 void TJGdata::S_Lay(int32_t lay) {
   if (!w_FlgLay && lay == w_Lay) return;
-  std::u16string& line = NewLine(u"ly");
+  std::u16string& line = emitter_->NewLine(u"ly");
   AppendHexText(line, lay);
-  SendLine();
+  emitter_->SendLine();
   w_Lay = lay;
   w_FlgLay = false;
 }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   if (!w_FlgCol && col == w_Col) return;
-  std::u16string& line = NewLine(u"lc");
+  std::u16string& line = emitter_->NewLine(u"lc");
   AppendIntText(line, col);
-  SendLine();
+  emitter_->SendLine();
   w_Col = col;
   w_FlgCol = false;
   w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
-  if (mode == 1) ltp = LtpNum(ltp);
+  if (mode == 1) ltp = jww::LtpNum(*this, ltp);
   if (!w_FlgLtp && ltp == w_Ltp) return;
-  std::u16string& line = NewLine(u"lt");
+  std::u16string& line = emitter_->NewLine(u"lt");
   AppendIntText(line, ltp);
-  SendLine();
+  emitter_->SendLine();
   w_Ltp = ltp;
   w_FlgLtp = false;
 }
@@ -171,36 +161,36 @@ void TJGdata::S_Wid(int32_t wid) {
   if (wid == -1) wid = CurWid;
   if (wid < 0 || wid > 30000) wid = 0;
   if (!w_FlgWid && wid == w_Wid) return;
-  std::u16string& line = NewLine(u"lw");
+  std::u16string& line = emitter_->NewLine(u"lw");
   AppendIntText(line, wid);
-  SendLine();
+  emitter_->SendLine();
   w_Wid = wid;
   w_FlgWid = false;
 }
 
 // A style outside the table stands for the host's current one, with its sizes when that is the
 // free style 0; shared by the text style command and its appender.
-void TJGdata::NormaliseMjs(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
-                           int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+void jww::NormaliseMjs(const TJGdata& d, int32_t& mjs, double& mw, double& mh, double& md,
+                       int32_t& col, int32_t mode) {
+  if (mode == 1) col = ColNum(d, col);
   if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
+    mjs = d.CurMjs;
     if (mjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
+      mw = d.CurMjsW;
+      mh = d.CurMjsH;
+      md = d.CurMjsD;
+      col = d.CurMjsC;
     }
   }
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-  NormaliseMjs(mjs, mw, mh, md, col, mode);
+  jww::NormaliseMjs(*this, mjs, mw, mh, md, col, mode);
   const bool changed =
       w_FlgMjs || mjs != w_Mjs ||
       (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC));
   if (!changed) return;
-  std::u16string& line = NewLine(u"cn");
+  std::u16string& line = emitter_->NewLine(u"cn");
   if (mjs != 0) {
     AppendIntText(line, mjs);
   } else {
@@ -214,7 +204,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
     w_MjsD = md;
     w_MjsC = col;
   }
-  SendLine();
+  emitter_->SendLine();
   w_Mjs = mjs;
   w_FlgMjs = false;
 }
@@ -222,9 +212,9 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 void TJGdata::S_Mbs(int32_t mbs) {
   if (mbs < 0 || mbs > 8) mbs = 0;
   if (!w_FlgMbs && mbs == w_Mbs) return;
-  std::u16string& line = NewLine(u"cc");
+  std::u16string& line = emitter_->NewLine(u"cc");
   AppendIntText(line, mbs);
-  SendLine();
+  emitter_->SendLine();
   w_Mbs = mbs;
   w_FlgMbs = false;
 }
@@ -233,19 +223,19 @@ void TJGdata::S_Font(const std::u16string& fnt) {
   const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
   if (!w_FlgFont && font == w_Font) return;
   // After the quote the rest of the line is one word, so a font name may hold blanks.
-  std::u16string& line = NewLine(u"cn\"$");
+  std::u16string& line = emitter_->NewLine(u"cn\"$");
   line += font;
-  SendLine();
+  emitter_->SendLine();
   w_Font = font;
   w_FlgFont = false;
 }
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
-  if (mode == 1) col = ColNum(col);
+  if (mode == 1) col = jww::ColNum(*this, col);
   if (!w_FlgPCol && col == w_PtCol) return;
-  std::u16string& line = NewLine(u"pn");
+  std::u16string& line = emitter_->NewLine(u"pn");
   AppendIntText(line, col);
-  SendLine();
+  emitter_->SendLine();
   w_PtCol = col;
   w_FlgPCol = false;
 }
@@ -255,9 +245,9 @@ void TJGdata::S_SCol(int32_t col) {
   // The RGB value only means something while colour 10 is the one in force, so it is
   // repeated whenever another colour was written last.
   if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
-  std::u16string& line = NewLine(u"lc10 ");
+  std::u16string& line = emitter_->NewLine(u"lc10 ");
   AppendIntText(line, col);
-  SendLine();
+  emitter_->SendLine();
   w_SlCol = col;
   w_FlgSCol = false;
   w_Col = 10;
@@ -268,9 +258,9 @@ void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
   const auto component = [](int32_t c) { return (c < 0 || c > 255) ? 0 : c; };
   const int32_t value = RGBValue(component(r), component(g), component(b));
   if (!w_FlgSCol && value == w_SlCol) return;
-  std::u16string& line = NewLine(u"lc10 ");
+  std::u16string& line = emitter_->NewLine(u"lc10 ");
   AppendIntText(line, value);
-  SendLine();
+  emitter_->SendLine();
   w_SlCol = value;
   w_FlgSCol = false;
 }
@@ -283,12 +273,12 @@ void TJGdata::S_Attr(int32_t att) {
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  if (at1) SendView(u"z1");
-  if (at2) SendView(u"z2");
-  if (at3) SendView(u"z3");
+  if (at1) emitter_->AppendLine(u"z1");
+  if (at2) emitter_->AppendLine(u"z2");
+  if (at3) emitter_->AppendLine(u"z3");
   // "z5" includes what "z4" says.
-  if (at4 && !at5) SendView(u"z4");
-  if (at5) SendView(u"z5");
+  if (at4 && !at5) emitter_->AppendLine(u"z4");
+  if (at5) emitter_->AppendLine(u"z5");
 }
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {
@@ -297,20 +287,20 @@ void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t
 
 // ---- number to code conversions
 
-int32_t TJGdata::ColNum(int32_t col) {
-  if (col <= 0) return CurCol;
+int32_t jww::ColNum(const TJGdata& d, int32_t col) {
+  if (col <= 0) return d.CurCol;
   if (col <= 9) return col;
   return WrapAdd(col, 91);
 }
 
-int32_t TJGdata::LtpNum(int32_t ltp) {
-  if (ltp <= 0) return CurLtp;
+int32_t jww::LtpNum(const TJGdata& d, int32_t ltp) {
+  if (ltp <= 0) return d.CurLtp;
   if (ltp <= 9) return ltp;
   if (ltp <= 18) return ltp + 1;
   return WrapAdd(ltp, 12);
 }
 
-int32_t TJGdata::ColRGB(int32_t col) {
+int32_t jww::ColRGB(int32_t col) {
   struct Rgb {
     int32_t r, g, b;
   };

@@ -18,6 +18,7 @@
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwKinds.h"
+#include "exchange/JwwReading.h"
 #include "exchange/JwwGeometry.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
@@ -97,7 +98,6 @@ bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   emitter_->Drop();
-  emitter_->ReadFrom(u"");
   if (!FileFound(fn)) return false;
   // The whole file is checked before the first line is parsed, so a file that turns out to be
   // undecodable halfway leaves the model untouched. Lines and words are split on its bytes and
@@ -108,15 +108,14 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   const platform::ReadResult r = platform::ReadTextBytes(fn, storage, text, form);
   if (!r.ok) return false;
   MojiCode = jww::MojiCodeOf(r.encoding);
-  ParseTempBytes(text, form);
-  emitter_->ReadFrom(fn);
+  Reading{*this}.ParseTempBytes(text, form);
   return true;
 }
 
 void TJGdata::ParseTempText(std::u16string_view text) {
   std::string bytes;
   platform::detail::EncodeUtf8(text, bytes);
-  ParseTempBytes(bytes, platform::ByteForm::Utf8);
+  Reading{*this}.ParseTempBytes(bytes, platform::ByteForm::Utf8);
 }
 
 namespace {
@@ -179,7 +178,7 @@ FirstWords CountFirstWords(BView text, unsigned parts) {
 
 }  // namespace
 
-void TJGdata::ReserveForText(std::string_view text) {
+void TJGdata::Reading::ReserveForText(std::string_view text) {
   // How many lines could be entities of each kind, by their first word: enough to give every
   // array its room at once instead of moving it to one twice the size, with both
   // held, a dozen times over. Room that is never written costs no memory, and the arrays'
@@ -192,16 +191,16 @@ void TJGdata::ReserveForText(std::string_view text) {
     const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
     if (a.capacity() < want) a.reserve(want);
   };
-  room(EntNo, EntN, c.any);
+  room(d.EntNo, d.EntN, c.any);
   // Corners that coincide make a solid of fewer points: every "sl" line counts for each.
-  jww::ForEachKind([&](const auto& k) { room(k.Array(*this), k.Count(*this), c.Of(k.kCode)); });
+  jww::ForEachKind([&](const auto& k) { room(k.Array(d), k.Count(d), c.Of(k.kCode)); });
 }
 
-void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
+void TJGdata::Reading::ParseTempBytes(std::string_view text, platform::ByteForm form) {
   if (text.size() >= platform::tuning::kReserveFrom) ReserveForText(text);
   // The engine makes the tape (ahead on other threads when the text is large); the record rules
   // take it here, one record after another.
-  jww::LineReader& tape = *reader_;
+  jww::LineReader& tape = *d.reader_;
   tape.Begin(text, form);
   try {
     while (tape.Next()) ReadRecord();
@@ -212,21 +211,23 @@ void TJGdata::ParseTempBytes(std::string_view text, platform::ByteForm form) {
   tape.End();
 }
 
-void TJGdata::ReadRecord() {
-  if (const jww::Record* r = reader_->EntityRecord()) {
+void TJGdata::Reading::ReadRecord() {
+  if (const jww::Record* r = d.reader_->EntityRecord()) {
     ReadEntityRecord(*r);
   } else {
-    ParseRecord(reader_->Count());
+    ParseRecord(d.reader_->Count());
   }
 }
 
-double TJGdata::WordNum(std::size_t k) const { return reader_->Num(k); }
-int32_t TJGdata::WordInt(std::size_t k) const { return reader_->Int(k); }
-void TJGdata::WordText(std::size_t k, std::u16string& out) const { reader_->Text(k, out); }
+double TJGdata::Reading::WordNum(std::size_t k) const { return d.reader_->Num(k); }
+int32_t TJGdata::Reading::WordInt(std::size_t k) const { return d.reader_->Int(k); }
+void TJGdata::Reading::WordText(std::size_t k, std::u16string& out) const {
+  d.reader_->Text(k, out);
+}
 
-void TJGdata::ParseRecord(std::size_t n) {
-  const BView b0 = reader_->Word(0);
-  std::u16string& w0s = reader_->FirstWord();
+void TJGdata::Reading::ParseRecord(std::size_t n) {
+  const BView b0 = d.reader_->Word(0);
+  std::u16string& w0s = d.reader_->FirstWord();
   const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   if (std::all_of(b0.begin(), b0.end(), ascii)) {
     w0s.assign(b0.begin(), b0.end());  // ASCII stands for itself in either form
@@ -239,25 +240,25 @@ void TJGdata::ParseRecord(std::size_t n) {
   // attribute records ("ly1", "lc3", …) skip them
   if (w0.size() >= 5 || (!w0.empty() && (w0[0] == u'h' || w0[0] == u'b'))) {
     if (Contains(w0, u"file="sv)) {
-      ZumenFile.assign(Tail(w0, 5));
+      d.ZumenFile.assign(Tail(w0, 5));
       return;
     }
     if (w0 == u"hk"sv && n >= 2) {
-      Jikukaku = WordNum(1);
+      d.Jikukaku = WordNum(1);
       return;
     }
     if (w0 == u"hs"sv && n >= 17) {
-      for (std::size_t g = 0; g < 16; ++g) LGrpScale[g] = WordNum(g + 1);
+      for (std::size_t g = 0; g < 16; ++g) d.LGrpScale[g] = WordNum(g + 1);
       return;
     }
     if (w0 == u"hzs"sv && n >= 3) {
-      ZumenXsize = WordNum(1);
-      ZumenYsize = WordNum(2);
+      d.ZumenXsize = WordNum(1);
+      d.ZumenYsize = WordNum(2);
       return;
     }
     // One size of the ten text styles from words 1 … 10.
     const auto styleSizes = [this](double TJwwMojisyu::*size) {
-      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].*size = WordNum(s);
+      for (std::size_t s = 1; s <= 10; ++s) d.Mojisyu[s].*size = WordNum(s);
     };
     if (w0 == u"hcw"sv && n >= 11) {
       styleSizes(&TJwwMojisyu::mw);
@@ -272,22 +273,22 @@ void TJGdata::ParseRecord(std::size_t n) {
       return;
     }
     if (w0 == u"hcc"sv && n >= 11) {
-      for (std::size_t s = 1; s <= 10; ++s) Mojisyu[s].mc = WordInt(s);
+      for (std::size_t s = 1; s <= 10; ++s) d.Mojisyu[s].mc = WordInt(s);
       return;
     }
     if (w0 == u"bz"sv) {
-      Zusun = true;
+      d.Zusun = true;
       return;
     }
     if (w0 == u"hn"sv && n >= 5) {
-      AreaX1 = WordNum(1);
-      AreaY1 = WordNum(2);
-      AreaX2 = WordNum(3);
-      AreaY2 = WordNum(4);
+      d.AreaX1 = WordNum(1);
+      d.AreaY1 = WordNum(2);
+      d.AreaX2 = WordNum(3);
+      d.AreaY2 = WordNum(4);
       return;
     }
     if (w0 == u"hrgb"sv && n >= 9) {
-      for (std::size_t k = 1; k < n && k <= kRgbSlots; ++k) RGB[k] = WordInt(k);
+      for (std::size_t k = 1; k < n && k <= kRgbSlots; ++k) d.RGB[k] = WordInt(k);
       return;
     }
   }
@@ -301,122 +302,122 @@ void TJGdata::ParseRecord(std::size_t n) {
   // ---- attribute records; all but "z1" … "z5" end an open polyline run
   if (Begins(w0, u"lg")) {
     const int32_t v = HexAt(w0, 2);
-    if (w_FlgLGrp) {
-      CurLGrp = v;
-      w_FlgLGrp = false;
+    if (d.w_FlgLGrp) {
+      d.CurLGrp = v;
+      d.w_FlgLGrp = false;
     }
-    w_LGrp = v;
-    if (n >= 2 && static_cast<std::size_t>(v) < LGrpStat.size())
-      LGrpStat[static_cast<std::size_t>(v)] = WordInt(1);
-    w_CrvFl = false;
+    d.w_LGrp = v;
+    if (n >= 2 && static_cast<std::size_t>(v) < d.LGrpStat.size())
+      d.LGrpStat[static_cast<std::size_t>(v)] = WordInt(1);
+    d.w_CrvFl = false;
     return;
   }
   if (Begins(w0, u"ly")) {
     const int32_t v = HexAt(w0, 2);
-    if (w_FlgLay) {
-      CurLay = v;
-      w_FlgLay = false;
+    if (d.w_FlgLay) {
+      d.CurLay = v;
+      d.w_FlgLay = false;
     }
-    w_Lay = v;
+    d.w_Lay = v;
     if (n >= 2) {
-      const int32_t k = LayerIndex(w_LGrp, v, LayStat.size());
-      if (k >= 0) LayStat[static_cast<std::size_t>(k)] = WordInt(1);
+      const int32_t k = LayerIndex(d.w_LGrp, v, d.LayStat.size());
+      if (k >= 0) d.LayStat[static_cast<std::size_t>(k)] = WordInt(1);
     }
-    w_CrvFl = false;
+    d.w_CrvFl = false;
     return;
   }
   if (Begins(w0, u"lc")) {
     const int32_t v = TextToInt(Tail(w0, 2));
-    if (w_FlgCol) {
-      CurCol = v;
-      w_FlgCol = false;
+    if (d.w_FlgCol) {
+      d.CurCol = v;
+      d.w_FlgCol = false;
     }
-    w_Col = v;
-    if (v == 10 && n >= 2) w_SlCol = WordInt(1);
-    w_CrvFl = false;
+    d.w_Col = v;
+    if (v == 10 && n >= 2) d.w_SlCol = WordInt(1);
+    d.w_CrvFl = false;
     return;
   }
   if (Begins(w0, u"lt")) {
     const int32_t v = TextToInt(Tail(w0, 2));
-    if (w_FlgLtp) {
-      CurLtp = v;
-      w_FlgLtp = false;
+    if (d.w_FlgLtp) {
+      d.CurLtp = v;
+      d.w_FlgLtp = false;
     }
-    w_Ltp = v;
-    w_CrvFl = false;
+    d.w_Ltp = v;
+    d.w_CrvFl = false;
     return;
   }
   if (Begins(w0, u"lw")) {
     const int32_t v = TextToInt(Tail(w0, 2));
-    if (w_FlgWid) {
-      CurWid = v;
-      w_FlgWid = false;
+    if (d.w_FlgWid) {
+      d.CurWid = v;
+      d.w_FlgWid = false;
     }
-    w_Wid = v;
-    WidF = true;
-    w_CrvFl = false;
+    d.w_Wid = v;
+    d.WidF = true;
+    d.w_CrvFl = false;
     return;
   }
   if (Begins(w0, u"cn$")) {
     const View v = Tail(w0, 3);
-    if (CurFont.empty()) CurFont.assign(v);
-    w_Font.assign(v);
-    w_CrvFl = false;
+    if (d.CurFont.empty()) d.CurFont.assign(v);
+    d.w_Font.assign(v);
+    d.w_CrvFl = false;
     return;
   }
   if (Begins(w0, u"cn")) {
     const int32_t v = TextToInt(Tail(w0, 2));
     const bool own = v == 0 && n >= 5;  // the free style carries its size and colour
-    if (w_FlgMjs) {
-      CurMjs = v;
+    if (d.w_FlgMjs) {
+      d.CurMjs = v;
       if (own) {
-        CurMjsW = WordNum(1);
-        CurMjsH = WordNum(2);
-        CurMjsD = WordNum(3);
-        CurMjsC = WordInt(4);
+        d.CurMjsW = WordNum(1);
+        d.CurMjsH = WordNum(2);
+        d.CurMjsD = WordNum(3);
+        d.CurMjsC = WordInt(4);
       }
-      w_FlgMjs = false;
+      d.w_FlgMjs = false;
     }
-    w_Mjs = v;
+    d.w_Mjs = v;
     if (own) {
-      w_MjsW = WordNum(1);
-      w_MjsH = WordNum(2);
-      w_MjsD = WordNum(3);
-      w_MjsC = WordInt(4);
+      d.w_MjsW = WordNum(1);
+      d.w_MjsH = WordNum(2);
+      d.w_MjsD = WordNum(3);
+      d.w_MjsC = WordInt(4);
     }
-    w_CrvFl = false;
+    d.w_CrvFl = false;
     return;
   }
   if (Begins(w0, u"cc")) {
-    w_Mbs = CcDigitAt(w0, 2);
-    w_CrvFl = false;
+    d.w_Mbs = CcDigitAt(w0, 2);
+    d.w_CrvFl = false;
     return;
   }
   if (const int32_t bit = AttrBit(w0); bit != 0) {
-    w_Attr |= bit;
+    d.w_Attr |= bit;
     return;
   }
   if (Begins(w0, u"pn")) {
-    w_PtCol = TextToInt(Tail(w0, 2));
-    w_CrvFl = false;
+    d.w_PtCol = TextToInt(Tail(w0, 2));
+    d.w_CrvFl = false;
     return;
   }
 
   // ---- structure records
   if (w0 == u"pl"sv) {
-    Increment(w_CrvNo);
-    w_CrvFl = true;
-    w_DimFl = false;
+    Increment(d.w_CrvNo);
+    d.w_CrvFl = true;
+    d.w_DimFl = false;
     return;
   }
   if (w0 == u"msg"sv) {
-    w_DimFl = true;
-    w_CrvFl = false;
+    d.w_DimFl = true;
+    d.w_CrvFl = false;
     return;
   }
   if (w0 == u"#"sv) {
-    w_CrvFl = false;
-    w_DimFl = false;
+    d.w_CrvFl = false;
+    d.w_DimFl = false;
     return;
   }
 
@@ -432,27 +433,18 @@ void TJGdata::ParseRecord(std::size_t n) {
 
   // Any other line of four words is a line of four numbers; anything else means nothing to us.
   if (n == 4) {
-    reader_->Use(jww::LineRecord());
+    d.reader_->Use(jww::LineRecord());
     ReadEntityRecord(jww::LineRecord());
   }
 }
 
-template <int32_t Kind>
-auto& TJGdata::NewEntity() {
-  constexpr auto& k = jww::KindOf<Kind>();
-  AddEntNo(Kind, k.Count(*this));
-  auto& r = GrowAppend(k.Array(*this), k.Count(*this));
-  GetCurAttr(r.att);
-  return r;
-}
-
-void TJGdata::ReadEntityRecord(const jww::Record& r) {
+void TJGdata::Reading::ReadEntityRecord(const jww::Record& r) {
   switch (r.kind) {
     case kEntLine:
       ReadLine();
       return;
     case kEntCirc: {
-      TJwwEntCircle& c = NewEntity<kEntCirc>();
+      TJwwEntCircle& c = d.NewEntity<kEntCirc>();
       c.cx = WordNum(1);
       c.cy = WordNum(2);
       c.cr = WordNum(3);
@@ -460,7 +452,7 @@ void TJGdata::ReadEntityRecord(const jww::Record& r) {
       return;
     }
     case kEntArc: {
-      TJwwEntArc& a = NewEntity<kEntArc>();
+      TJwwEntArc& a = d.NewEntity<kEntArc>();
       a.cx = WordNum(1);
       a.cy = WordNum(2);
       a.cr = WordNum(3);
@@ -475,16 +467,16 @@ void TJGdata::ReadEntityRecord(const jww::Record& r) {
       ReadText(r.textCode);
       return;
     case kEntPnt: {
-      TJwwEntPnt& p = NewEntity<kEntPnt>();
-      p.att.Col = w_PtCol;
+      TJwwEntPnt& p = d.NewEntity<kEntPnt>();
+      p.att.Col = d.w_PtCol;
       p.px = WordNum(1);
       p.py = WordNum(2);
       EndEntity();
       return;
     }
     case kEntMark: {
-      TJwwEntMark& m = NewEntity<kEntMark>();
-      m.att.Col = w_PtCol;
+      TJwwEntMark& m = d.NewEntity<kEntMark>();
+      m.att.Col = d.w_PtCol;
       m.px = WordNum(1);
       m.py = WordNum(2);
       m.bai = WordNum(3);
@@ -494,7 +486,7 @@ void TJGdata::ReadEntityRecord(const jww::Record& r) {
       return;
     }
     case kEntBlk: {
-      TJwwEntBlk& b = NewEntity<kEntBlk>();
+      TJwwEntBlk& b = d.NewEntity<kEntBlk>();
       b.px = WordNum(1);
       b.py = WordNum(2);
       WordText(3, b.nam);
@@ -502,8 +494,8 @@ void TJGdata::ReadEntityRecord(const jww::Record& r) {
       return;
     }
     case kEntSld2: {
-      TJwwEntSld2& s = NewEntity<kEntSld2>();
-      s.Color = w_SlCol;
+      TJwwEntSld2& s = d.NewEntity<kEntSld2>();
+      s.Color = d.w_SlCol;
       s.x1 = WordNum(1);
       s.y1 = WordNum(2);
       s.x2 = WordNum(3);
@@ -513,11 +505,11 @@ void TJGdata::ReadEntityRecord(const jww::Record& r) {
     }
     case kEntSld3:
     case kEntSld4:
-      ReadSolidPoints(reader_->Count());
+      ReadSolidPoints(d.reader_->Count());
       return;
     case kEntSldC:
     case kEntSldE: {
-      TJwwEntSldC& s = r.kind == kEntSldC ? NewEntity<kEntSldC>() : NewEntity<kEntSldE>();
+      TJwwEntSldC& s = r.kind == kEntSldC ? d.NewEntity<kEntSldC>() : d.NewEntity<kEntSldE>();
       ReadArcSolid(s);
       s.fl = WordInt(8);
       EndEntity();
@@ -525,7 +517,7 @@ void TJGdata::ReadEntityRecord(const jww::Record& r) {
     }
     case kEntSldO:
     case kEntSldG: {
-      TJwwEntSldD& s = r.kind == kEntSldO ? NewEntity<kEntSldO>() : NewEntity<kEntSldG>();
+      TJwwEntSldD& s = r.kind == kEntSldO ? d.NewEntity<kEntSldO>() : d.NewEntity<kEntSldG>();
       ReadArcSolid(s);
       s.ri = WordNum(8);
       EndEntity();
@@ -536,8 +528,8 @@ void TJGdata::ReadEntityRecord(const jww::Record& r) {
 
 // The arc solids share their first seven numbers; the eighth is a code or an inner radius.
 template <class T>
-void TJGdata::ReadArcSolid(T& s) {
-  s.Color = w_SlCol;
+void TJGdata::Reading::ReadArcSolid(T& s) {
+  s.Color = d.w_SlCol;
   s.cx = WordNum(1);
   s.cy = WordNum(2);
   s.cr = WordNum(3);
@@ -547,29 +539,29 @@ void TJGdata::ReadArcSolid(T& s) {
   s.da = WordNum(7);
 }
 
-void TJGdata::ReadLayerName(const std::u16string& w0) {
+void TJGdata::Reading::ReadLayerName(const std::u16string& w0) {
   // "lgn" names the current layer group, "lyn" the current layer of it.
   const bool group = w0[1] == u'g';
   int32_t k = -1;
   std::u16string* dst = nullptr;
   if (group) {
-    if (w_LGrp >= 0 && static_cast<std::size_t>(w_LGrp) < LGrpName.size()) k = w_LGrp;
-    if (k >= 0) dst = &LGrpName[static_cast<std::size_t>(k)];
+    if (d.w_LGrp >= 0 && static_cast<std::size_t>(d.w_LGrp) < d.LGrpName.size()) k = d.w_LGrp;
+    if (k >= 0) dst = &d.LGrpName[static_cast<std::size_t>(k)];
   } else {
-    k = LayerIndex(w_LGrp, w_Lay, LayName.size());
-    if (k >= 0) dst = &LayName[static_cast<std::size_t>(k)];
+    k = LayerIndex(d.w_LGrp, d.w_Lay, d.LayName.size());
+    if (k >= 0) dst = &d.LayName[static_cast<std::size_t>(k)];
   }
   if (dst == nullptr) return;
   // The words are joined again with one blank each, a trailing empty word giving a trailing
   // blank.
   dst->assign(Tail(w0, 3));
-  for (std::size_t i = 1; i < reader_->Count(); ++i) {
+  for (std::size_t i = 1; i < d.reader_->Count(); ++i) {
     dst->push_back(u' ');
-    platform::DecodeBytes(reader_->Form(), reader_->Word(i), *dst);
+    platform::DecodeBytes(d.reader_->Form(), d.reader_->Word(i), *dst);
   }
 }
 
-void TJGdata::ReadIndPoint(const std::u16string& w0s) {
+void TJGdata::Reading::ReadIndPoint(const std::u16string& w0s) {
   const View w0 = w0s;
   int32_t sta = 0;
   View num = Tail(w0, 2);
@@ -583,16 +575,16 @@ void TJGdata::ReadIndPoint(const std::u16string& w0s) {
     num = p >= 2 ? w0.substr(2, p - 2) : View();
   }
   const int32_t k = TextToInt(num);
-  if (k < 1 || k > 99 || static_cast<std::size_t>(k) >= IPoints.size()) return;
-  TJwwIndPoint& ip = IPoints[static_cast<std::size_t>(k)];
+  if (k < 1 || k > 99 || static_cast<std::size_t>(k) >= d.IPoints.size()) return;
+  TJwwIndPoint& ip = d.IPoints[static_cast<std::size_t>(k)];
   ip.flg = true;
   ip.x = WordNum(1);
   ip.y = WordNum(2);
   ip.sta = sta;
-  Increment(IPointN);
+  Increment(d.IPointN);
 }
 
-void TJGdata::ReadNextIPNo(const std::u16string& w0s) {
+void TJGdata::Reading::ReadNextIPNo(const std::u16string& w0s) {
   const View w0 = w0s;
   std::size_t e = w0.size();
   static constexpr View kMarkers[] = {u"ln", u"ci", u"ch"};
@@ -600,22 +592,22 @@ void TJGdata::ReadNextIPNo(const std::u16string& w0s) {
     const std::size_t p = w0.find(marker);
     if (p != View::npos && p >= 3) e = p - 3;
   }
-  w_IPNo = TextToInt(Tail(w0, 3).substr(0, e));
+  d.w_IPNo = TextToInt(Tail(w0, 3).substr(0, e));
 }
 
-void TJGdata::EndEntity() {
+void TJGdata::Reading::EndEntity() {
   // Attribute bits and the indicated point belong to one entity; an entity also ends an open
   // polyline run or dimension.
-  w_Attr = 0;
-  w_IPNo = 0;
-  w_CrvFl = false;
-  w_DimFl = false;
+  d.w_Attr = 0;
+  d.w_IPNo = 0;
+  d.w_CrvFl = false;
+  d.w_DimFl = false;
 }
 
-void TJGdata::FillText(TJwwEntText& t, int32_t code) {
-  GetCurAttr(t.att);
+void TJGdata::Reading::FillText(TJwwEntText& t, int32_t code) {
+  d.GetCurAttr(t.att);
   t.no = code;
-  FillTextStyle(t);
+  d.FillTextStyle(t);
   t.x1 = WordNum(1);
   t.y1 = WordNum(2);
   t.x2 = WordNum(3);
@@ -623,21 +615,21 @@ void TJGdata::FillText(TJwwEntText& t, int32_t code) {
   WordText(5, t.st);
 }
 
-void TJGdata::ReadText(int32_t code) {
-  if (w_DimFl && code == 2) {
+void TJGdata::Reading::ReadText(int32_t code) {
+  if (d.w_DimFl && code == 2) {
     // "msg", the dimension line and now its text: one dimension.
-    TJwwEntDim& d = NewEntity<kEntDim>();
-    d.lin = EntSunLine;
-    d.lin.CrvNo = 0;
-    FillText(d.txt, 2);
+    TJwwEntDim& dim = d.NewEntity<kEntDim>();
+    dim.lin = d.EntSunLine;
+    dim.lin.CrvNo = 0;
+    FillText(dim.txt, 2);
   } else {
-    TJwwEntText& t = NewEntity<kEntText>();
+    TJwwEntText& t = d.NewEntity<kEntText>();
     FillText(t, code);
   }
   EndEntity();
 }
 
-void TJGdata::ReadSolidPoints(std::size_t n) {
+void TJGdata::Reading::ReadSolidPoints(std::size_t n) {
   const Corner p1{WordNum(1), WordNum(2)};
   const Corner p2{WordNum(3), WordNum(4)};
   const Corner p3{WordNum(5), WordNum(6)};
@@ -645,16 +637,16 @@ void TJGdata::ReadSolidPoints(std::size_t n) {
 
   // Coincident corners make a solid of fewer points.
   const auto two = [this](const Corner& a, const Corner& b) {
-    TJwwEntSld2& s = NewEntity<kEntSld2>();
-    s.Color = w_SlCol;
+    TJwwEntSld2& s = d.NewEntity<kEntSld2>();
+    s.Color = d.w_SlCol;
     s.x1 = a.x;
     s.y1 = a.y;
     s.x2 = b.x;
     s.y2 = b.y;
   };
   const auto three = [this](const Corner& a, const Corner& b, const Corner& c) {
-    TJwwEntSld3& s = NewEntity<kEntSld3>();
-    s.Color = w_SlCol;
+    TJwwEntSld3& s = d.NewEntity<kEntSld3>();
+    s.Color = d.w_SlCol;
     s.x1 = a.x;
     s.y1 = a.y;
     s.x2 = b.x;
@@ -684,8 +676,8 @@ void TJGdata::ReadSolidPoints(std::size_t n) {
   } else if (Same(p2, p1)) {
     three(p1, p3, p4);
   } else {
-    TJwwEntSld4& s = NewEntity<kEntSld4>();
-    s.Color = w_SlCol;
+    TJwwEntSld4& s = d.NewEntity<kEntSld4>();
+    s.Color = d.w_SlCol;
     s.x1 = p1.x;
     s.y1 = p1.y;
     s.x2 = p2.x;
@@ -698,25 +690,25 @@ void TJGdata::ReadSolidPoints(std::size_t n) {
   EndEntity();
 }
 
-void TJGdata::ReadLine() {
+void TJGdata::Reading::ReadLine() {
   const double x1 = WordNum(0), y1 = WordNum(1), x2 = WordNum(2), y2 = WordNum(3);
-  if (w_DimFl) {
+  if (d.w_DimFl) {
     // The line of the dimension whose text comes next; not an entity of its own.
-    GetCurAttr(EntSunLine.att);
-    EntSunLine.CrvNo = 0;
-    EntSunLine.x1 = x1;
-    EntSunLine.y1 = y1;
-    EntSunLine.x2 = x2;
-    EntSunLine.y2 = y2;
+    d.GetCurAttr(d.EntSunLine.att);
+    d.EntSunLine.CrvNo = 0;
+    d.EntSunLine.x1 = x1;
+    d.EntSunLine.y1 = y1;
+    d.EntSunLine.x2 = x2;
+    d.EntSunLine.y2 = y2;
   } else {
-    TJwwEntLine& l = NewEntity<kEntLine>();
-    l.CrvNo = w_CrvFl ? w_CrvNo : 0;
+    TJwwEntLine& l = d.NewEntity<kEntLine>();
+    l.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
     l.x1 = x1;
     l.y1 = y1;
     l.x2 = x2;
     l.y2 = y2;
   }
   // Unlike other entities a line keeps the polyline run and the dimension open.
-  w_Attr = 0;
-  w_IPNo = 0;
+  d.w_Attr = 0;
+  d.w_IPNo = 0;
 }

@@ -5,16 +5,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-#include "exchange/JwwEmitter.h"
-#include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwEmission.h"
+#include "exchange/JwwEngines.h"
+#include "exchange/JwwReading.h"
 
-struct TJGdataEngines {
-  static jww::LineReader& Reader(TJGdata& d) { return *d.reader_; }
-  static const jww::LineReader& Reader(const TJGdata& d) { return *d.reader_; }
-  static jww::Emitter& Emitter(TJGdata& d) { return *d.emitter_; }
-  static const jww::Emitter& Emitter(const TJGdata& d) { return *d.emitter_; }
+// What tests reach inside the model, in one place: the attribute state, the record operations,
+// the reader's record rules and the re-emission's steps. Each test file builds its own checks
+// on these.
+struct TJGdataTestAccess {
+  // The attribute state, field by field.
+  struct State {
+    bool &FlgLGrp, &FlgLay, &FlgCol, &FlgLtp, &FlgWid, &FlgMjs, &FlgMbs, &FlgFont, &FlgPCol,
+        &FlgSCol;
+    int32_t &IPNo, &LGrp, &Lay, &Col, &Ltp, &Wid, &Mjs;
+    double &MjsW, &MjsH, &MjsD;
+    int32_t &MjsC, &Mbs;
+    std::u16string& Font;
+    int32_t& Attr;
+    int32_t& CrvNo;
+    bool &CrvFl, &DimFl;
+    int32_t &PtCol, &SlCol;
+  };
+  static State W(TJGdata& d) {
+    return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol,  d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,
+            d.w_FlgMbs,  d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol, d.w_IPNo,  d.w_LGrp,
+            d.w_Lay,     d.w_Col,    d.w_Ltp,    d.w_Wid,    d.w_Mjs,   d.w_MjsW,
+            d.w_MjsH,    d.w_MjsD,   d.w_MjsC,   d.w_Mbs,    d.w_Font,  d.w_Attr,
+            d.w_CrvNo,   d.w_CrvFl,  d.w_DimFl,  d.w_PtCol,  d.w_SlCol};
+  }
+  // Read only: the same fields of a model the test does not change.
+  static State W(const TJGdata& d) { return W(const_cast<TJGdata&>(d)); }
+
+  static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
+  static void GetCurAttr(TJGdata& d, TJwwEntAttr& a) { d.GetCurAttr(a); }
+  // The reader's record rules and the re-emission's steps over d.
+  static TJGdata::Reading Reading(TJGdata& d) { return {d}; }
+  static TJGdata::Emission Emission(TJGdata& d) { return {d}; }
+  using Overrides = TJGdata::Emission::Overrides;
 };
 
 namespace engines {

@@ -7,27 +7,31 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
-struct TJGdataTestAccess {
+struct Access {
+  using In = TJGdataTestAccess;
   struct State {
     int32_t IPNo, LGrp, Lay, Col, Ltp, Wid, Attr, Mjs, MjsC, Mbs, PtCol, SlCol;
     double MjsW, MjsH, MjsD;
     std::u16string Font;
   };
   static State Get(const TJGdata& d) {
-    return {d.w_IPNo, d.w_LGrp, d.w_Lay, d.w_Col,  d.w_Ltp,   d.w_Wid,  d.w_Attr, d.w_Mjs,
-            d.w_MjsC, d.w_Mbs,  d.w_PtCol, d.w_SlCol, d.w_MjsW, d.w_MjsH, d.w_MjsD, d.w_Font};
+    const auto w = In::W(d);
+    return {w.IPNo, w.LGrp, w.Lay, w.Col,  w.Ltp,   w.Wid,  w.Attr, w.Mjs,
+            w.MjsC, w.Mbs,  w.PtCol, w.SlCol, w.MjsW, w.MjsH, w.MjsD, w.Font};
   }
-  static void SetMjs(TJGdata& d, int32_t mjs) { d.w_Mjs = mjs; }
-  static void SetIPNo(TJGdata& d, int32_t v) { d.w_IPNo = v; }
+  static void SetMjs(TJGdata& d, int32_t mjs) { In::W(d).Mjs = mjs; }
+  static void SetIPNo(TJGdata& d, int32_t v) { In::W(d).IPNo = v; }
   static bool AnyFlagDown(const TJGdata& d) {
-    return !(d.w_FlgLGrp && d.w_FlgLay && d.w_FlgCol && d.w_FlgLtp && d.w_FlgWid && d.w_FlgMjs &&
-             d.w_FlgMbs && d.w_FlgFont && d.w_FlgPCol && d.w_FlgSCol);
+    const auto w = In::W(d);
+    return !(w.FlgLGrp && w.FlgLay && w.FlgCol && w.FlgLtp && w.FlgWid && w.FlgMjs &&
+             w.FlgMbs && w.FlgFont && w.FlgPCol && w.FlgSCol);
   }
 };
-using Acc = TJGdataTestAccess;
+using Acc = Access;
 
 namespace {
 
@@ -114,7 +118,7 @@ TEST(AppendSetters, NormaliseAndSetColoursWithoutSending) {
   // A style outside 0..10 falls back to the host's style, here the explicit style 0 with its
   // own size and colour; the colour of the call is converted first but then replaced.
   d.A_Mjs(11, 1, 1, 1, 12, 1);
-  TJGdataTestAccess::State s = Acc::Get(d);
+  Access::State s = Acc::Get(d);
   EXPECT_EQ(s.Mjs, 0);
   EXPECT_EQ(s.MjsW, 4.5);
   EXPECT_EQ(s.MjsH, 5.5);

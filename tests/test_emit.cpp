@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/JwwEmission.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
@@ -15,15 +16,17 @@
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
-struct TJGdataTestAccess {
-  static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
+struct Access {
+  using In = TJGdataTestAccess;
+  static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { In::AddEntNo(d, yn, no); }
 
   // The regrouping exactly as first described: for every curve number, a scan of the whole
   // index, and for every line of it a search for the next one. Quadratic, kept only to check
   // the product's linear regrouping against it. It drives the product's own emitters.
   static void QuadraticEntAllp(TJGdata& d, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
                                int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
-    const TJGdata::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    const TJGdataTestAccess::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    auto emission = TJGdataTestAccess::Emission(d);
     if (d.Zusun) d.SendMem(u"bz");
     int32_t curve = 0;
     int32_t highest = 0;
@@ -48,10 +51,10 @@ struct TJGdataTestAccess {
         if (crv > 0) {
           highest = std::max(highest, crv);
         } else {
-          d.S_EntLineP(e.no, false, curve, o);
+          emission.S_EntLineP(e.no, false, curve, o);
         }
       } else {
-        d.EmitEntity(e, o);
+        emission.EmitEntity(e, o);
       }
     }
     if (!aborted && highest > 0) {
@@ -66,7 +69,7 @@ struct TJGdataTestAccess {
           int32_t k = i + 1;
           while (k <= d.EntN - 1 && !isLine(k, j)) ++k;
           const bool runGoesOn = k <= d.EntN - 1;
-          d.S_EntLineP(d.EntNo[static_cast<std::size_t>(i)].no, runGoesOn, curve, o);
+          emission.S_EntLineP(d.EntNo[static_cast<std::size_t>(i)].no, runGoesOn, curve, o);
         }
       }
     }
@@ -75,7 +78,7 @@ struct TJGdataTestAccess {
     d.S_Lay(d.CurLay);
   }
 };
-using Acc = TJGdataTestAccess;
+using Acc = Access;
 using Lines = std::vector<std::u16string>;
 
 namespace {

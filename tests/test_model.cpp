@@ -2,39 +2,44 @@
 #include <gtest/gtest.h>
 
 #include "exchange/JwwGaibu.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 
-struct TJGdataTestAccess {
-  static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
-  static void GetCurAttr(TJGdata& d, TJwwEntAttr& a) { d.GetCurAttr(a); }
+struct Access {
+  using In = TJGdataTestAccess;
+  static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { In::AddEntNo(d, yn, no); }
+  static void GetCurAttr(TJGdata& d, TJwwEntAttr& a) { In::GetCurAttr(d, a); }
   static void SetAttrState(TJGdata& d, int32_t ipno, int32_t attr) {
-    d.w_IPNo = ipno;
-    d.w_Attr = attr;
+    const auto w = In::W(d);
+    w.IPNo = ipno;
+    w.Attr = attr;
   }
-  static std::u16string Font(const TJGdata& d) { return d.w_Font; }
+  static std::u16string Font(const TJGdata& d) { return In::W(d).Font; }
   static bool AllFlags(const TJGdata& d) {
-    return d.w_FlgLGrp && d.w_FlgLay && d.w_FlgCol && d.w_FlgLtp && d.w_FlgWid && d.w_FlgMjs &&
-           d.w_FlgMbs && d.w_FlgFont && d.w_FlgPCol && d.w_FlgSCol;
+    const auto w = In::W(d);
+    return w.FlgLGrp && w.FlgLay && w.FlgCol && w.FlgLtp && w.FlgWid && w.FlgMjs &&
+           w.FlgMbs && w.FlgFont && w.FlgPCol && w.FlgSCol;
   }
   static void Defaults(const TJGdata& d) {
-    EXPECT_EQ(d.w_IPNo, 0);
-    EXPECT_EQ(d.w_LGrp, 0);
-    EXPECT_EQ(d.w_Lay, 0);
-    EXPECT_EQ(d.w_Col, 1);
-    EXPECT_EQ(d.w_Ltp, 1);
-    EXPECT_EQ(d.w_Wid, 0);
-    EXPECT_EQ(d.w_Mjs, 1);
-    EXPECT_EQ(d.w_MjsW, 2.0);
-    EXPECT_EQ(d.w_MjsH, 2.0);
-    EXPECT_EQ(d.w_MjsD, 0.0);
-    EXPECT_EQ(d.w_MjsC, 1);
-    EXPECT_EQ(d.w_Mbs, 0);
-    EXPECT_EQ(d.w_Attr, 0);
-    EXPECT_EQ(d.w_CrvNo, 0);
-    EXPECT_FALSE(d.w_CrvFl);
-    EXPECT_FALSE(d.w_DimFl);
-    EXPECT_EQ(d.w_PtCol, 1);
-    EXPECT_EQ(d.w_SlCol, 0);
+    const auto w = In::W(d);
+    EXPECT_EQ(w.IPNo, 0);
+    EXPECT_EQ(w.LGrp, 0);
+    EXPECT_EQ(w.Lay, 0);
+    EXPECT_EQ(w.Col, 1);
+    EXPECT_EQ(w.Ltp, 1);
+    EXPECT_EQ(w.Wid, 0);
+    EXPECT_EQ(w.Mjs, 1);
+    EXPECT_EQ(w.MjsW, 2.0);
+    EXPECT_EQ(w.MjsH, 2.0);
+    EXPECT_EQ(w.MjsD, 0.0);
+    EXPECT_EQ(w.MjsC, 1);
+    EXPECT_EQ(w.Mbs, 0);
+    EXPECT_EQ(w.Attr, 0);
+    EXPECT_EQ(w.CrvNo, 0);
+    EXPECT_FALSE(w.CrvFl);
+    EXPECT_FALSE(w.DimFl);
+    EXPECT_EQ(w.PtCol, 1);
+    EXPECT_EQ(w.SlCol, 0);
   }
 };
 
@@ -89,9 +94,9 @@ TEST(Model, Defaults) {
   EXPECT_EQ(d.EntSunLine.att.Ltp, 1);
   EXPECT_EQ(d.EntSunLine.x2, 1.0);
   EXPECT_EQ(d.EntSunLine.y2, 0.0);
-  EXPECT_TRUE(TJGdataTestAccess::AllFlags(d));
-  EXPECT_EQ(TJGdataTestAccess::Font(d), testutil::U16("<ＭＳ ゴシック>"));
-  TJGdataTestAccess::Defaults(d);
+  EXPECT_TRUE(Access::AllFlags(d));
+  EXPECT_EQ(Access::Font(d), testutil::U16("<ＭＳ ゴシック>"));
+  Access::Defaults(d);
 }
 
 TEST(Model, GrowthRuleInBlocksOfThousand) {
@@ -132,7 +137,7 @@ TEST(Model, EntityIndexKeepsArrivalOrder) {
 
 TEST(Model, AttributesAndReinitialisation) {
   TJGdata d;
-  TJGdataTestAccess::SetAttrState(d, 12, 4);
+  Access::SetAttrState(d, 12, 4);
   TJwwEntAttr a;
   TJGdataTestAccess::GetCurAttr(d, a);
   EXPECT_EQ(a.IPNo, 12);
@@ -151,7 +156,7 @@ TEST(Model, AttributesAndReinitialisation) {
   d.DataInit();
   EXPECT_EQ(d.LayName.size(), 256u);
   EXPECT_EQ(d.RGB[5], 9);  // the RGB table is not part of the defaults
-  TJGdataTestAccess::Defaults(d);
+  Access::Defaults(d);
 }
 
 }  // namespace

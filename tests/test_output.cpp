@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwStateNumbers.h"
+#include "tests/engines.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -25,43 +27,44 @@ struct OutputState {
   bool operator==(const OutputState&) const = default;
 };
 
-struct TJGdataTestAccess {
+struct Access {
+  using In = TJGdataTestAccess;
   static OutputState State(const TJGdata& d) {
-    return {d.w_FlgLGrp, d.w_FlgLay,  d.w_FlgCol,  d.w_FlgLtp,  d.w_FlgWid, d.w_FlgMjs,
-            d.w_FlgMbs,  d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol, d.w_LGrp,   d.w_Lay,
-            d.w_Col,     d.w_Ltp,     d.w_Wid,     d.w_Mjs,     d.w_MjsW,   d.w_MjsH,
-            d.w_MjsD,    d.w_MjsC,    d.w_Mbs,     d.w_Font,    d.w_PtCol,  d.w_SlCol};
+    const auto w = In::W(d);
+    return {w.FlgLGrp, w.FlgLay,  w.FlgCol,  w.FlgLtp,  w.FlgWid, w.FlgMjs,
+            w.FlgMbs,  w.FlgFont, w.FlgPCol, w.FlgSCol, w.LGrp,   w.Lay,
+            w.Col,     w.Ltp,     w.Wid,     w.Mjs,     w.MjsW,   w.MjsH,
+            w.MjsD,    w.MjsC,    w.Mbs,     w.Font,    w.PtCol,  w.SlCol};
   }
   // Puts junk into every field S_Init resets and into the reader's own fields it must not touch.
   static void Scramble(TJGdata& d) {
-    d.w_FlgLGrp = d.w_FlgLay = d.w_FlgCol = d.w_FlgLtp = d.w_FlgWid = false;
-    d.w_FlgMjs = d.w_FlgMbs = d.w_FlgFont = d.w_FlgPCol = d.w_FlgSCol = false;
-    d.w_LGrp = d.w_Lay = d.w_Col = d.w_Ltp = d.w_Wid = d.w_Mjs = 7;
-    d.w_MjsW = d.w_MjsH = d.w_MjsD = 7.5;
-    d.w_MjsC = d.w_Mbs = d.w_PtCol = d.w_SlCol = 7;
-    d.w_Font = u"<x>";
-    d.w_IPNo = 3;
-    d.w_Attr = 5;
-    d.w_CrvNo = 4;
-    d.w_CrvFl = true;
-    d.w_DimFl = true;
+    const auto w = In::W(d);
+    w.FlgLGrp = w.FlgLay = w.FlgCol = w.FlgLtp = w.FlgWid = false;
+    w.FlgMjs = w.FlgMbs = w.FlgFont = w.FlgPCol = w.FlgSCol = false;
+    w.LGrp = w.Lay = w.Col = w.Ltp = w.Wid = w.Mjs = 7;
+    w.MjsW = w.MjsH = w.MjsD = 7.5;
+    w.MjsC = w.Mbs = w.PtCol = w.SlCol = 7;
+    w.Font = u"<x>";
+    w.IPNo = 3;
+    w.Attr = 5;
+    w.CrvNo = 4;
+    w.CrvFl = true;
+    w.DimFl = true;
   }
   static void ReaderFields(const TJGdata& d) {
-    EXPECT_EQ(d.w_IPNo, 3);
-    EXPECT_EQ(d.w_Attr, 5);
-    EXPECT_EQ(d.w_CrvNo, 4);
-    EXPECT_TRUE(d.w_CrvFl);
-    EXPECT_TRUE(d.w_DimFl);
+    const auto w = In::W(d);
+    EXPECT_EQ(w.IPNo, 3);
+    EXPECT_EQ(w.Attr, 5);
+    EXPECT_EQ(w.CrvNo, 4);
+    EXPECT_TRUE(w.CrvFl);
+    EXPECT_TRUE(w.DimFl);
   }
-  static int32_t ColNum(TJGdata& d, int32_t v) { return d.ColNum(v); }
-  static int32_t LtpNum(TJGdata& d, int32_t v) { return d.LtpNum(v); }
-  static int32_t ColRGB(TJGdata& d, int32_t v) { return d.ColRGB(v); }
-  static double MjsW(const TJGdata& d) { return d.w_MjsW; }
+  static double MjsW(const TJGdata& d) { return In::W(d).MjsW; }
 };
 
 namespace {
 
-using A = TJGdataTestAccess;
+using A = Access;
 using Lines = std::vector<std::string>;
 
 const std::u16string kDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
@@ -449,8 +452,8 @@ TEST(Conversions, ColourAndLineTypeNumbersToCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(A::ColNum(d, c.in), c.col);
-    EXPECT_EQ(A::LtpNum(d, c.in), c.ltp);
+    EXPECT_EQ(jww::ColNum(d, c.in), c.col);
+    EXPECT_EQ(jww::LtpNum(d, c.in), c.ltp);
   }
 }
 
@@ -469,12 +472,12 @@ TEST(Conversions, ColourCodeToRgb) {
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(A::ColRGB(d, c.code), RGBValue(c.r, c.g, c.b));
+    EXPECT_EQ(jww::ColRGB(c.code), RGBValue(c.r, c.g, c.b));
   }
-  EXPECT_EQ(A::ColRGB(d, 105), 0x00FFFF);
+  EXPECT_EQ(jww::ColRGB(105), 0x00FFFF);
   for (const int32_t other : {INT32_MIN, -1, 0, 10, 100, 117, INT32_MAX}) {
     SCOPED_TRACE(other);
-    EXPECT_EQ(A::ColRGB(d, other), 0);
+    EXPECT_EQ(jww::ColRGB(other), 0);
   }
 }
 

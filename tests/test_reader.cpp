@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "tests/test_reader_support.h"
 
-using Acc = TJGdataTestAccess;
+using Acc = Access;
 using readertest::Numbers;
 using readertest::Read;
 using readertest::RecordCase;

@@ -2,7 +2,7 @@
 // attribute state travels into entities, polyline runs, dimensions and the solid rules.
 #include "tests/test_reader_support.h"
 
-using Acc = TJGdataTestAccess;
+using Acc = Access;
 using readertest::Numbers;
 using readertest::Read;
 using readertest::RecordCase;

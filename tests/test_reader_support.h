@@ -14,6 +14,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
+#include "exchange/JwwReading.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 
@@ -29,7 +30,8 @@ struct ReaderState {
   int32_t PtCol, SlCol;
 };
 
-struct TJGdataTestAccess {
+struct Access {
+  using In = TJGdataTestAccess;
   // The reader splits the bytes of a line; these take its UTF-16 text as UTF-8 bytes.
   static void Parse(TJGdata& d, const std::u16string& line) {
     line_ = testutil::U8(line);  // the words are views into it
@@ -37,9 +39,10 @@ struct TJGdataTestAccess {
   }
   // The first line of line_ read into d; the line stays the reader's until the next read.
   static void ReadFirstLine(TJGdata& d) {
-    d.reader_->Begin(std::string_view(line_).substr(0, line_.find_first_of("\r\n")),
+    TJGdataEngines::Reader(d).Begin(std::string_view(line_).substr(0, line_.find_first_of("\r\n")),
                      platform::ByteForm::Utf8);
-    while (d.reader_->Next()) d.ReadRecord();
+    auto reading = TJGdataTestAccess::Reading(d);
+    while (TJGdataEngines::Reader(d).Next()) reading.ReadRecord();
   }
   // The words of the line as the reader splits it.
   static std::size_t Split(TJGdata&, const std::u16string& line) {
@@ -61,48 +64,50 @@ struct TJGdataTestAccess {
   static inline jww::LineWords table_;
 
   static ReaderState State(const TJGdata& d) {
-    return {d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid, d.w_FlgMjs,
-            d.w_FlgMbs,  d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol, d.w_IPNo, d.w_LGrp,
-            d.w_Lay,     d.w_Col,    d.w_Ltp,    d.w_Wid,    d.w_Mjs,  d.w_MjsW,
-            d.w_MjsH,    d.w_MjsD,   d.w_MjsC,   d.w_Mbs,    d.w_Font, d.w_Attr,
-            d.w_CrvNo,   d.w_CrvFl,  d.w_DimFl,  d.w_PtCol,  d.w_SlCol};
+    const auto w = In::W(d);
+    return {w.FlgLGrp, w.FlgLay, w.FlgCol, w.FlgLtp, w.FlgWid, w.FlgMjs,
+            w.FlgMbs,  w.FlgFont, w.FlgPCol, w.FlgSCol, w.IPNo, w.LGrp,
+            w.Lay,     w.Col,    w.Ltp,    w.Wid,    w.Mjs,  w.MjsW,
+            w.MjsH,    w.MjsD,   w.MjsC,   w.Mbs,    w.Font, w.Attr,
+            w.CrvNo,   w.CrvFl,  w.DimFl,  w.PtCol,  w.SlCol};
   }
   static void SetState(TJGdata& d, const ReaderState& s) {
-    d.w_FlgLGrp = s.FlgLGrp;
-    d.w_FlgLay = s.FlgLay;
-    d.w_FlgCol = s.FlgCol;
-    d.w_FlgLtp = s.FlgLtp;
-    d.w_FlgWid = s.FlgWid;
-    d.w_FlgMjs = s.FlgMjs;
-    d.w_FlgMbs = s.FlgMbs;
-    d.w_FlgFont = s.FlgFont;
-    d.w_FlgPCol = s.FlgPCol;
-    d.w_FlgSCol = s.FlgSCol;
-    d.w_IPNo = s.IPNo;
-    d.w_LGrp = s.LGrp;
-    d.w_Lay = s.Lay;
-    d.w_Col = s.Col;
-    d.w_Ltp = s.Ltp;
-    d.w_Wid = s.Wid;
-    d.w_Mjs = s.Mjs;
-    d.w_MjsW = s.MjsW;
-    d.w_MjsH = s.MjsH;
-    d.w_MjsD = s.MjsD;
-    d.w_MjsC = s.MjsC;
-    d.w_Mbs = s.Mbs;
-    d.w_Font = s.Font;
-    d.w_Attr = s.Attr;
-    d.w_CrvNo = s.CrvNo;
-    d.w_CrvFl = s.CrvFl;
-    d.w_DimFl = s.DimFl;
-    d.w_PtCol = s.PtCol;
-    d.w_SlCol = s.SlCol;
+    const auto w = In::W(d);
+    w.FlgLGrp = s.FlgLGrp;
+    w.FlgLay = s.FlgLay;
+    w.FlgCol = s.FlgCol;
+    w.FlgLtp = s.FlgLtp;
+    w.FlgWid = s.FlgWid;
+    w.FlgMjs = s.FlgMjs;
+    w.FlgMbs = s.FlgMbs;
+    w.FlgFont = s.FlgFont;
+    w.FlgPCol = s.FlgPCol;
+    w.FlgSCol = s.FlgSCol;
+    w.IPNo = s.IPNo;
+    w.LGrp = s.LGrp;
+    w.Lay = s.Lay;
+    w.Col = s.Col;
+    w.Ltp = s.Ltp;
+    w.Wid = s.Wid;
+    w.Mjs = s.Mjs;
+    w.MjsW = s.MjsW;
+    w.MjsH = s.MjsH;
+    w.MjsD = s.MjsD;
+    w.MjsC = s.MjsC;
+    w.Mbs = s.Mbs;
+    w.Font = s.Font;
+    w.Attr = s.Attr;
+    w.CrvNo = s.CrvNo;
+    w.CrvFl = s.CrvFl;
+    w.DimFl = s.DimFl;
+    w.PtCol = s.PtCol;
+    w.SlCol = s.SlCol;
   }
 
   // Appends a record to an expected model the way the reader must: index entry first.
   template <class T>
   static T& Add(TJGdata& d, std::vector<T>& a, int32_t& n, int32_t kind) {
-    d.AddEntNo(kind, n);
+    In::AddEntNo(d, kind, n);
     return GrowAppend(a, n);
   }
 
@@ -114,12 +119,13 @@ struct TJGdataTestAccess {
                       As as) {
     line_ = line;
     ReadFirstLine(d);
-    jww::LineReader& reader = *d.reader_;
+    jww::LineReader& reader = TJGdataEngines::Reader(d);
     reader.Use(r);
     std::u16string text;
-    if (as == As::kNumber) (void)d.WordNum(k);
-    if (as == As::kInteger) (void)d.WordInt(k);
-    if (as == As::kText) d.WordText(k, text);
+    const auto reading = TJGdataTestAccess::Reading(d);
+    if (as == As::kNumber) (void)reading.WordNum(k);
+    if (as == As::kInteger) (void)reading.WordInt(k);
+    if (as == As::kText) reading.WordText(k, text);
   }
 };
 
@@ -201,7 +207,7 @@ void DumpArray(std::ostringstream& o, const char* name, const V& a, int32_t n) {
 // A fresh model after reading the given lines (UTF-8 in the test source).
 inline std::unique_ptr<TJGdata> Read(std::initializer_list<const char*> lines) {
   auto d = std::make_unique<TJGdata>();
-  for (const char* l : lines) TJGdataTestAccess::Parse(*d, testutil::U16(l));
+  for (const char* l : lines) Access::Parse(*d, testutil::U16(l));
   return d;
 }
 
@@ -216,12 +222,12 @@ inline void RunCases(const std::vector<RecordCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = std::make_unique<TJGdata>();
-    for (const char* l : c.lines) TJGdataTestAccess::Parse(*d, testutil::U16(l));
+    for (const char* l : c.lines) Access::Parse(*d, testutil::U16(l));
     TJGdata e;
-    ReaderState s = TJGdataTestAccess::State(e);
+    ReaderState s = Access::State(e);
     c.expect(e, s);
-    TJGdataTestAccess::SetState(e, s);
-    EXPECT_EQ(TJGdataTestAccess::Dump(*d), TJGdataTestAccess::Dump(e));
+    Access::SetState(e, s);
+    EXPECT_EQ(Access::Dump(*d), Access::Dump(e));
   }
 }
 
@@ -233,7 +239,7 @@ inline std::string Numbers(int from, int count) {
 
 }  // namespace readertest
 
-inline std::string TJGdataTestAccess::Dump(const TJGdata& d) {
+inline std::string Access::Dump(const TJGdata& d) {
   using namespace readertest;
   std::ostringstream o;
   o << "MojiCode " << d.MojiCode << " Jikukaku " << F(d.Jikukaku) << " ZumenFile "

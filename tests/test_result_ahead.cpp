@@ -28,7 +28,6 @@ void Threads(TJGdata& d, int32_t workers) {
 namespace {
 
 namespace fs = std::filesystem;
-using Access = TJGdataTestAccess;
 
 std::vector<std::u16string> Names(const std::u16string& dir) {
   std::vector<std::u16string> r;
@@ -75,23 +74,31 @@ struct NoEscape {
 
 TEST(ResultAhead, WritesWhatTheSaveWouldWrite) {
   NoEscape noEscape;
+  // told: whether the caller said, as the dialog does, that the result goes to the file it
+  // was read from; a caller that did not has it written at the save, the same bytes.
   const struct {
     bool utf8, busy;
     int workers;
-  } cases[] = {{true, false, 1}, {true, true, 3}, {false, true, 1}, {false, false, 3}};
+    bool told;
+  } cases[] = {{true, false, 1, true},
+               {true, true, 3, true},
+               {false, true, 1, true},
+               {false, false, 3, true},
+               {true, true, 3, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "utf8 " << c.utf8 << " busy " << c.busy << " workers "
-                                    << c.workers);
+                                    << c.workers << " told " << c.told);
     testutil::TempDir dir;
     const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
     testutil::WriteBytes(fn, HandOver(6000, c.busy, c.utf8));
     TJGdata d;
     Threads(d, c.workers);
     ASSERT_TRUE(d.OpenTempFile(fn));
+    if (c.told) jww::ResultGoesTo(d, fn);
     d.S_Init();
     d.SendMem(u"hd");
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_TRUE(engines::WritingAhead(d));
+    EXPECT_EQ(engines::WritingAhead(d), c.told);
     if (c.busy) {
       EXPECT_GT(d.t_MemN, d.EntN * 3 / 2 + 1000);  // the buffer has moved
     }
@@ -119,6 +126,7 @@ TEST(ResultAhead, NoSaveToTheFileLeavesItAsItWas) {
       TJGdata d;
       Threads(d, 2);
       ASSERT_TRUE(d.OpenTempFile(fn));
+      jww::ResultGoesTo(d, fn);
       d.S_Init();
       d.SendMem(u"hd");
       d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
@@ -161,6 +169,7 @@ TEST(ResultAhead, AFailureLeavesTheSaveToDoItAsEver) {
     TJGdata d;
     Threads(d, 2);
     ASSERT_TRUE(d.OpenTempFile(fn));
+    jww::ResultGoesTo(d, fn);
     d.S_Init();
     platform::SetWriteFaultForTests(c.fault);
     d.SendMem(u"hd");

@@ -54,7 +54,7 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-struct TJGdataTestAccess {
+struct Access {
   // The workers read and make every block: otherwise the waiting thread may take them all,
   // and no allocation of a worker is ever made (or fails).
   static void Threads(TJGdata& d) {
@@ -103,7 +103,7 @@ TEST(ThreadErrors, ReadingAheadThrowsOnTheReadingThread) {
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
     TJGdata d;
-    TJGdataTestAccess::Threads(d);
+    Access::Threads(d);
     bool read = false;
     FailAt(n);
     try {
@@ -151,9 +151,10 @@ TEST(ThreadErrors, TheWalkAndTheResultWrittenAheadThrowAndLeaveNothing) {
     bool reached = false;
     {
       TJGdata d;
-      TJGdataTestAccess::Threads(d);
+      Access::Threads(d);
       engines::ReadAlone(d);
       ASSERT_TRUE(d.OpenTempFile(fn));
+      jww::ResultGoesTo(d, fn);
       d.S_Init();
       d.SendMem(u"hd");
       FailAt(n);

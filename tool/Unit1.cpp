@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "exchange/JwwEngines.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/replace.h"
@@ -229,6 +230,8 @@ void TForm1::FormClose() {
       LabelM->SetText(u"円弧・楕円データ変更中です");
       LabelM->Repaint();
       ChangeArcRadii(*JG, choice);
+      // The result goes over the hand-over file: a large walk writes it there as it goes.
+      jww::ResultGoesTo(*JG, AppPath + kTempName);
       JG->SendMem(u"hd");
       JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
       LabelM->SetText(u"ファイル生成中です");

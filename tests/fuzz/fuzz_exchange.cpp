@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/JwwEmission.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwLineReader.h"
 #include "platform/files.h"
@@ -18,7 +19,7 @@
 
 // The re-emission walk one entity at a time, to see which entities the writer sends and which
 // it refuses (degenerate geometry, blocks).
-struct TJGdataTestAccess {
+struct Access {
   static bool IsStateLine(std::u16string_view s) {
     if (s.size() < 2) return false;
     const std::u16string_view k(s.data(), 2);
@@ -31,11 +32,12 @@ struct TJGdataTestAccess {
     std::vector<int32_t> kinds;
     d.StopJwwGaibu();
     d.S_Init();
-    const TJGdata::Overrides o{-1, -1, -1, -1, -1, -1, -1, 0};
+    const TJGdataTestAccess::Overrides o{-1, -1, -1, -1, -1, -1, -1, 0};
+    auto emission = TJGdataTestAccess::Emission(d);
     for (int32_t i = 0; i < d.EntN; ++i) {
       const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
       const int32_t before = d.t_MemN;
-      d.EmitEntity(e, o);
+      emission.EmitEntity(e, o);
       if (d.t_MemN > before && !IsStateLine(d.t_Mem[static_cast<std::size_t>(d.t_MemN - 1)]))
         kinds.push_back(e.yn);
     }
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TJGdata d;
   d.OpenTempFile(in);
-  const std::vector<int32_t> sent = TJGdataTestAccess::SentKinds(d);
+  const std::vector<int32_t> sent = Access::SentKinds(d);
 
   d.S_Init();
   d.SendMem(u"hd");
@@ -89,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Read ahead on other threads, the same file gives the same model, so the same lines out.
   TJGdata ahead;
-  TJGdataTestAccess::ReadAheadAlways(ahead);
+  Access::ReadAheadAlways(ahead);
   ahead.OpenTempFile(in);
   ahead.S_Init();
   ahead.SendMem(u"hd");

@@ -1,0 +1,42 @@
+// The steps of the re-emission (JwwEmit.cpp): one entity of the index with its own attributes
+// or the caller's overrides. The walks of the model make one for their length; tests drive the
+// same steps.
+#pragma once
+
+#include <cstdint>
+
+#include "exchange/JwwGaibu.h"
+
+struct TJGdata::Emission {
+  // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
+  // group and layer, anything outside 0..15) keeps each entity's own value; solidRgb is the
+  // solid colour sent when col is 10.
+  struct Overrides {
+    int32_t lgrp, lay, col, ltp, wid, textCol, cc, solidRgb;
+  };
+
+  TJGdata& d;
+
+  // One entry of EntNo through its kind's emitter (lines as free lines, blocks not at all).
+  void EmitEntity(const TJwwEntNo& e, const Overrides& o);
+  // A line of a polyline run: opens the run ("pl") when its curve number differs from curve,
+  // the caller's open run, and closes it ("#") unless runGoesOn says the next line the caller
+  // sends belongs to the same run. curve is updated to the run left open (0 for none).
+  void S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o);
+  // Entity `index` of kind Kind, with its own attributes and the overrides (a block: nothing).
+  template <int32_t Kind>
+  void S_Ent(int32_t index, const Overrides& o);
+
+  void EmitLayer(const TJwwEntAttr& att, const Overrides& o);
+  // Colour, line type and width of what is drawn as a line: lines, circles, arcs, a dimension's
+  // line.
+  void EmitLineStyle(const TJwwEntAttr& att, const Overrides& o);
+  // Style, cc and font of a text or a dimension's text.
+  void EmitTextStyle(const TJwwEntText& t, const Overrides& o);
+  void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
+  // Takes back the attribute lines sent from position `before` when the geometry command that
+  // followed them (sent from `afterAttr` on) wrote nothing.
+  void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
+  template <class Geometry>
+  void AttrThenGeometry(int32_t attr, Geometry&& geometry);
+};
