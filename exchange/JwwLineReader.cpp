@@ -45,7 +45,8 @@ void MakeTape(BView block, LineWords& words, TapeBlock& tape) {
   std::size_t start = 0;
   while (start < block.size()) {
     const std::size_t n = words.Split(block.substr(start));
-    TapeLine l{};
+    // Made in its place on the tape: a line made aside and copied there costs a copy a line.
+    TapeLine& l = tape.lines.emplace_back();
     l.words = static_cast<uint32_t>(n);
     const Sorted s = Sort(words, n);
     l.kind = s.kind;
@@ -74,7 +75,6 @@ void MakeTape(BView block, LineWords& words, TapeBlock& tape) {
         if ((ints >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
       }
     }
-    tape.lines.push_back(l);
     start = NextLineStart(block, start, words.LineLength());
   }
 }
