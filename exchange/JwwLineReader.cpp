@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <bit>
 #include <cstring>
 
 #include "platform/parallel.h"
@@ -68,11 +69,17 @@ void MakeTape(BView block, LineWords& words, TapeBlock& tape) {
                             : l.kind == TapeLine::kOther && n == 4 ? &LineRecord()
                                                                     : nullptr;
     if (numbers != nullptr) {
-      const unsigned nums = numbers->numbers;
       const unsigned ints = numbers->integers;
-      for (std::size_t k = 0; k < kRecordWords && k < n; ++k) {
-        if ((nums >> k) & 1u) l.num[k] = AsciiToFloat(words.Word(k));
-        if ((ints >> k) & 1u) l.num[k] = AsciiToInt(words.Word(k));
+      // Only the words it reads, one set bit after another (most records read few of their
+      // words); those past the count stay 0.
+      const unsigned present = n >= kRecordWords ? (1u << kRecordWords) - 1u : (1u << n) - 1u;
+      for (unsigned read = (numbers->numbers | ints) & present; read != 0; read &= read - 1u) {
+        const int k = std::countr_zero(read);
+        if ((ints >> k) & 1u) {
+          l.num[k] = AsciiToInt(words.Word(static_cast<std::size_t>(k)));
+        } else {
+          l.num[k] = AsciiToFloat(words.Word(static_cast<std::size_t>(k)));
+        }
       }
     }
     start = NextLineStart(block, start, words.LineLength());
