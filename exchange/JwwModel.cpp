@@ -6,7 +6,7 @@
 
 TJGdata::TJGdata()
     : reader_(std::make_unique<jww::LineReader>()),
-      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN, lineArenas_)) {
+      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN)) {
   DataInit();
 }
 
@@ -77,7 +77,7 @@ void TJGdata::DataInit() {
 
   t_MemN = 0;
   t_Mem.clear();
-  lineArenas_.Release();
+  emitter_->ReleaseLines();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -115,7 +115,7 @@ void TJGdata::DataFree() {
   Release(EntSldO);
   Release(EntSldG);
   Release(t_Mem);
-  lineArenas_.Release();
+  emitter_->ReleaseLines();
   Release(t_PLine);
 }
 
