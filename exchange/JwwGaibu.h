@@ -380,9 +380,6 @@ class TJGdata {
   // ---- model
   void AddEntNo(int32_t yn, int32_t no);
   void GetCurAttr(TJwwEntAttr& att);
-  // Style, sizes, colour, cc and font of a new text from the attribute state, for the reader
-  // and the appenders alike.
-  void FillTextStyle(TJwwEntText& t);
   // AddEntNo, one more record of kind Kind by the growth rule, GetCurAttr (JwwKinds.h).
   template <int32_t Kind>
   auto& NewEntity();

@@ -136,23 +136,3 @@ void TJGdata::GetCurAttr(TJwwEntAttr& att) {
 }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
-
-// A text of style 1..10 takes size and colour from the style table; any other number is the
-// free style, whose size and colour are part of the attribute state.
-void TJGdata::FillTextStyle(TJwwEntText& t) {
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (t.cn >= 1 && t.cn <= 10) {
-    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(t.cn)];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
-  }
-  t.fo = w_Font;
-}
