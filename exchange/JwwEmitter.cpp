@@ -9,12 +9,11 @@
 
 namespace jww {
 
-Emitter::Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas)
+Emitter::Emitter(std::vector<Line>& mem, int32_t& memN)
     : workersFrom(platform::tuning::kNumberWorkersFrom),
       resultAheadFrom(platform::tuning::kResultAheadFrom),
       mem_(mem),
-      memN_(memN),
-      arenas_(arenas) {}
+      memN_(memN) {}
 
 Emitter::~Emitter() { AbortWalk(); }
 

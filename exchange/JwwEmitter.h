@@ -33,8 +33,9 @@ class Emitter {
   // Tests turn it off so that the workers make every block (see NumberLines).
   bool walkHelps = true;
 
-  // The buffer and its count, and the arenas of its lines: the model's.
-  Emitter(std::vector<Line>& mem, int32_t& memN, LineArenas& arenas);
+  // The buffer and its count: the model's. The arenas of its lines are the emitter's, so the
+  // buffer's owner must empty the buffer before the emitter goes (its lines are freed into them).
+  Emitter(std::vector<Line>& mem, int32_t& memN);
   ~Emitter();
   Emitter(const Emitter&) = delete;
   Emitter& operator=(const Emitter&) = delete;
@@ -83,6 +84,8 @@ class Emitter {
   bool Save(const std::u16string& fn, platform::Encoding encoding, const Line* lines,
             std::size_t count);
   bool WritingAhead() const { return writer_ != nullptr; }
+  // The buffer holds no line any more: every arena's memory goes back.
+  void ReleaseLines() { arenas_.Release(); }
 
  private:
   // The buffer's next line, by its growth rule (exchange/JwwGrowth.h). A block of 1000 more
@@ -99,7 +102,8 @@ class Emitter {
 
   std::vector<Line>& mem_;
   int32_t& memN_;
-  LineArenas& arenas_;
+  // Declared before the workers, which place lines from it, so that it outlives them.
+  LineArenas arenas_;
   std::u16string savePath_;
   // One line of numbers is formatted here and placed as a copy of exactly its length: the
   // scratch keeps its room, so a line costs one allocation.

@@ -164,11 +164,10 @@ class TJGdata {
   bool w_DimFl = false;
   int32_t w_PtCol = 0;
   int32_t w_SlCol = 0;
-  // Where t_Mem's lines live; declared before it, so that it outlives them.
-  jww::LineArenas lineArenas_;
   // The engines: the one that reads the lines of a hand-over text (a large one with blocks read
   // ahead), and the one that writes a large walk's lines of numbers on workers and its result
-  // to the file its save goes to, ahead of the save (exchange/JwwEngines.h).
+  // to the file its save goes to, ahead of the save (exchange/JwwEngines.h). The emitter holds
+  // the arenas t_Mem's lines live in: declared before t_Mem, so that it outlives them.
   std::unique_ptr<jww::LineReader> reader_;
   std::unique_ptr<jww::Emitter> emitter_;
 
@@ -232,7 +231,7 @@ class TJGdata {
 
   // Output side.
   int32_t t_MemN = 0;
-  std::vector<std::pmr::u16string> t_Mem;  // its lines from lineArenas_ (see JwwLines.h)
+  std::vector<std::pmr::u16string> t_Mem;  // its lines from the emitter's arenas (JwwLines.h)
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;
 
@@ -381,9 +380,6 @@ class TJGdata {
   // ---- model
   void AddEntNo(int32_t yn, int32_t no);
   void GetCurAttr(TJwwEntAttr& att);
-  // Style, sizes, colour, cc and font of a new text from the attribute state, for the reader
-  // and the appenders alike.
-  void FillTextStyle(TJwwEntText& t);
   // AddEntNo, one more record of kind Kind by the growth rule, GetCurAttr (JwwKinds.h).
   template <int32_t Kind>
   auto& NewEntity();

@@ -6,7 +6,7 @@
 
 TJGdata::TJGdata()
     : reader_(std::make_unique<jww::LineReader>()),
-      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN, lineArenas_)) {
+      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN)) {
   DataInit();
 }
 
@@ -77,7 +77,7 @@ void TJGdata::DataInit() {
 
   t_MemN = 0;
   t_Mem.clear();
-  lineArenas_.Release();
+  emitter_->ReleaseLines();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -115,7 +115,7 @@ void TJGdata::DataFree() {
   Release(EntSldO);
   Release(EntSldG);
   Release(t_Mem);
-  lineArenas_.Release();
+  emitter_->ReleaseLines();
   Release(t_PLine);
 }
 
@@ -136,23 +136,3 @@ void TJGdata::GetCurAttr(TJwwEntAttr& att) {
 }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
-
-// A text of style 1..10 takes size and colour from the style table; any other number is the
-// free style, whose size and colour are part of the attribute state.
-void TJGdata::FillTextStyle(TJwwEntText& t) {
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (t.cn >= 1 && t.cn <= 10) {
-    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(t.cn)];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
-  }
-  t.fo = w_Font;
-}

@@ -55,7 +55,7 @@ void TJGdata::StopJwwGaibu() {
   emitter_->Drop();
   t_MemN = 0;
   std::vector<std::pmr::u16string>().swap(t_Mem);
-  lineArenas_.Release();
+  emitter_->ReleaseLines();
 }
 
 void TJGdata::S_Init() {

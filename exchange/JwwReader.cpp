@@ -604,10 +604,30 @@ void TJGdata::Reading::EndEntity() {
   d.w_DimFl = false;
 }
 
+// A text of style 1..10 takes size and colour from the style table; any other number is the
+// free style, whose size and colour are part of the attribute state.
+void TJGdata::Reading::FillTextStyle(const TJGdata& d, TJwwEntText& t) {
+  t.cc = d.w_Mbs;
+  t.cn = d.w_Mjs;
+  if (t.cn >= 1 && t.cn <= 10) {
+    const TJwwMojisyu& m = d.Mojisyu[static_cast<std::size_t>(t.cn)];
+    t.mw = m.mw;
+    t.mh = m.mh;
+    t.md = m.md;
+    t.att.Col = m.mc;
+  } else {
+    t.mw = d.w_MjsW;
+    t.mh = d.w_MjsH;
+    t.md = d.w_MjsD;
+    t.att.Col = d.w_MjsC;
+  }
+  t.fo = d.w_Font;
+}
+
 void TJGdata::Reading::FillText(TJwwEntText& t, int32_t code) {
   d.GetCurAttr(t.att);
   t.no = code;
-  d.FillTextStyle(t);
+  FillTextStyle(d, t);
   t.x1 = WordNum(1);
   t.y1 = WordNum(2);
   t.x2 = WordNum(3);

@@ -36,6 +36,9 @@ struct TJGdata::Reading {
   void ReadNextIPNo(const std::u16string& w0);
   void ReadText(int32_t code);
   void FillText(TJwwEntText& t, int32_t code);
+  // Style, sizes, colour, cc and font of a new text from d's attribute state, for the reader
+  // and the appenders alike.
+  static void FillTextStyle(const TJGdata& d, TJwwEntText& t);
   void ReadSolidPoints(std::size_t n);
   template <class T>
   void ReadArcSolid(T& s);
