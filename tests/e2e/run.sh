@@ -57,13 +57,22 @@ source "$(dirname "$0")/../../scripts/wine_session.sh"
 kelvo_wine_prefix
 kelvo_xvfb_start "$work" || exit 1
 
-# The cases but those of display scaling lay the dialog out at 96 dpi, the layout's own.
-wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+# The display's dpi (Wine's LogPixels, read when its session starts), or without one the
+# default 96, the layout's own; then a fresh session that knows it, and one server for the cases
+# that follow. Programs that join the session left by the boot (or by the unit tests) start
+# many seconds late.
+set_dpi() {
+  if [ -n "${1:-}" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  else
+    wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+  fi
+  wineserver -k >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1
+}
 
-# A fresh session that knows the display, and one server for all cases. Programs that join
-# the session left by the boot (or by the unit tests) start many seconds late.
-wineserver -k >/dev/null 2>&1
-wineserver -p >/dev/null 2>&1
+# The cases but those of display scaling lay the dialog out at 96 dpi.
+set_dpi
 
 # ---------------------------------------------------------------- helpers
 
@@ -677,9 +686,7 @@ for dpi in 96 120 144 168 192; do
   begin_case "11-dpi-$dpi" "LogPixels $dpi: client area, controls and font scaled, nothing cut, screenshot"
   crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
   cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  wineserver -k >/dev/null 2>&1
-  wineserver -p >/dev/null 2>&1
+  set_dpi "$dpi"
   # Each value scaled on its own, but a right or bottom edge on its parent's stays there. The
   # parent of a panel is the client area, of the rest the panel listed last.
   while IFS='|' read -r depth cls text at size; do
@@ -727,9 +734,7 @@ for dpi in 96 120 144 168 192; do
   fi
   end_case
 done
-wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
-wineserver -k >/dev/null 2>&1
-wineserver -p >/dev/null 2>&1
+set_dpi
 for shot in "${shots[@]}"; do echo "    screenshot: $shot"; done
 
 # 12. Typing into a value box checks its mode, whatever the saved one: click into the box,
@@ -869,9 +874,7 @@ for dpi in 96 192; do
   cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
   { bom; crlf 50 50 0 11 12 13 14 15 16 17; } >"$dir/Kelvo.dat"
   { bom; crlf 50 50 2 11 2.5 0 14 15 16 17; } >"$dir/expected.dat"
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  wineserver -k >/dev/null 2>&1
-  wineserver -p >/dev/null 2>&1
+  set_dpi "$dpi"
   if desktop_size=1024x768 start_kelvo; then
     tree=$dir/tree0.txt
     want='円 2・円弧 1：半径 4〜20 → 11'
@@ -921,9 +924,7 @@ for dpi in 96 192; do
   fi
   end_case
 done
-wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
-wineserver -k >/dev/null 2>&1
-wineserver -p >/dev/null 2>&1
+set_dpi
 for shot in "${shots[@]}"; do echo "    screenshot: $shot"; done
 
 # 17. The real-size increment by keyboard alone, as a user types it: the saved mode's box has
