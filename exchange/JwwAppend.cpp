@@ -175,7 +175,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   if (!jww::TextUsable(ax2, ay2, am)) return;
   TJwwEntText& r = NewEntity<kEntText>();
   r.no = jww::TextCode(ano);
-  Reading::FillTextStyle(*this, r);
+  jww::Reading::FillTextStyle(*this, r);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -196,7 +196,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   TJwwEntText& t = r.txt;
   GetCurAttr(t.att);
   t.no = 2;
-  Reading::FillTextStyle(*this, t);
+  jww::Reading::FillTextStyle(*this, t);
   t.x1 = tx1;
   t.y1 = ty1;
   t.x2 = tx2;

@@ -140,11 +140,13 @@ struct TJGdataEngines;
 namespace jww {
 class Emitter;
 class LineReader;
+class Reading;
 }
 
 class TJGdata {
   friend struct TJGdataTestAccess;  // what tests reach inside the model (tests/engines.h)
   friend struct TJGdataEngines;  // the engines' handles (exchange/JwwEngines.h)
+  friend class jww::Reading;     // the reader's record rules (exchange/JwwReading.h)
 
  private:
   // Attribute state, shared by the reader, the state commands and the appenders.
@@ -384,8 +386,6 @@ class TJGdata {
   template <int32_t Kind>
   auto& NewEntity();
 
-  // The record rules of the reader and the steps of the re-emission (JwwReading.h,
-  // JwwEmission.h).
-  struct Reading;
+  // The steps of the re-emission (JwwEmission.h).
   struct Emission;
 };

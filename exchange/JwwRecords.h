@@ -1,12 +1,14 @@
-// The entity records of the hand-over file, in one table: each record's keyword, the word counts
-// it comes with, and which of its words are read as numbers, as integers and as texts.
+// The one table of the hand-over format: every record a line can be (settings, layer names,
+// attributes, structure, indicated points, entities), each one row with its keyword, how the
+// keyword is tested, the word counts it comes with and the rule that takes it into the model.
 //
-// Everything that knows an entity record goes through this table: the tape of records the reader
-// makes (the numbers of each record are read there, on whichever thread makes the block), the
-// keyword lists, the text keywords of the writer, and the words a rule may ask for. A rule that
-// asks a word its record does not provide stops the program at once (LineReader), in the
-// smallest test as in the largest file: the numbers on the tape are exactly the ones the table
-// names.
+// The rows stand in the order in which the tests are made: the first row whose test and word
+// count hold decides what a line is. The tape of the reader (JwwLineReader.h) classifies every
+// line once by this table, on whichever thread makes its block; the model's reading then takes
+// the row's rule (JwwReading.h), one call a record. For the entity rows the table also names
+// the words read as numbers, integers and texts: those numbers are read on the tape, and a
+// rule that asks a word its row does not name stops the program at once (LineReader), in the
+// smallest test as in the largest file.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,13 @@
 #include <string_view>
 
 #include "exchange/JwwKindCodes.h"
+#include "platform/encoding.h"
 
 namespace jww {
+
+class Reading;
+// A row's rule: takes the line the tape is at into the model.
+using RecordRule = void (*)(Reading&);
 
 // Words of a record as bits: bit k stands for word k (word 0 is the keyword).
 constexpr uint16_t WordBits(std::initializer_list<int> words) {
@@ -25,32 +32,54 @@ constexpr uint16_t WordBits(std::initializer_list<int> words) {
   for (const int k : words) bits = static_cast<uint16_t>(bits | (1u << k));
   return bits;
 }
+// Entity kinds as bits: bit k stands for the kind of code k.
+constexpr uint16_t KindBits(std::initializer_list<int32_t> kinds) {
+  uint16_t bits = 0;
+  for (const int32_t k : kinds) bits = static_cast<uint16_t>(bits | (1u << k));
+  return bits;
+}
 
-struct Record {
-  char16_t key[3];   // two ASCII letters; empty for the line of four numbers
-  uint16_t minWords;
-  uint16_t maxWords;
-  uint8_t kind;       // the array it goes to (kEnt*); three and four corners may make fewer
-  uint16_t numbers;   // words read as numbers
-  uint16_t integers;  // words read as integers
-  uint16_t texts;     // words read as texts (decoded)
-  int8_t textCode;    // a text record: its code 0..9 (ch cv cs cr co cp ct ck cz c2); else -1
+// How a row tests the first word of a line against its keyword (case-sensitive).
+enum class KeyTest : uint8_t {
+  kContains,  // the keyword stands anywhere in the word
+  kIs,        // the word is the keyword
+  kBegins,    // the word begins with the keyword
+  kAnyWord,   // any word: the line of four numbers, the last row
 };
 
-// Every word a record reads lies below this (a line read ahead keeps this many numbers).
+struct Record {
+  KeyTest test;
+  char key[6];  // ASCII
+  uint16_t minWords;
+  uint16_t maxWords;
+  RecordRule rule;
+  // The entity kinds its rule may store (0: a record of no entity). Three and four corners may
+  // make a solid of fewer, and a "cs" text may complete a dimension.
+  uint16_t kinds;
+  // An entity record: its words read on the tape as numbers, as integers (an int32_t is exact
+  // in a double), and kept as texts. Any other record keeps all its words, which its rule reads
+  // as it needs them.
+  uint16_t numbers;
+  uint16_t integers;
+  uint16_t texts;
+  int8_t textCode;  // a text record: its code 0..9 (ch cv cs cr co cp ct ck cz c2); else -1
+};
+
+// Every word an entity record reads lies below this (a line on the tape keeps this many
+// numbers).
 inline constexpr std::size_t kRecordWords = 9;
 
-// The line of four numbers.
+// Every row, in the order of its tests.
+std::span<const Record> Records();
+// The row of the line whose first word is w0 (its bytes, in form) and which has n words;
+// nullptr for a line that is no record (it means nothing). A line of one empty word is none.
+const Record* Classify(std::string_view w0, std::size_t n, platform::ByteForm form);
+// The line of four numbers (the last row).
 const Record& LineRecord();
-// The record a line is whose first word w0 is an entity keyword and which has n words; a line
-// of four words that fits no record of its keyword is a line of four numbers. nullptr when the
-// line is no record at all (it then means nothing).
-const Record* FindRecord(std::string_view w0, std::size_t n);
-// Whether w is the keyword of an entity record; no other record begins with one.
-bool IsEntityKeyword(std::string_view w);
-// The records of keyword w, those of one entity kind side by side (none for any other word).
-std::span<const Record> RecordsOf(std::string_view w);
-// The keyword of text code `code` (0..9).
+// The entity kinds that a line whose first word is exactly w (two bytes) may store: the kinds
+// of the rows of that keyword.
+uint16_t KindsOfKeyword(std::string_view w);
+// The keyword of text code `code` (0..9; any other: the first, "ch").
 const char16_t* TextKeyword(int32_t code);
 
 }  // namespace jww

@@ -32,18 +32,8 @@ struct ReaderState {
 
 struct Access {
   using In = TJGdataTestAccess;
-  // The reader splits the bytes of a line; these take its UTF-16 text as UTF-8 bytes.
-  static void Parse(TJGdata& d, const std::u16string& line) {
-    line_ = testutil::U8(line);  // the words are views into it
-    ReadFirstLine(d);
-  }
-  // The first line of line_ read into d; the line stays the reader's until the next read.
-  static void ReadFirstLine(TJGdata& d) {
-    TJGdataEngines::Reader(d).Begin(std::string_view(line_).substr(0, line_.find_first_of("\r\n")),
-                     platform::ByteForm::Utf8);
-    auto reading = TJGdataTestAccess::Reading(d);
-    while (TJGdataEngines::Reader(d).Next()) reading.ReadRecord();
-  }
+  // One line read into d, as the reader reads it in a file.
+  static void Parse(TJGdata& d, const std::u16string& line) { d.ParseTempText(line); }
   // The words of the line as the reader splits it.
   static std::size_t Split(TJGdata&, const std::u16string& line) {
     line_ = testutil::U8(line);  // the words are views into it
@@ -113,19 +103,18 @@ struct Access {
 
   static std::string Dump(const TJGdata& d);
 
-  // Word k of a line read as record r: as a number, an integer or a text.
+  // Word k of the one record of line, asked by its rule: as a number, an integer or a text.
   enum class As { kNumber, kInteger, kText };
-  static void AskWord(TJGdata& d, const std::string& line, const jww::Record& r, std::size_t k,
-                      As as) {
-    line_ = line;
-    ReadFirstLine(d);
-    jww::LineReader& reader = TJGdataEngines::Reader(d);
-    reader.Use(r);
+  static void AskWord(TJGdata& d, const std::string& line, std::size_t k, As as) {
+    jww::LineReader& tape = TJGdataEngines::Reader(d);
+    tape.Begin(line, platform::ByteForm::Utf8);
+    ASSERT_TRUE(tape.Next());
+    const jww::Reading reading = TJGdataTestAccess::Reading(d);
     std::u16string text;
-    const auto reading = TJGdataTestAccess::Reading(d);
     if (as == As::kNumber) (void)reading.WordNum(k);
     if (as == As::kInteger) (void)reading.WordInt(k);
     if (as == As::kText) reading.WordText(k, text);
+    tape.End();
   }
 };
 
