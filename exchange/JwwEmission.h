@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwKindCodes.h"
 
 struct TJGdata::Emission {
   // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
@@ -23,9 +24,23 @@ struct TJGdata::Emission {
   // the caller's open run, and closes it ("#") unless runGoesOn says the next line the caller
   // sends belongs to the same run. curve is updated to the run left open (0 for none).
   void S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o);
-  // Entity `index` of kind Kind, with its own attributes and the overrides (a block: nothing).
-  template <int32_t Kind>
-  void S_Ent(int32_t index, const Overrides& o);
+  // Entity `index` of its kind, with its own attributes and the overrides; one for every kind
+  // of the table (JwwKinds.h), which EmitEntity goes over.
+  void Emit(jww::KindTag<kEntLine>, int32_t index, const Overrides& o);  // as a free line
+  void Emit(jww::KindTag<kEntCirc>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntArc>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntText>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntPnt>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntMark>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntDim>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntBlk>, int32_t index, const Overrides& o);  // nothing: no command
+  void Emit(jww::KindTag<kEntSld2>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSld3>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSld4>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldC>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldE>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldO>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldG>, int32_t index, const Overrides& o);
 
   void EmitLayer(const TJwwEntAttr& att, const Overrides& o);
   // Colour, line type and width of what is drawn as a line: lines, circles, arcs, a dimension's

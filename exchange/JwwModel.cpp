@@ -2,6 +2,7 @@
 #include "exchange/JwwGaibu.h"
 
 #include "exchange/JwwEmitter.h"
+#include "exchange/JwwKinds.h"
 #include "exchange/JwwLineReader.h"
 
 TJGdata::TJGdata()
@@ -57,23 +58,10 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   EntNo.clear();
-  EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
-  EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
-  EntLine.clear();
-  EntCirc.clear();
-  EntArc.clear();
-  EntText.clear();
-  EntPnt.clear();
-  EntMark.clear();
-  EntDim.clear();
-  EntBlk.clear();
-  EntSld2.clear();
-  EntSld3.clear();
-  EntSld4.clear();
-  EntSldC.clear();
-  EntSldE.clear();
-  EntSldO.clear();
-  EntSldG.clear();
+  jww::ForEachKind([this](const auto& k) {
+    k.Count(*this) = 0;
+    k.Array(*this).clear();
+  });
 
   t_MemN = 0;
   t_Mem.clear();
@@ -99,21 +87,7 @@ void TJGdata::DataFree() {
   Release(LayName);
   Release(IPoints);
   Release(EntNo);
-  Release(EntLine);
-  Release(EntCirc);
-  Release(EntArc);
-  Release(EntText);
-  Release(EntPnt);
-  Release(EntMark);
-  Release(EntDim);
-  Release(EntBlk);
-  Release(EntSld2);
-  Release(EntSld3);
-  Release(EntSld4);
-  Release(EntSldC);
-  Release(EntSldE);
-  Release(EntSldO);
-  Release(EntSldG);
+  jww::ForEachKind([this](const auto& k) { Release(k.Array(*this)); });
   Release(t_Mem);
   emitter_->ReleaseLines();
   Release(t_PLine);

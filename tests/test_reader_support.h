@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwKinds.h"
 #include "exchange/JwwLineReader.h"
 #include "exchange/JwwReading.h"
 #include "tests/engines.h"
@@ -281,20 +282,6 @@ inline std::string Access::Dump(const TJGdata& d) {
     o << " (" << d.EntNo[static_cast<std::size_t>(i)].yn << ","
       << d.EntNo[static_cast<std::size_t>(i)].no << ")";
   o << "\nEntSunLine " << R(d.EntSunLine) << "\n";
-  DumpArray(o, "EntLine", d.EntLine, d.EntLineN);
-  DumpArray(o, "EntCirc", d.EntCirc, d.EntCircN);
-  DumpArray(o, "EntArc", d.EntArc, d.EntArcN);
-  DumpArray(o, "EntText", d.EntText, d.EntTextN);
-  DumpArray(o, "EntPnt", d.EntPnt, d.EntPntN);
-  DumpArray(o, "EntMark", d.EntMark, d.EntMarkN);
-  DumpArray(o, "EntDim", d.EntDim, d.EntDimN);
-  DumpArray(o, "EntBlk", d.EntBlk, d.EntBlkN);
-  DumpArray(o, "EntSld2", d.EntSld2, d.EntSld2N);
-  DumpArray(o, "EntSld3", d.EntSld3, d.EntSld3N);
-  DumpArray(o, "EntSld4", d.EntSld4, d.EntSld4N);
-  DumpArray(o, "EntSldC", d.EntSldC, d.EntSldCN);
-  DumpArray(o, "EntSldE", d.EntSldE, d.EntSldEN);
-  DumpArray(o, "EntSldO", d.EntSldO, d.EntSldON);
-  DumpArray(o, "EntSldG", d.EntSldG, d.EntSldGN);
+  jww::ForEachKind([&](const auto& k) { DumpArray(o, k.name, k.Array(d), k.Count(d)); });
   return o.str();
 }
