@@ -49,9 +49,8 @@ struct TJGdata::Emission {
   // Style, cc and font of a text or a dimension's text.
   void EmitTextStyle(const TJwwEntText& t, const Overrides& o);
   void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
-  // Takes back the attribute lines sent from position `before` when the geometry command that
-  // followed them (sent from `afterAttr` on) wrote nothing.
-  void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
+  // The attribute bits of one entity, then its geometry; the bits are taken back when the
+  // geometry command wrote nothing, so they cannot land on the next entity.
   template <class Geometry>
   void AttrThenGeometry(int32_t attr, Geometry&& geometry);
 };

@@ -94,26 +94,15 @@ void TJGdata::Emission::EmitSolidColour(const TJwwEntAttr& att, int32_t color,
 }
 
 // The host applies "z1" … "z5" to the next entity it reads. When the geometry command refused
-// the entity, those lines would land on whatever entity comes next, so they go. The state lines
-// before them stay: they only repeat what the following entities set anyway.
-// The attribute bits of one entity, then its geometry; the bits are taken back when the
-// geometry command wrote nothing, so they cannot land on the next entity.
+// the entity, those lines would land on whatever entity comes next, so they are taken back. The
+// state lines before them stay: they only repeat what the following entities set anyway.
 template <class Geometry>
 void TJGdata::Emission::AttrThenGeometry(int32_t attr, Geometry&& geometry) {
   const int32_t before = d.t_MemN;
   d.S_Attr(attr);
   const int32_t afterAttr = d.t_MemN;
   geometry();
-  DropUnusedAttrLines(before, afterAttr);
-}
-
-void TJGdata::Emission::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
-  if (d.t_MemN != afterAttr || afterAttr == before) return;
-  for (int32_t i = before; i < afterAttr; ++i) d.t_Mem[static_cast<std::size_t>(i)].clear();
-  d.t_MemN = before;
-  // Keep the buffer at the length its growth in blocks of 1000 gives for this count.
-  const std::size_t want = (static_cast<std::size_t>(d.t_MemN) + 999) / 1000 * 1000;
-  if (d.t_Mem.size() > want) d.t_Mem.resize(want);
+  if (d.t_MemN == afterAttr && afterAttr != before) d.emitter_->TakeBack(before);
 }
 
 // ---- the emitters, one per kind

@@ -14,7 +14,7 @@ TJGdata::TJGdata()
 TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
-  emitter_->Drop();
+  emitter_->Empty();
   emitter_->SaveTo(u"");
   MojiCode = false;
   Jikukaku = 0.0;
@@ -63,9 +63,6 @@ void TJGdata::DataInit() {
     k.Array(*this).clear();
   });
 
-  t_MemN = 0;
-  t_Mem.clear();
-  emitter_->ReleaseLines();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -80,7 +77,7 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void TJGdata::DataFree() {
-  emitter_->AbortWalk();  // nothing may throw here: the destructor comes this way
+  emitter_->Release();  // nothing may throw here: the destructor comes this way
   Release(LGrpStat);
   Release(LGrpName);
   Release(LayStat);
@@ -88,8 +85,6 @@ void TJGdata::DataFree() {
   Release(IPoints);
   Release(EntNo);
   jww::ForEachKind([this](const auto& k) { Release(k.Array(*this)); });
-  Release(t_Mem);
-  emitter_->ReleaseLines();
   Release(t_PLine);
 }
 

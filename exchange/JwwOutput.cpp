@@ -52,10 +52,7 @@ void TJGdata::SendMem(std::u16string&& s) { emitter_->AppendLine(s); }
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
   // last written.
-  emitter_->Drop();
-  t_MemN = 0;
-  std::vector<std::pmr::u16string>().swap(t_Mem);
-  emitter_->ReleaseLines();
+  emitter_->Empty();
 }
 
 void TJGdata::S_Init() {

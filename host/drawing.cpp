@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "exchange/JwwEncoding.h"
+#include "exchange/JwwEngines.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwKinds.h"
 #include "exchange/JwwLineWords.h"
@@ -557,14 +558,35 @@ void MakeRefused(TJGdata& w, int32_t yn) {
   });
 }
 
-// The attribute lines entity e of `from` needs after what w wrote last: exactly those the
-// writer sends before its geometry, from the writer itself, given a copy of the entity that it
-// refuses (a point, which it never refuses, has its line taken back).
-void WriteAttributes(TJGdata& w, const TJGdata& from, const TJwwEntNo& e) {
+// The lines made so far: what the writer w holds goes to `lines`, and w starts an empty
+// buffer with its attribute state kept, so that its buffer stays a few lines long (the walk
+// reserves room in it for every entity it is given, at each call).
+struct Out {
+  TJGdata& w;
+  std::vector<std::u16string>& lines;
+  // The last `leaveOut` lines of w are not kept.
+  void Flush(int32_t leaveOut = 0) {
+    for (int32_t k = 0; k < w.t_MemN - leaveOut; ++k) {
+      lines.emplace_back(std::u16string_view(w.t_Mem[static_cast<std::size_t>(k)]));
+    }
+    TJGdataEngines::Emitter(w).TakeBack(0);
+  }
+  void Own(const Drawing& d, int32_t pos) {
+    Flush();
+    for (const std::u16string& l : d.Own(pos)) lines.push_back(l);
+  }
+};
+
+// The attribute lines entity e of `from` needs after what the writer out.w wrote last, flushed
+// to out: exactly those the writer sends before its geometry, from the writer itself, given a
+// copy of the entity that it refuses (a point, which it never refuses, has its line left out).
+void WriteAttributes(Out& out, const TJGdata& from, const TJwwEntNo& e) {
+  TJGdata& w = out.w;
   ClearEntities(w);
   CopyEntity(from, e, w);
   TJwwEntAttr* att = AttOf(w, e.yn, 0);
   if (att == nullptr) return;
+  int32_t leaveOut = 0;
   if (e.yn == kEntBlk) {
     BlockAttributes(w, *att);
   } else {
@@ -575,30 +597,13 @@ void WriteAttributes(TJGdata& w, const TJGdata& from, const TJwwEntNo& e) {
     w.CurLay = att->Lay;
     const int32_t before = w.t_MemN;
     w.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    if ((e.yn == kEntPnt || e.yn == kEntMark) && w.t_MemN > before) --w.t_MemN;
+    if ((e.yn == kEntPnt || e.yn == kEntMark) && w.t_MemN > before) leaveOut = 1;
     w.CurLGrp = lgrp;
     w.CurLay = lay;
   }
   ClearEntities(w);
+  out.Flush(leaveOut);
 }
-
-// The lines made so far: what the writer w holds goes to `lines`, and w starts an empty
-// buffer with its attribute state kept, so that its buffer stays a few lines long (the walk
-// reserves room in it for every entity it is given, at each call).
-struct Out {
-  TJGdata& w;
-  std::vector<std::u16string>& lines;
-  void Flush() {
-    for (int32_t k = 0; k < w.t_MemN; ++k) {
-      lines.emplace_back(std::u16string_view(w.t_Mem[static_cast<std::size_t>(k)]));
-    }
-    w.t_MemN = 0;
-  }
-  void Own(const Drawing& d, int32_t pos) {
-    Flush();
-    for (const std::u16string& l : d.Own(pos)) lines.push_back(l);
-  }
-};
 
 }  // namespace
 
@@ -629,12 +634,12 @@ void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines) {
       runs.push_back({At(m.EntLine, e.no).CrvNo, i});
       continue;
     }
-    WriteAttributes(w, m, e);
+    WriteAttributes(out, m, e);
     out.Own(d, i);
   }
   std::stable_sort(runs.begin(), runs.end(), [](const Held& a, const Held& b) { return a.crv < b.crv; });
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(runs[k].pos)]);
+    WriteAttributes(out, m, m.EntNo[static_cast<std::size_t>(runs[k].pos)]);
     if (k == 0 || runs[k - 1].crv != runs[k].crv) w.S_PLineStart();
     out.Own(d, runs[k].pos);
     if (k + 1 == runs.size() || runs[k + 1].crv != runs[k].crv) w.S_PLineEnd();
@@ -642,7 +647,7 @@ void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines) {
   w.S_LGrp(m.CurLGrp);
   w.S_Lay(m.CurLay);
   for (int32_t i : blocks) {
-    WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(i)]);
+    WriteAttributes(out, m, m.EntNo[static_cast<std::size_t>(i)]);
     out.Own(d, i);
   }
   if (!blocks.empty()) {
@@ -667,7 +672,7 @@ std::u16string EntityRecord(const Drawing& d, int32_t pos) {
   one.Zusun = false;
   one.StopJwwGaibu();
   one.S_Init();
-  WriteAttributes(one, d.model, d.model.EntNo[static_cast<std::size_t>(pos)]);
+  WriteAttributes(out, d.model, d.model.EntNo[static_cast<std::size_t>(pos)]);
   out.Own(d, pos);
   std::u16string record;
   for (const std::u16string& l : lines) {
