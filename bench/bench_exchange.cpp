@@ -10,7 +10,7 @@
 
 #include "bench/drawing_gen.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 #include "platform/files.h"
 
 namespace {

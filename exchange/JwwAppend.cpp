@@ -8,7 +8,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwKinds.h"
-#include "exchange/JwwReading.h"
+#include "exchange/JwwReadRules.h"
 #include "exchange/JwwStateNumbers.h"
 #include "util/MyFunc.h"
 

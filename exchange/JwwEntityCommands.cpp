@@ -9,7 +9,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwEmitter.h"
-#include "exchange/JwwRecords.h"
+#include "exchange/JwwFormat.h"
 
 using jww::Point;
 

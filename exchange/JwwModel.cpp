@@ -3,7 +3,7 @@
 
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwKinds.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 
 TJGdata::TJGdata()
     : reader_(std::make_unique<jww::LineReader>()),

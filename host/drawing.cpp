@@ -8,7 +8,7 @@
 #include "exchange/JwwEngines.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwKinds.h"
-#include "exchange/JwwLineWords.h"
+#include "exchange/JwwSplit.h"
 #include "platform/files.h"
 #include "util/NumberText.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "exchange/JwwEmission.h"
+#include "exchange/JwwWalk.h"
 #include "exchange/JwwEngines.h"
-#include "exchange/JwwReading.h"
+#include "exchange/JwwReadRules.h"
 
 // What tests reach inside the model, in one place: the attribute state, the record operations,
 // the reader's record rules and the re-emission's steps. Each test file builds its own checks

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "exchange/JwwRecords.h"
+#include "exchange/JwwFormat.h"
 #include "platform/files.h"
 #include "tests/test_reader_support.h"
 

@@ -14,8 +14,8 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwKinds.h"
-#include "exchange/JwwLineReader.h"
-#include "exchange/JwwReading.h"
+#include "exchange/JwwTape.h"
+#include "exchange/JwwReadRules.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/JwwEmission.h"
+#include "exchange/JwwWalk.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "tests/engines.h"
 

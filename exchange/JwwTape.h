@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/JwwLineWords.h"
-#include "exchange/JwwRecords.h"
+#include "exchange/JwwSplit.h"
+#include "exchange/JwwFormat.h"
 #include "platform/files.h"
 #include "util/NumberText.h"
 

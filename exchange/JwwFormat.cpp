@@ -1,10 +1,10 @@
-#include "exchange/JwwRecords.h"
+#include "exchange/JwwFormat.h"
 
 #include <array>
 #include <string>
 
-#include "exchange/JwwLineWords.h"
-#include "exchange/JwwReading.h"
+#include "exchange/JwwSplit.h"
+#include "exchange/JwwReadRules.h"
 
 namespace jww {
 

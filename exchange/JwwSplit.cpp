@@ -1,4 +1,4 @@
-#include "exchange/JwwLineWords.h"
+#include "exchange/JwwSplit.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "exchange/JwwEmission.h"
+#include "exchange/JwwWalk.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"

@@ -1,4 +1,4 @@
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 
 #include <algorithm>
 #include <cstdio>
