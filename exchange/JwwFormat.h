@@ -3,9 +3,9 @@
 // keyword is tested, the word counts it comes with and the rule that takes it into the model.
 //
 // The rows stand in the order in which the tests are made: the first row whose test and word
-// count hold decides what a line is. The tape of the reader (JwwLineReader.h) classifies every
+// count hold decides what a line is. The tape of the reader (JwwTape.h) classifies every
 // line once by this table, on whichever thread makes its block; the model's reading then takes
-// the row's rule (JwwReading.h), one call a record. For the entity rows the table also names
+// the row's rule (JwwReadRules.h), one call a record. For the entity rows the table also names
 // the words read as numbers, integers and texts: those numbers are read on the tape, and a
 // rule that asks a word its row does not name stops the program at once (LineReader), in the
 // smallest test as in the largest file.

@@ -2,10 +2,10 @@
 // people, the array and its count. What is done for every kind alike (emptying and releasing
 // the arrays, room for a large text, copying, names) loops over the table. What differs by kind
 // is an overload for the kind's KindTag in each place that does it: the reading rule
-// (JwwReading.h), the emission (JwwEmission.h), and in the host its copy through the appenders,
+// (JwwReadRules.h), the emission (JwwWalk.h), and in the host its copy through the appenders,
 // its reference point, its refused form and its picture (host/kinds.h). Each of those places
 // goes over every kind of the table, so a kind added here without one of them does not compile;
-// and a kind that no row of the table of the format stores does not either (JwwRecords.cpp).
+// and a kind that no row of the table of the format stores does not either (JwwFormat.cpp).
 #pragma once
 
 #include <cstdint>

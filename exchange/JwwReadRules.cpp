@@ -1,6 +1,6 @@
 // Reading JWC_TEMP.TXT: the reader's entry points, the room for a large text, and the rule of
-// every row of the table of the format (JwwRecords.cpp), which the tape of the text
-// (JwwLineReader.h) names for each of its records.
+// every row of the table of the format (JwwFormat.cpp), which the tape of the text
+// (JwwTape.h) names for each of its records.
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -1,6 +1,6 @@
-// The record rules of the reader (JwwReader.cpp): the tape that the engine makes of a text
-// (JwwLineReader.h), taken one record after another into the model. Each row of the table of
-// the format (JwwRecords.cpp) names its rule here; an entity row names the reading rule of the
+// The record rules of the reader (JwwReadRules.cpp): the tape that the engine makes of a text
+// (JwwTape.h), taken one record after another into the model. Each row of the table of
+// the format (JwwFormat.cpp) names its rule here; an entity row names the reading rule of the
 // kind it stores, which every kind of the table of kinds (JwwKinds.h) must have.
 #pragma once
 

@@ -57,8 +57,6 @@ const auto kInt = [](std::u16string& line, int32_t v) { AppendIntText(line, v); 
 // which growing may move.
 void TJGdata::SendMem(const std::u16string& s) { emitter_->AppendLine(s); }
 
-void TJGdata::SendMem(std::u16string&& s) { emitter_->AppendLine(s); }
-
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
   // last written.

@@ -1,12 +1,12 @@
 // The reader's engine: a hand-over text as a tape of records, which the model's record rules take
-// one line after another (JwwReader.cpp).
+// one line after another (JwwReadRules.cpp).
 //
 // Most lines of a large drawing are entities made of numbers alone. Their words and numbers
 // depend on nothing but the line, so the tape is made in blocks of lines: each line's words, its
 // record and the numbers its record reads. A large text has its blocks made ahead on other
 // threads while the model takes the block before; a small one has them made on the model's own
 // thread. Either way the rules read the same tape. Which words are numbers comes from the table
-// of records (JwwRecords.h), and a rule gets a word only if its record's entry names it.
+// of records (JwwFormat.h), and a rule gets a word only if its record's entry names it.
 #pragma once
 
 #include <cstddef>

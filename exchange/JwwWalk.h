@@ -1,4 +1,4 @@
-// The steps of the re-emission (JwwEmit.cpp): one entity of the index with its own attributes
+// The steps of the re-emission (JwwWalk.cpp): one entity of the index with its own attributes
 // or the caller's overrides. The walks of the model make one for their length; tests drive the
 // same steps.
 #pragma once

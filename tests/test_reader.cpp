@@ -90,7 +90,6 @@ std::unique_ptr<TJGdata> AllRecordsModel(bool utf8) {
   s.CrvNo = 1;
   s.PtCol = 6;
   s.SlCol = 255;
-  Acc::SetState(d, s);
 
   auto& circ = Acc::Add(d, d.EntCirc, d.EntCircN, kEntCirc);
   circ = {Att(7, 3, 5), 100, 50, 20};
@@ -686,8 +685,7 @@ TEST(ReaderRecords, LayerIndicesOutsideTheTablesAreIgnored) {
     ReaderState s = Acc::State(d);
     s.LGrp = lgrp;
     s.Lay = lay;
-    Acc::SetState(d, s);
-    const std::string before = Dump(d);
+      const std::string before = Dump(d);
     Acc::Parse(d, u"lynX");
     if (lgrp < 0 || lgrp > 15) Acc::Parse(d, u"lgnX");
     EXPECT_EQ(Dump(d), before) << lgrp << " " << lay;

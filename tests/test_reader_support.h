@@ -19,17 +19,8 @@
 #include "tests/engines.h"
 #include "tests/testutil.h"
 
-// The attribute state, mirrored so that tests can read and set it as a whole.
-struct ReaderState {
-  bool FlgLGrp, FlgLay, FlgCol, FlgLtp, FlgWid, FlgMjs, FlgMbs, FlgFont, FlgPCol, FlgSCol;
-  int32_t IPNo, LGrp, Lay, Col, Ltp, Wid, Mjs;
-  double MjsW, MjsH, MjsD;
-  int32_t MjsC, Mbs;
-  std::u16string Font;
-  int32_t Attr, CrvNo;
-  bool CrvFl, DimFl;
-  int32_t PtCol, SlCol;
-};
+// The attribute state of a model, read and set through the one test friend.
+using ReaderState = TJGdataTestAccess::State;
 
 struct Access {
   using In = TJGdataTestAccess;
@@ -54,46 +45,7 @@ struct Access {
   static inline std::string line_;
   static inline jww::LineWords table_;
 
-  static ReaderState State(const TJGdata& d) {
-    const auto w = In::W(d);
-    return {w.FlgLGrp, w.FlgLay, w.FlgCol, w.FlgLtp, w.FlgWid, w.FlgMjs,
-            w.FlgMbs,  w.FlgFont, w.FlgPCol, w.FlgSCol, w.IPNo, w.LGrp,
-            w.Lay,     w.Col,    w.Ltp,    w.Wid,    w.Mjs,  w.MjsW,
-            w.MjsH,    w.MjsD,   w.MjsC,   w.Mbs,    w.Font, w.Attr,
-            w.CrvNo,   w.CrvFl,  w.DimFl,  w.PtCol,  w.SlCol};
-  }
-  static void SetState(TJGdata& d, const ReaderState& s) {
-    const auto w = In::W(d);
-    w.FlgLGrp = s.FlgLGrp;
-    w.FlgLay = s.FlgLay;
-    w.FlgCol = s.FlgCol;
-    w.FlgLtp = s.FlgLtp;
-    w.FlgWid = s.FlgWid;
-    w.FlgMjs = s.FlgMjs;
-    w.FlgMbs = s.FlgMbs;
-    w.FlgFont = s.FlgFont;
-    w.FlgPCol = s.FlgPCol;
-    w.FlgSCol = s.FlgSCol;
-    w.IPNo = s.IPNo;
-    w.LGrp = s.LGrp;
-    w.Lay = s.Lay;
-    w.Col = s.Col;
-    w.Ltp = s.Ltp;
-    w.Wid = s.Wid;
-    w.Mjs = s.Mjs;
-    w.MjsW = s.MjsW;
-    w.MjsH = s.MjsH;
-    w.MjsD = s.MjsD;
-    w.MjsC = s.MjsC;
-    w.Mbs = s.Mbs;
-    w.Font = s.Font;
-    w.Attr = s.Attr;
-    w.CrvNo = s.CrvNo;
-    w.CrvFl = s.CrvFl;
-    w.DimFl = s.DimFl;
-    w.PtCol = s.PtCol;
-    w.SlCol = s.SlCol;
-  }
+  static ReaderState State(const TJGdata& d) { return In::W(d); }
 
   // Appends a record to an expected model the way the reader must: index entry first.
   template <class T>
@@ -216,7 +168,6 @@ inline void RunCases(const std::vector<RecordCase>& cases) {
     TJGdata e;
     ReaderState s = Access::State(e);
     c.expect(e, s);
-    Access::SetState(e, s);
     EXPECT_EQ(Access::Dump(*d), Access::Dump(e));
   }
 }
