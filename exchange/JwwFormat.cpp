@@ -179,7 +179,8 @@ constexpr Index kIndex = [] {
         continue;
       x.rows[at++] = static_cast<uint8_t>(j);
       ++bk.count;
-      if (KeyLength(kRecords[j]) == 2) bk.kinds = static_cast<uint16_t>(bk.kinds | kRecords[j].kinds);
+      if (KeyLength(kRecords[j]) == 2)
+        bk.kinds = static_cast<uint16_t>(bk.kinds | kRecords[j].kinds);
     }
   }
   return x;

@@ -74,7 +74,8 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
     if (text.size() - start > bytes) {
       const void* lf = std::memchr(text.data() + start + bytes, '\n',
                                    text.size() - start - bytes);
-      if (lf != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+      if (lf != nullptr)
+        end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
     }
     blocks.push_back(text.substr(start, end - start));
     start = end;

@@ -637,7 +637,8 @@ void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines) {
     WriteAttributes(out, m, e);
     out.Own(d, i);
   }
-  std::stable_sort(runs.begin(), runs.end(), [](const Held& a, const Held& b) { return a.crv < b.crv; });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Held& a, const Held& b) { return a.crv < b.crv; });
   for (std::size_t k = 0; k < runs.size(); ++k) {
     WriteAttributes(out, m, m.EntNo[static_cast<std::size_t>(runs[k].pos)]);
     if (k == 0 || runs[k - 1].crv != runs[k].crv) w.S_PLineStart();

@@ -398,7 +398,8 @@ std::string Legend(const PictureInput& in, double x, double y) {
   };
   s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
        Num(y) + "\" stroke=\"" + kRed + "\" stroke-width=\"2.5\"/>\n";
-  label(x + 44, Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"));
+  label(x + 44,
+        Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"));
   x += 460;
   s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
        Num(y) + "\" stroke=\"" + kOld + "\" stroke-width=\"1\" stroke-dasharray=\"4,3\"/>\n";
@@ -458,9 +459,9 @@ std::string SvgPicture(const PictureInput& in) {
   svg += Legend(in, kMargin + 4, ly);
   if (in.rect != nullptr) {
     svg += "<text x=\"" + Num(width - kMargin) + "\" y=\"" + Num(ly + 34) +
-           "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept +
-           "\">" +
-           Label(in, "破線の枠：選択範囲", "破線の枠：選択範囲 / dashed frame: the selection (--rect)") +
+           "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept + "\">" +
+           Label(in, "破線の枠：選択範囲",
+                 "破線の枠：選択範囲 / dashed frame: the selection (--rect)") +
            "</text>\n";
   }
   svg += "<text x=\"" + Num(kMargin + 4) + "\" y=\"" + Num(ly + 34) +
