@@ -28,14 +28,13 @@ constexpr Record Row(KeyTest test, const char (&key)[N], uint16_t minWords, Reco
 template <int32_t K, std::size_t N>
 constexpr Record Entity(KeyTest test, const char (&key)[N], uint16_t minWords, uint16_t maxWords,
                         uint16_t numbers, uint16_t integers = kNone, uint16_t texts = kNone,
-                        uint16_t kinds = KindBits({K}), int8_t textCode = -1) {
-  Record r{test,     {},       minWords, maxWords, &R::Entity<K>, static_cast<uint16_t>(kinds),
-           numbers, integers, texts,    textCode};
+                        uint32_t kinds = KindBits({K}), int8_t textCode = -1) {
+  Record r{test, {}, minWords, maxWords, &R::Entity<K>, kinds, numbers, integers, texts, textCode};
   for (std::size_t i = 0; i < N; ++i) r.key[i] = key[i];
   return r;
 }
 constexpr Record Text(const char (&key)[3], int8_t code) {
-  const uint16_t kinds = code == 2 ? KindBits({kEntText, kEntDim}) : KindBits({kEntText});
+  const uint32_t kinds = code == 2 ? KindBits({kEntText, kEntDim}) : KindBits({kEntText});
   return Entity<kEntText>(kIs, key, 6, kAny, WordBits({1, 2, 3, 4}), kNone, WordBits({5}),
                           kinds, code);
 }
@@ -119,10 +118,10 @@ constexpr std::size_t KeyLength(const Record& r) {
 }
 
 constexpr bool TableHolds() {
-  uint16_t kinds = 0;
+  uint32_t kinds = 0;
   for (std::size_t i = 0; i < kCount; ++i) {
     const Record& r = kRecords[i];
-    kinds = static_cast<uint16_t>(kinds | r.kinds);
+    kinds |= r.kinds;
     // Every word an entity record reads is read on the tape, and read one way only.
     if ((r.numbers | r.integers | r.texts) >> kRecordWords != 0) return false;
     if ((r.numbers & r.integers) != 0 || (r.numbers & r.texts) != 0 ||
@@ -142,7 +141,7 @@ constexpr bool TableHolds() {
     if (r.test == kAnyWord && i != kCount - 1) return false;
   }
   // Every kind of entity is stored by some row's rule.
-  return kinds == static_cast<uint16_t>(((1u << (kEntKinds + 1)) - 1) & ~1u) &&
+  return kinds == (((1u << kEntKinds) - 1) << 1) &&
          kRecords[kCount - 1].kinds == KindBits({kEntLine});
 }
 static_assert(TableHolds());
@@ -151,7 +150,7 @@ static_assert(TableHolds());
 // 0), in the order of the table; and the entity kinds of the rows of each two-letter keyword.
 struct Bucket {
   uint8_t first = 0, count = 0;
-  uint16_t kinds = 0;
+  uint32_t kinds = 0;
 };
 constexpr std::size_t BucketOf(unsigned char a, unsigned char b) { return a * 128u + b; }
 struct Index {
@@ -179,8 +178,7 @@ constexpr Index kIndex = [] {
         continue;
       x.rows[at++] = static_cast<uint8_t>(j);
       ++bk.count;
-      if (KeyLength(kRecords[j]) == 2)
-        bk.kinds = static_cast<uint16_t>(bk.kinds | kRecords[j].kinds);
+      if (KeyLength(kRecords[j]) == 2) bk.kinds |= kRecords[j].kinds;
     }
   }
   return x;
@@ -245,7 +243,7 @@ const Record* Classify(std::string_view w0, std::size_t n, platform::ByteForm fo
   return n == 4 ? &LineRecord() : nullptr;
 }
 
-uint16_t KindsOfKeyword(std::string_view w) {
+uint32_t KindsOfKeyword(std::string_view w) {
   if (w.size() != 2) return 0;
   const auto a = static_cast<unsigned char>(w[0]);
   const auto b = static_cast<unsigned char>(w[1]);

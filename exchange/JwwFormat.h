@@ -33,9 +33,10 @@ constexpr uint16_t WordBits(std::initializer_list<int> words) {
   return bits;
 }
 // Entity kinds as bits: bit k stands for the kind of code k.
-constexpr uint16_t KindBits(std::initializer_list<int32_t> kinds) {
-  uint16_t bits = 0;
-  for (const int32_t k : kinds) bits = static_cast<uint16_t>(bits | (1u << k));
+static_assert(kEntKinds < 32);
+constexpr uint32_t KindBits(std::initializer_list<int32_t> kinds) {
+  uint32_t bits = 0;
+  for (const int32_t k : kinds) bits |= 1u << k;
   return bits;
 }
 
@@ -55,7 +56,7 @@ struct Record {
   RecordRule rule;
   // The entity kinds its rule may store (0: a record of no entity). Three and four corners may
   // make a solid of fewer, and a "cs" text may complete a dimension.
-  uint16_t kinds;
+  uint32_t kinds;
   // An entity record: its words read on the tape as numbers, as integers (an int32_t is exact
   // in a double), and kept as texts. Any other record keeps all its words, which its rule reads
   // as it needs them.
@@ -78,7 +79,7 @@ const Record* Classify(std::string_view w0, std::size_t n, platform::ByteForm fo
 const Record& LineRecord();
 // The entity kinds that a line whose first word is exactly w (two bytes) may store: the kinds
 // of the rows of that keyword.
-uint16_t KindsOfKeyword(std::string_view w);
+uint32_t KindsOfKeyword(std::string_view w);
 // The keyword of text code `code` (0..9; any other: the first, "ch").
 const char16_t* TextKeyword(int32_t code);
 
