@@ -144,7 +144,7 @@ constexpr bool TableHolds() {
   return kinds == (((1u << kEntKinds) - 1) << 1) &&
          kRecords[kCount - 1].kinds == KindBits({kEntLine});
 }
-static_assert(TableHolds());
+static_assert(TableHolds(), "the table of the format holds, and some row stores every kind");
 
 // The rows by the first two letters of their keyword (a keyword of one letter: that letter and
 // 0), in the order of the table; and the entity kinds of the rows of each two-letter keyword.

@@ -52,13 +52,13 @@ inline constexpr std::tuple kKinds{
     Kind<TJwwEntSldD, kEntSldG>{"solid-sg", &TJGdata::EntSldG, &TJGdata::EntSldGN},
 };
 // Entry k - 1 is the kind of code k, for every code.
-static_assert(std::tuple_size_v<decltype(kKinds)> == kEntKinds);
+static_assert(std::tuple_size_v<decltype(kKinds)> == kEntKinds, "every kind code has its row");
 static_assert(std::apply(
     [](const auto&... k) {
       int32_t code = 0;
       return ((std::decay_t<decltype(k)>::kCode == ++code) && ...);
     },
-    kKinds));
+    kKinds), "the rows stand in the order of their codes");
 
 // f(kind) for every kind, in the order of their codes.
 template <class F>

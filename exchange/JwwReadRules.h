@@ -105,6 +105,6 @@ static_assert(std::apply(
       return (requires(Reading& r) { r.Read(KindTag<std::decay_t<decltype(k)>::kCode>{}); } &&
               ...);
     },
-    kKinds));
+    kKinds), "every kind of the table of kinds has its reading rule");
 
 }  // namespace jww
