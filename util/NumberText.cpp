@@ -3,6 +3,7 @@
 // the general rule, so the texts never depend on which path ran.
 #include "util/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -327,9 +328,13 @@ bool FastRound15(double mag, uint64_t& r15, int& exp10) {
   uint64_t bits = 0;
   std::memcpy(&bits, &mag, sizeof bits);
   const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // 2^e2 <= mag < 2^(e2+1)
-  int e10 = (e2 * 78913) >> 18;  // floor(e2 × log10 2): floor(log10 mag) is e10 or e10 + 1
-  if (mag >= kDecades[e10 + 5]) ++e10;
-  const double x = mag * kPow10[14 - e10];
+  const int low = (e2 * 78913) >> 18;  // floor(e2 × log10 2): floor(log10 mag) is low or low + 1
+  // Both products at once, the comparison choosing one: no step waits for another.
+  const double x0 = mag * kPow10[14 - low];
+  const double x1 = mag * kPow10[std::max(13 - low, 0)];  // not chosen where the index is cut
+  const bool up = mag >= kDecades[low + 5];
+  const double x = up ? x1 : x0;
+  const int e10 = low + (up ? 1 : 0);
   const uint64_t t = static_cast<uint64_t>(x);
   // x against the midpoint, exact (t < 2^50); compared, not subtracted, so that no fused
   // multiply-add can stand in for the rounded product.
@@ -380,48 +385,12 @@ void AppendAscii(std::u16string& out, const char* first, const char* last) {
   out.append(wide, n);
 }
 
-}  // namespace
-
-void AppendIntText(std::u16string& out, int32_t v) {
-  std::array<char, 16> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  AppendAscii(out, buf.data(), r.ptr);
-}
-
-std::u16string IntToText(int32_t v) {
-  std::u16string s;
-  AppendIntText(s, v);
-  return s;
-}
-
-std::size_t WriteFloatText(char16_t* out, double v) {
-  if (std::isnan(v)) {
-    std::memcpy(out, u"NAN", 3 * sizeof(char16_t));
-    return 3;
-  }
-  if (std::isinf(v)) {
-    if (v < 0) {
-      std::memcpy(out, u"-INF", 4 * sizeof(char16_t));
-      return 4;
-    }
-    std::memcpy(out, u"INF", 3 * sizeof(char16_t));
-    return 3;
-  }
-  if (v == 0.0) {
-    out[0] = u'0';
-    return 1;
-  }
-
-  // This runs for every number of a result that can hold millions of them: the digits stay in
-  // registers, are written in full and the text is cut to its length, with no loop or branch
-  // that depends on them.
-  const bool neg = v < 0;
-  const double mag = std::fabs(v);
-  uint64_t r15 = 0;
-  int exp10 = 0;  // mag = d1.d2…d15 × 10^exp10
-  if (!FastRound15(mag, r15, exp10) && !Round15(mag, r15, exp10)) {
-    GeneralRound15(mag, r15, exp10);
-  }
+// The text of d1.d2…d15 × 10^exp10 (digits15 holding d1…d15, trailing zeros allowed) in the
+// general form. This runs for every number of a result that can hold millions of them: the
+// digits stay in registers, are written in full and the text is cut to its length, with no
+// loop or branch that depends on them.
+[[gnu::always_inline]] inline std::size_t LayOut(char16_t* out, bool neg, uint64_t r15,
+                                                  int exp10) {
   // Byte k of the 128-bit digits is d(k+1); byte 15 is zero.
   const Uint128 digits =
       (static_cast<Uint128>(EightDigits(static_cast<uint32_t>(r15 % 100000000u))) << 56) |
@@ -471,6 +440,52 @@ std::size_t WriteFloatText(char16_t* out, double v) {
   } while (x != 0);
   while (en > 0) *p++ = ex[--en];
   return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+void AppendIntText(std::u16string& out, int32_t v) {
+  std::array<char, 16> buf{};
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  AppendAscii(out, buf.data(), r.ptr);
+}
+
+std::u16string IntToText(int32_t v) {
+  std::u16string s;
+  AppendIntText(s, v);
+  return s;
+}
+
+std::size_t WriteFloatText(char16_t* out, double v) {
+  if (std::isnan(v)) {
+    std::memcpy(out, u"NAN", 3 * sizeof(char16_t));
+    return 3;
+  }
+  if (std::isinf(v)) {
+    if (v < 0) {
+      std::memcpy(out, u"-INF", 4 * sizeof(char16_t));
+      return 4;
+    }
+    std::memcpy(out, u"INF", 3 * sizeof(char16_t));
+    return 3;
+  }
+  if (v == 0.0) {
+    out[0] = u'0';
+    return 1;
+  }
+
+  const bool neg = v < 0;
+  const double mag = std::fabs(v);
+  uint64_t r15 = 0;
+  int exp10 = 0;  // mag = d1.d2…d15 × 10^exp10
+  if (!FastRound15(mag, r15, exp10) && !Round15(mag, r15, exp10)) {
+    GeneralRound15(mag, r15, exp10);
+  }
+  return LayOut(out, neg, r15, exp10);
+}
+
+std::size_t WriteDecimalText(char16_t* out, bool negative, uint64_t digits15, int exp10) {
+  return LayOut(out, negative, digits15, exp10);
 }
 
 void AppendFloatText(std::u16string& out, double v) {
