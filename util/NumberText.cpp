@@ -3,7 +3,6 @@
 // the general rule, so the texts never depend on which path ran.
 #include "util/NumberText.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -328,13 +327,9 @@ bool FastRound15(double mag, uint64_t& r15, int& exp10) {
   uint64_t bits = 0;
   std::memcpy(&bits, &mag, sizeof bits);
   const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // 2^e2 <= mag < 2^(e2+1)
-  const int low = (e2 * 78913) >> 18;  // floor(e2 × log10 2): floor(log10 mag) is low or low + 1
-  // Both products at once, the comparison choosing one: no step waits for another.
-  const double x0 = mag * kPow10[14 - low];
-  const double x1 = mag * kPow10[std::max(13 - low, 0)];  // not chosen where the index is cut
-  const bool up = mag >= kDecades[low + 5];
-  const double x = up ? x1 : x0;
-  const int e10 = low + (up ? 1 : 0);
+  int e10 = (e2 * 78913) >> 18;  // floor(e2 × log10 2): floor(log10 mag) is e10 or e10 + 1
+  if (mag >= kDecades[e10 + 5]) ++e10;
+  const double x = mag * kPow10[14 - e10];
   const uint64_t t = static_cast<uint64_t>(x);
   // x against the midpoint, exact (t < 2^50); compared, not subtracted, so that no fused
   // multiply-add can stand in for the rounded product.
