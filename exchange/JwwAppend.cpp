@@ -121,7 +121,7 @@ void WithAttr(TJGdata& d, const TJwwEntAttr& at, Append&& append) {
 // ---- entity appenders
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-  if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
+  if (!jww::SegmentUsable({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntLine& r = NewEntity<kEntLine>();
   r.CrvNo = 0;
   r.x1 = ax1;
@@ -205,7 +205,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-  if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
+  if (!jww::SegmentUsable({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntSld2& r = NewEntity<kEntSld2>();
   r = {r.att, w_SlCol, ax1, ay1, ax2, ay2};
 }
@@ -247,7 +247,7 @@ void FillArcSolid(T& r, int32_t color, double ax, double ay, double ar, double a
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (!jww::ArcUsable(ar, ah) || !jww::ArcSolidCode(acod)) return;
+  if (!jww::ArcSolidUsable(ar, ah, acod)) return;
   TJwwEntSldC& r = NewEntity<kEntSldC>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
@@ -255,7 +255,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (!jww::ArcUsable(ar, ah) || !jww::EllipseSolidCode(acod)) return;
+  if (!jww::EllipseSolidUsable(ar, ah, acod)) return;
   TJwwEntSldC& r = NewEntity<kEntSldE>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
