@@ -20,6 +20,7 @@
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
 #include "tool/DatFile.h"
+#include "tool/Form1Def.h"
 #include "tool/Preview.h"
 #include "tool/Unit1.h"
 #include "util/MyFunc.h"
@@ -293,23 +294,23 @@ TEST_F(Dialog, EveryOtherCloseLeavesTheHandOverFileAlone) {
   }
 }
 
-// A refused OK says nothing and keeps the dialog open, but what it read stays read: a Cancel
-// then saves it, and the next start shows it.
+// A refused OK keeps the dialog open, but what it read stays read: a Cancel then saves it (0
+// for a text that is no number), and the next start shows it.
 TEST_F(Dialog, RefusedOkThenCancelStoresTheParsedValues) {
   struct Case {
     const char* what;
     int radio;   // 0..4
-    int edit;    // 0..6
+    int edit;    // 0..6, a box of that mode
     const char16_t* text;
     const char* savedMode;
     const char* savedValue;  // the line of that edit box
   };
   const Case cases[] = {
-      {"r1 0 in mode 2", 2, 0, u"0", "2", "0"},
-      {"trailing blank", 2, 2, u"2 ", "2", "0"},
+      {"factor 0", 2, 2, u"0", "2", "0"},
       {"comma", 0, 0, u"1,5", "0", "0"},
       {"negative minimum", 3, 5, u"-1", "3", "-1"},
-      {"empty minimum of another mode", 0, 6, u"", "0", "0"},
+      {"full-width negative minimum", 4, 6, u"－２", "4", "-2"},
+      {"empty increment", 4, 4, u"", "4", "0"},
       {"letters", 1, 1, u"abc", "1", "0"},
   };
   for (const Case& c : cases) {
@@ -706,7 +707,9 @@ TEST_F(Dialog, StatusLineShowsWhatOkWillDoInEveryMode) {
       {"real increment down to its minimum", 4, u"-15", 6, u"5",
        u"円 3・円弧 2：半径 4〜160 → 5〜145"},
       {"real increment 0", 4, u"0", 0, u"", u"半径は変わりません"},
-      {"real increment abc reads 0", 4, u"abc", 0, u"", u"半径は変わりません"},
+      {"real increment and minimum full-width", 4, u"－１５", 6, u"５",
+       u"円 3・円弧 2：半径 4〜160 → 5〜145"},
+      {"factor between blanks", 3, u" 1.5\u3000", 0, u"", u"円 3・円弧 2：半径 4〜160 → 6〜240"},
       {"real minimum alone raises", 6, u"9", 0, u"", u"円 2：半径 4〜8 → 9"},
       {"drawing increment on scales 1, 50, 100", 5, u"-2", 7, u"0.05",
        u"円 3・円弧 2：半径 4〜160 → 2.5〜60"},
@@ -769,8 +772,9 @@ TEST_F(Dialog, StatusLineWithoutCirclesAndAfterTheProgramsOwnChanges) {
   g.RadioButton3->Click();
   EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 40"));
   g.Edit1->SetText(u"0");
-  EXPECT_EQ(U8(g.LabelM->Text()).rfind(U8(u"使わない実寸値も 0 より大きく"), 0), 0u)
-      << U8(g.LabelM->Text());
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 40")) << "a value the factor does not use";
+  g.Edit3->SetText(u"0");
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"× 倍率を 0 より大きい数にしてください"));
   g.Close();
 }
 
@@ -806,8 +810,9 @@ TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
 }
 
 // A refused OK keeps the dialog, says which value and why (the status line had said it
-// already), puts the focus on the first refused box in the order Edit1, Edit2, Edit3, Edit6,
-// Edit7 with its text selected, and beeps once. The most exact text that fits is shown.
+// already), marked and in its own colour, puts the focus on the first refused box of the
+// checked mode (its own value, then its minimum) with its text selected, and beeps once. The
+// most exact text that fits is shown.
 TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
   struct Case {
     const char* what;
@@ -818,21 +823,21 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
   };
   const Case cases[] = {
       {"factor 0", 2, {{3, u"0"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"factor abc", 2, {{3, u"abc"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"factor 1e999", 2, {{3, u"1e999"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"factor full-width", 2, {{3, u"１．５"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"a 0 in an unused box", 2, {{1, u"0"}}, 1,
-       {u"使わない実寸値も 0 より大きくしてください", u"使わない実寸値も 0 より大きく"}},
+       {u"× 倍率を 0 より大きい数にしてください", u"× 倍率を 0 より大きくしてください",
+        u"× 倍率を 0 より大きく"}},
+      {"factor abc", 2, {{3, u"abc"}}, 3, {u"× 倍率が数として読めません"}},
+      {"factor empty", 2, {{3, u"  "}}, 3, {u"× 倍率を入力してください"}},
+      {"factor 1e999", 2, {{3, u"1e999"}}, 3, {u"× 倍率が大きすぎます"}},
+      {"factor full-width with a comma", 2, {{3, u"１，５"}}, 3, {u"× 倍率が数として読めません"}},
+      {"real increment abc", 3, {{4, u"abc"}}, 4,
+       {u"× 実寸増減値が数として読めません", u"× 実寸増減値が読めません"}},
+      {"drawing increment empty", 4, {{5, u""}}, 5,
+       {u"× 図寸増減値を入力してください", u"× 図寸増減値がありません"}},
       {"own minimum", 3, {{6, u"-1"}}, 6,
-       {u"実寸の最小値を 0 より大きい数にしてください", u"実寸の最小値を 0 より大きくしてください"}},
-      {"drawing minimum empty, first mode", 0, {{7, u""}}, 7,
-       {u"使わない図寸の最小値も 0 より大きくしてください", u"使わない図寸の最小値も 0 より大きく"}},
-      {"the first in the order wins", 4, {{7, u"0"}, {3, u"0"}, {2, u"x"}}, 2,
-       {u"使わない図寸値も 0 より大きくしてください", u"使わない図寸値も 0 より大きく"}},
+       {u"× 実寸の最小値を 0 より大きい数にしてください",
+        u"× 実寸の最小値を 0 より大きくしてください", u"× 実寸の最小値を 0 より大きく"}},
+      {"the increment before its minimum", 4, {{7, u"0"}, {5, u"x"}, {1, u"0"}}, 5,
+       {u"× 図寸増減値が数として読めません", u"× 図寸増減値が読めません"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -844,6 +849,7 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
                                    f.RadioButton4, f.RadioButton5};
     rb[c.radio]->Click();
+    EXPECT_EQ(f.LabelM->TextColor(), platform::kDefaultColor) << "a preview";
     for (const auto& [box, text] : c.texts) Box(f, box)->SetText(text);
     std::u16string want;
     for (const char16_t* t : c.status)
@@ -851,11 +857,13 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     if (want.empty()) want = c.status.back();
     EXPECT_EQ(U8(f.LabelM->Text()), U8(want)) << "before OK";
     EXPECT_TRUE(f.LabelM->TextFits(f.LabelM->Text()));
-    f.Edit4->SetFocus();  // anywhere else
+    EXPECT_EQ(f.LabelM->TextColor(), kRefusalColor);
+    f.Edit2->SetFocus();  // anywhere else
     f.Button1->Click();
     EXPECT_FALSE(f.Closed());
     EXPECT_EQ(U8(f.LabelM->Text()), U8(want));
     EXPECT_EQ(U8(f.LabelM->Hint()), want == c.status.front() ? "" : U8(c.status.front()));
+    EXPECT_EQ(f.LabelM->TextColor(), kRefusalColor);
     EXPECT_EQ(f.Focused(), Box(f, c.focus));
     const auto size = static_cast<int32_t>(Box(f, c.focus)->Text().size());
     EXPECT_EQ(Box(f, c.focus)->Selection(), (platform::Edit::Range{0, size}));
@@ -864,6 +872,11 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     f.Button2->Click();
     EXPECT_EQ(Temp(), kTypicalInput);
   }
+}
+
+// The refusal's colour is as readable on the dialog's green as black text is meant to be.
+TEST(RefusalColor, ReadableOnTheForm) {
+  EXPECT_GE(platform::ContrastRatio(kRefusalColor, Form1Def().color), 4.5);
 }
 
 // Without a readable hand-over file the status line keeps saying so; a refused OK still says
@@ -878,7 +891,7 @@ TEST_F(Dialog, UnreadFileKeepsItsStatusLineButARefusalIsTold) {
   EXPECT_EQ(f.LabelM->Text(), notRead) << "no preview without a model";
   f.Button1->Click();
   EXPECT_FALSE(f.Closed());
-  EXPECT_EQ(U8(f.LabelM->Text()).rfind(U8(u"倍率を 0 より大き"), 0), 0u) << U8(f.LabelM->Text());
+  EXPECT_EQ(U8(f.LabelM->Text()).rfind(U8(u"× 倍率を 0 より大き"), 0), 0u) << U8(f.LabelM->Text());
   EXPECT_EQ(beeps_, 1);
   f.Edit3->TypeForTests(u"2");
   EXPECT_EQ(f.LabelM->Text(), notRead);
