@@ -23,6 +23,7 @@
 #include "tool/Form1Def.h"
 #include "tool/Preview.h"
 #include "tool/Unit1.h"
+#include "tool/ValueText.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -877,6 +878,183 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
 // The refusal's colour is as readable on the dialog's green as black text is meant to be.
 TEST(RefusalColor, ReadableOnTheForm) {
   EXPECT_GE(platform::ContrastRatio(kRefusalColor, Form1Def().color), 4.5);
+}
+
+// ---- which values OK checks, and how a box's text is read
+
+// Texts as users type or paste them: blanks at the ends go, full-width forms are half-width;
+// what is still no number is told as such, never read as 0.
+TEST(ReadValueText, AsTheUserTypedIt) {
+  struct Case {
+    const char16_t* text;
+    TValueState state;
+    double value;
+  };
+  const Case cases[] = {
+      {u"1.5", TValueState::Number, 1.5},
+      {u" 300 ", TValueState::Number, 300},
+      {u"\u3000\t1.5\u00A0", TValueState::Number, 1.5},
+      {u"１．５", TValueState::Number, 1.5},
+      {u"－１００", TValueState::Number, -100},
+      {u"\u2212" u"2.5", TValueState::Number, -2.5},
+      {u"＋３Ｅ２", TValueState::Number, 300},
+      {u"２ｅ－３", TValueState::Number, 0.002},
+      {u"-0", TValueState::Number, 0},
+      {u".5", TValueState::Number, 0.5},
+      {u"1e-400", TValueState::Number, 0},  // below the smallest double: as good as 0
+      {u"", TValueState::Empty, 0},
+      {u" \u3000 ", TValueState::Empty, 0},
+      {u"abc", TValueState::NotANumber, 0},
+      {u"1,5", TValueState::NotANumber, 0},
+      {u"１，５", TValueState::NotANumber, 0},
+      {u"1 000", TValueState::NotANumber, 0},
+      {u"-", TValueState::NotANumber, 0},
+      {u"1e", TValueState::NotANumber, 0},
+      {u"0x10", TValueState::NotANumber, 0},
+      {u"inf", TValueState::NotANumber, 0},
+      {u"1e999", TValueState::TooLarge, 0},
+      {u"-2e400", TValueState::TooLarge, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.text));
+    const TValueRead r = ReadValueText(c.text);
+    EXPECT_EQ(static_cast<int>(r.state), static_cast<int>(c.state));
+    EXPECT_EQ(r.value, c.value);
+  }
+}
+
+// Each mode with a value that OK applies to the circle of radius 20, and the radius it gives.
+struct ModeValue {
+  int box;
+  const char* text;
+  const char* radius;
+};
+const ModeValue kGoodValue[5] = {
+    {1, "12.5", "12.5"}, {2, "2.5", "2.5"}, {3, "1.5", "30"}, {4, "-5", "15"}, {5, "-3", "17"}};
+// The boxes each mode uses.
+const std::vector<int> kUsedBoxes[5] = {{1}, {2}, {3}, {4, 6}, {5, 7}};
+
+bool Uses(int mode, int box) {
+  const std::vector<int>& u = kUsedBoxes[mode];
+  return std::find(u.begin(), u.end(), box) != u.end();
+}
+
+// A 0 left in a box the checked mode does not use (a refused OK and a Cancel save it), or any
+// text there, never refuses an OK: Enter applies the checked mode, and the value is saved as
+// read.
+TEST_F(Dialog, UnusedValuesNeverRefuse) {
+  for (int mode = 0; mode < 5; ++mode) {
+    for (int box = 1; box <= 7; ++box) {
+      if (Uses(mode, box)) continue;
+      for (const char16_t* text : {u"0", u"abc", u""}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", Edit" + std::to_string(box) + " " +
+                     U8(text));
+        PutTemp(kTypicalInput);
+        const ModeValue& g = kGoodValue[mode];
+        Settings saved;
+        saved.Mode(mode).Value(g.box, g.text).Value(box, "0");
+        PutDat(saved.Bytes());
+        TForm1& f = Open();
+        Settle(f);
+        Box(f, box)->SetText(text);
+        EXPECT_EQ(U8(f.LabelM->Text()).rfind(U8(kRefusalMark), 0), std::string::npos)
+            << U8(f.LabelM->Text());
+        f.PressEnter();
+        ASSERT_TRUE(f.Closed());
+        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(g.radius)}));
+        EXPECT_EQ(Dat(), saved.Bytes());
+      }
+    }
+  }
+}
+
+// In every box the checked mode uses, a text that is no number (increments included) or, where
+// the value must be above 0, a number that is not, refuses OK; the focus is then always in that
+// box, so typing the mended value keeps the mode, and Enter applies it.
+TEST_F(Dialog, RefusedBoxIsTheCheckedModesAndMendingItKeepsTheMode) {
+  const char* const mended[8] = {nullptr, "12.5", "2.5", "1.5", "-5", "-3", "25", "30"};
+  const char* const radius[8] = {nullptr, "12.5", "2.5", "30", "15", "17", "25", "30"};
+  for (int mode = 0; mode < 5; ++mode) {
+    for (const int box : kUsedBoxes[mode]) {
+      const bool increment = box == 4 || box == 5;
+      for (const char16_t* bad : {u"0", u"-1", u"abc", u"", u"１，５", u"1e999", u"－"}) {
+        const std::u16string b(bad);
+        if (increment && (b == u"0" || b == u"-1")) continue;  // any number will do
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", Edit" + std::to_string(box) + " " +
+                     U8(bad));
+        platform::RemoveFile(DatPath());
+        PutTemp(kTypicalInput);
+        TForm1& f = Open();
+        Settle(f);
+        platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
+                                       f.RadioButton4, f.RadioButton5};
+        rb[mode]->Click();
+        Box(f, box)->SetFocus();
+        Box(f, box)->TypeForTests(bad);
+        if (b.empty()) Box(f, box)->TypeForTests(u"");  // the whole text deleted
+        f.Edit2->SetFocus();
+        f.PressEnter();
+        ASSERT_FALSE(f.Closed());
+        EXPECT_EQ(f.Focused(), Box(f, box));
+        EXPECT_EQ(CheckedMode(), mode);
+        Box(f, box)->TypeForTests(U16(mended[box]));
+        EXPECT_EQ(CheckedMode(), mode);
+        f.PressEnter();
+        ASSERT_TRUE(f.Closed());
+        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(radius[box])}));
+      }
+    }
+  }
+}
+
+// A radius changes only where its written text does, and what the writer refuses is told: the
+// counts of the status line are those of the written file.
+TEST_F(Dialog, StatusLineCountsWhatTheFileWillHold) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int box;
+    const char16_t* typed;
+    const char16_t* status;  // whole, the tooltip where it is shortened
+    std::vector<std::string> radii;  // of the result's circles and arcs
+  };
+  // 1.15 × 50 is 57.49999999999999 and 1.15 × 100 is 114.99999999999999 in doubles: written,
+  // both are what the file holds already.
+  const std::string edge = Crlf({"hs 1 50 100 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg1", "ci 1 0 57.5",
+                                 "lg2", "ci 2 0 115", "lg0", "ci 3 0 10 0 360 1 0"});
+  // Radii of 0, 1e-11 and -5, an arc of flatness 0, a line without length, texts without
+  // direction or anything to show.
+  const std::string degenerate =
+      kBom + Crlf({"lg0", "ly1", "ci 0 0 20", "ci 1 0 0", "ci 2 0 1E-11", "ci 3 0 -5",
+            "ci 4 0 5 0 360 0 0", "1 1 1 1", "ch 0 0 0 0 \"R", "ch 0 0 1 0 \"\u3000 "});
+  const Case cases[] = {
+      {"drawing size 1.15 near the 15th digit", edge, 2, u"1.15", u"円弧 1：半径 10 → 1.15",
+       {"57.5", "115", "1.15"}},
+      {"factor: the unusable radii stay so", degenerate, 3, u"1.5",
+       u"円 1：半径 20 → 30・7 個は書き戻せず消えます", {"30"}},
+      {"real size mends them, the arc stays flat", degenerate, 1, u"100",
+       u"円 4：半径 -5〜20 → 100・4 個は書き戻せず消えます", {"100", "100", "100", "100"}},
+      {"nothing changes, yet some go", degenerate, 3, u"1",
+       u"半径は変わりません・7 個は書き戻せず消えます", {"20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RemoveFile(DatPath());
+    PutTemp(c.input);
+    TForm1& f = Open();
+    Box(f, c.box)->SetFocus();
+    Box(f, c.box)->TypeForTests(c.typed);
+    const std::u16string whole = f.LabelM->Hint().empty() ? f.LabelM->Text() : f.LabelM->Hint();
+    EXPECT_EQ(U8(whole), U8(c.status));
+    EXPECT_TRUE(f.LabelM->TextFits(f.LabelM->Text()));
+    EXPECT_EQ(f.LabelM->TextColor(), platform::kDefaultColor);
+    f.PressEnter();
+    ASSERT_TRUE(f.Closed());
+    const Radii r = RadiiOf(Temp());
+    std::vector<std::string> all = r.circles;
+    all.insert(all.end(), r.arcs.begin(), r.arcs.end());
+    EXPECT_EQ(all, c.radii);
+  }
 }
 
 // Without a readable hand-over file the status line keeps saying so; a refused OK still says
