@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +22,7 @@
 #include "platform/form.h"
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
+#include "exchange/JwwGaibu.h"
 #include "tool/DatFile.h"
 #include "tool/Form1Def.h"
 #include "tool/Preview.h"
@@ -804,10 +808,69 @@ TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
   EXPECT_EQ(U8(PreviewText(s, upTo(24))), U8(u"円 19・円弧 21 の半径が変わります"));
   EXPECT_EQ(U8(PreviewText(s, upTo(19))), U8(u"円 19・円弧 21"));
   EXPECT_EQ(U8(PreviewText(s, upTo(5))), U8(u"円 19・円弧 21")) << "the last when none fits";
-  // Large and small numbers in the program's one form.
+  // Large and small numbers in the program's one form: E notation only from 1e15 on and
+  // below 1e-4, whatever the digits.
   EXPECT_EQ(U8(RadiusText(1.23456789e20, 4)), "1.235E20");
   EXPECT_EQ(U8(RadiusText(2.5e-5, 3)), "2.5E-5");
   EXPECT_EQ(U8(RadiusText(2.5e-5, 15)), "2.5E-5");
+  for (const int digits : {2, 3, 4, 6, 15}) EXPECT_EQ(U8(RadiusText(15000, digits)), "15000");
+  EXPECT_EQ(U8(RadiusText(123456, 3)), "123000");
+  EXPECT_EQ(U8(RadiusText(999.96, 4)), "1000");
+  EXPECT_EQ(U8(RadiusText(1.0 / 3.0, 4)), "0.3333");
+}
+
+// Fewer digits never show the radii before and after alike: the form keeps the digits that
+// tell them apart, and where even all of them do not, no form shows both ranges.
+TEST(PreviewText, BeforeAndAfterNeverAlike) {
+  TRadiusSummary s;
+  s.entities = 3;
+  s.arcs = 3;
+  s.beforeMin = 3.14159;
+  s.beforeMax = 15000;
+  s.afterMin = 3.0159;
+  s.afterMax = 15000.4;
+  const auto upTo = [](std::size_t n) {
+    return [n](const std::u16string& t) { return t.size() <= n; };
+  };
+  EXPECT_EQ(U8(PreviewText(s, upTo(33))), U8(u"円弧 3：3.14159〜15000→3.0159〜15000.4"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(32))), U8(u"円弧 3：3.142〜15000→3.016〜15000"));
+  s.afterMin = 3.1416;  // alike at four and five digits, apart at six
+  EXPECT_EQ(U8(PreviewText(s, upTo(33))), U8(u"円弧 3：3.14159〜15000→3.1416〜15000.4"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(32))), U8(u"円弧 3：半径 → 3.14〜15000"));
+  // Two radii that swap: the ranges are alike at every number of digits.
+  s.beforeMin = s.afterMin = 10;
+  s.beforeMax = s.afterMax = 20;
+  EXPECT_EQ(U8(PreviewText(s, upTo(200))), U8(u"円弧 3：半径 → 10〜20"));
+  // What cannot be written back stays in the line as long as anything does.
+  s.lost = 2;
+  EXPECT_EQ(U8(PreviewText(s, upTo(200))), U8(u"円弧 3：半径 → 10〜20・2 個は書き戻せず消えます"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(22))), U8(u"円弧 3・2 個は書き戻せず消えます"));
+  s.kept = 1;
+  EXPECT_EQ(U8(PreviewText(s, upTo(22))), U8(u"円弧 3・2 個は書き戻せず消えます"));
+}
+
+// Whether two radii are written alike, without writing those that plainly differ: the same as
+// comparing their texts, near the 15th digit too.
+TEST(SameWrittenText, AsTheTextsCompare) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-12, 20);
+  std::uniform_int_distribution<int> ulps(-400, 400);
+  int alike = 0, apart = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double a = unit(rng) * std::pow(10.0, exponent(rng));
+    double b = a;
+    const int k = ulps(rng);
+    for (int j = 0; j < std::abs(k); ++j) b = std::nextafter(b, k > 0 ? 1e300 : 0.0);
+    const bool same = FloatToText(a) == FloatToText(b);
+    ASSERT_EQ(SameWrittenText(a, b), same) << U8(FloatToText(a)) << " " << U8(FloatToText(b));
+    (same ? alike : apart) += 1;
+  }
+  EXPECT_GT(alike, 1000);
+  EXPECT_GT(apart, 1000);
+  EXPECT_TRUE(SameWrittenText(57.5, 1.15 * 50));
+  EXPECT_FALSE(SameWrittenText(0.0, 1e-300));
+  EXPECT_FALSE(SameWrittenText(-1.0, 1.0));
 }
 
 // A refused OK keeps the dialog, says which value and why (the status line had said it
@@ -1055,6 +1118,114 @@ TEST_F(Dialog, StatusLineCountsWhatTheFileWillHold) {
     all.insert(all.end(), r.arcs.begin(), r.arcs.end());
     EXPECT_EQ(all, c.radii);
   }
+}
+
+// For random drawings (degenerate entities among them, radii near the 15th digit) and random
+// box texts, the status line's counts and ranges are those read back from the written result.
+TEST_F(Dialog, StatusLineAgreesWithTheResultForRandomDrawings) {
+  std::mt19937 rng(30);
+  const auto pick = [&rng](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  const char* const kRadii[] = {"0", "-5", "1E-11", "1E-10", "2E-10", "57.5", "115", "10",
+                                "0.333333333333333", "1.15", "3", "1E15", "12.5"};
+  const char* const kFlat[] = {"1", "0.5", "0", "1E-11", "2"};
+  const char16_t* const kTexts[] = {u"1.15", u"１．１５", u" 2 ", u"abc", u"", u"-3", u"0.5",
+                                    u"1e-11", u"0", u"57.5", u"1e308", u"１，５", u"2.3",
+                                    u"-1e-12", u"－２", u"0.999999999999999", u"1.0000000000000002"};
+  int previews = 0, refusals = 0, lostSeen = 0;
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    // Circles and arcs carry their number as x, so that the result's can be matched.
+    std::vector<std::string> lines = {"hs 1 50 100 0.5 1 1 1 1 1 1 1 1 1 1 1 1", "ly1"};
+    std::vector<std::string> radii;  // as handed over, by number
+    int others = 0;                  // entities without a radius, blocks aside
+    const int n = 1 + static_cast<int>(pick(25));
+    for (int i = 0; i < n; ++i) {
+      if (pick(4) == 0) lines.push_back("lg" + std::to_string(pick(4)));
+      const std::string r = kRadii[pick(std::size(kRadii))];
+      switch (pick(5)) {
+        case 0: lines.push_back("ci " + std::to_string(i) + " 0 " + r); radii.push_back(r); break;
+        case 1:
+          lines.push_back("ci " + std::to_string(i) + " 0 " + r + " 0 90 " + kFlat[pick(5)] + " 0");
+          radii.push_back(r);
+          break;
+        case 2: lines.push_back(pick(3) == 0 ? "1 1 1 1" : "0 0 1 1"); ++others; radii.push_back(""); break;
+        case 3: lines.push_back(pick(3) == 0 ? "ch 0 0 0 0 \"A" : "ch 0 0 1 0 \"A"); ++others; radii.push_back(""); break;
+        default: lines.push_back("pt 1 2"); ++others; radii.push_back(""); break;
+      }
+    }
+    std::string input = kBom;  // the result comes back in UTF-8 then
+    for (const std::string& l : lines) input += l + "\r\n";
+    platform::RemoveFile(DatPath());
+    PutTemp(input);
+    TForm1& f = Open();
+    const int mode = static_cast<int>(pick(5));
+    platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
+                                   f.RadioButton4, f.RadioButton5};
+    rb[mode]->Click();
+    TValueReads reads{};
+    for (int box = 1; box <= 7; ++box) {
+      const char16_t* t = kTexts[pick(std::size(kTexts))];
+      Box(f, box)->SetText(t);
+      reads[static_cast<std::size_t>(box - 1)] = ReadValueText(t);
+    }
+    const std::u16string whole = f.LabelM->Hint().empty() ? f.LabelM->Text() : f.LabelM->Hint();
+    TRadiusChoice c;
+    c.mode = static_cast<RadiusMode>(mode);
+    TakeValues(reads, c);
+    if (FirstRefused(mode, reads).box != nullptr) {
+      ++refusals;
+      EXPECT_EQ(U8(whole).rfind(U8(kRefusalMark), 0), 0u) << U8(whole);
+      f.PressEnter();
+      EXPECT_FALSE(f.Closed());
+      f.PressEscape();
+      continue;
+    }
+    const TRadiusSummary s = SummarizeRadii(*f.JG, c);
+    EXPECT_EQ(U8(whole), U8(PreviewText(s, [](const std::u16string&) { return true; })));
+    f.PressEnter();
+    ASSERT_TRUE(f.Closed());
+    ++previews;
+
+    // The result, read back.
+    TJGdata back;
+    back.ParseTempText(U16(Temp().substr(kBom.size())));
+    std::vector<std::string> after(radii.size());
+    for (int32_t i = 0; i < back.EntCircN; ++i) {
+      const TJwwEntCircle& e = back.EntCirc[static_cast<std::size_t>(i)];
+      after[static_cast<std::size_t>(e.cx)] = U8(FloatToText(e.cr));
+    }
+    for (int32_t i = 0; i < back.EntArcN; ++i) {
+      const TJwwEntArc& e = back.EntArc[static_cast<std::size_t>(i)];
+      after[static_cast<std::size_t>(e.cx)] = U8(FloatToText(e.cr));
+    }
+    int radial = 0, changed = 0;
+    std::vector<double> was, now;
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+      if (radii[i].empty()) continue;
+      ++radial;
+      if (after[i].empty() || after[i] == U8(FloatToText(TextToFloat(U16(radii[i]))))) continue;
+      ++changed;
+      was.push_back(TextToFloat(U16(radii[i])));
+      now.push_back(TextToFloat(U16(after[i])));
+    }
+    EXPECT_EQ(s.entities, radial);
+    EXPECT_EQ(s.circles + s.arcs, changed);
+    EXPECT_EQ(s.lost, radial + others - back.EntN) << input;
+    lostSeen += s.lost > 0 ? 1 : 0;
+    if (changed > 0) {
+      const auto text = [](double v) { return U8(FloatToText(v)); };
+      EXPECT_EQ(text(s.beforeMin), text(*std::min_element(was.begin(), was.end())));
+      EXPECT_EQ(text(s.beforeMax), text(*std::max_element(was.begin(), was.end())));
+      EXPECT_EQ(text(s.afterMin), text(*std::min_element(now.begin(), now.end())));
+      EXPECT_EQ(text(s.afterMax), text(*std::max_element(now.begin(), now.end())));
+    }
+  }
+  // Each kind of outcome came up often.
+  EXPECT_GT(previews, 60);
+  EXPECT_GT(refusals, 30);
+  EXPECT_GT(lostSeen, 30);
 }
 
 // Without a readable hand-over file the status line keeps saying so; a refused OK still says
