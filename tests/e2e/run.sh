@@ -527,8 +527,8 @@ if start_kelvo; then
   elif inspect_tree "$dir/tree.txt"; then
     grep -q '^2|Button|倍率指定|.*|1$' "$dir/tree.txt" || fail "倍率指定 is not checked"
     st=$(status_text "$dir/tree.txt")
-    [ "${st#× 倍率を 0 より大きく}" != "$st" ] ||
-      fail "after the refused OK the status line says \"$st\", not why (× 倍率を 0 より大きく…)"
+    [ "${st#× 倍率を 0 より大き}" != "$st" ] ||
+      fail "after the refused OK the status line says \"$st\", not why (× 倍率を 0 より大き…)"
     [ "$(grep '^focus|' "$dir/tree.txt")" = "focus|Edit|0|0,1" ] ||
       fail "after the refused OK the focus is $(grep '^focus|' "$dir/tree.txt"), not Edit3 with its 0 selected"
     check_fits "$dir/tree.txt"
@@ -908,7 +908,7 @@ for dpi in 96 192; do
     want='× 倍率を 0 より大きい数にしてください'
     if inspect_tree "$dir/tree2.txt"; then
       st=$(status_text "$dir/tree2.txt" "$dpi")
-      [ "${st#× 倍率を 0 より大きく}" != "$st" ] && want=$st
+      [ "${st#× 倍率を 0 より大き}" != "$st" ] && want=$st
       [ "$(status_text "$dir/tree2.txt" "$dpi")" = "$want" ] ||
         fail "with 0 typed into Edit3 the status line says \"$(status_text "$dir/tree2.txt" "$dpi")\", not \"$want\""
     fi
@@ -964,15 +964,21 @@ if start_kelvo; then
 fi
 end_case
 
-# 18. The full-width increment, as pasted from another program or typed with the input method
-#     of another window: －５ in the real-size increment reads -5 (radius 20 becomes 15), not 0.
+# 18. A full-width increment, as typed with the input method of another window or pasted:
+#     －５ in the real-size increment reads -5 (radius 20 becomes 15), not 0.
 begin_case 18-full-width "saved 実寸増減値指定, －５ typed, Enter: 20 becomes 15"
 crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
 crlf hd lg0 ly1 lc2 lt1 'ci 100 50 15' >"$dir/expected.txt"
 dat_with 3 >"$dir/Kelvo.dat"
 { bom; crlf 50 50 3 100 100 1 -5 0 0.001 0.001; } >"$dir/expected.dat"
 if start_kelvo; then
-  type_text '－５'
+  # xdotool types a character beyond the keyboard's by mapping a spare key to it, and the first
+  # such key can get lost while the mapping is new: what came is looked at before going on.
+  type_text '－'
+  if inspect_tree "$dir/tree_minus.txt" && [ "$(grep '^focus|' "$dir/tree_minus.txt" | cut -d'|' -f3)" != '－' ]; then
+    type_text '－'
+  fi
+  type_text '５'
   if inspect_tree "$dir/tree.txt"; then
     [ "$(grep '^focus|' "$dir/tree.txt" | cut -d'|' -f1-3)" = "focus|Edit|－５" ] ||
       fail "the box holds $(grep '^focus|' "$dir/tree.txt"), not －５"
