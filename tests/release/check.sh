@@ -6,7 +6,7 @@
 # a copy of the windows build tree whose Kelvo.exe is the one from the zip).
 #
 # Usage: tests/release/check.sh ZIP NATIVE_BUILD WINDOWS_BUILD
-#   e.g. tests/release/check.sh dist/Kelvo-1.1.0.0-win64.zip build/ci-native build/ci-windows
+#   e.g. tests/release/check.sh dist/Kelvo-1.2.0.0-win64.zip build/ci-native build/ci-windows
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -119,6 +119,11 @@ if [ -f "$pkg/使い方.html" ]; then
   else
     fail "no images/dialog.png"
   fi
+fi
+# The history users read first names this version at its top, not the last one or one to come.
+if [ -f "$pkg/更新履歴.txt" ]; then
+  bash "$root/scripts/history_entry.sh" "$pkg/更新履歴.txt" "$version" 2>"$work/history" ||
+    fail "$(sed 's|^history: ||; s|'"$pkg"'/||' "$work/history")"
 fi
 grep -qF "Current version: **$version**" "$root/README.md" ||
   fail "README.md does not say \"Current version: **$version**\""
