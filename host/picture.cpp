@@ -452,8 +452,10 @@ double Legend(const PictureInput& in, const Lettering& l, double x, double y, do
   };
   entry(Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"),
         [&](double at) {
+          // Its width before its colour, so that the picture's changed circles and arcs can
+          // be counted by their stroke (tests/host/run.sh) without the legend's sample.
           s += "<line x1=\"" + Num(at) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(at + mark) +
-               "\" y2=\"" + Num(y) + "\" stroke=\"" + kRed + "\" stroke-width=\"" + Num(2.5 * k) +
+               "\" y2=\"" + Num(y) + "\" stroke-width=\"" + Num(2.5 * k) + "\" stroke=\"" + kRed +
                "\"/>\n";
         });
   entry(Label(in, "変更前の半径", "変更前の半径 / the radius before"), [&](double at) {
