@@ -166,7 +166,9 @@ if [ -f "$exe" ]; then
            "メモリが足りないため JWC_TEMP.TXT を読み込めません" \
            "結果を JWC_TEMP.TXT に書き込めませんでした。" 図面は変更されていません。 メモリが足りません。 \
            円・円弧がありません 半径は変わりません 新しい半径が使えません "個は変更不可" \
-           "を 0 より大きい数にしてください" 実寸の最小値 図寸の最小値; do
+           "を 0 より大きい数にしてください" 実寸の最小値 図寸の最小値 "個は書き戻せず消えます" \
+           "× " "が数として読めません" "を入力してください" "が大きすぎます" \
+           結果を書き込めませんでした; do
     grep -qF "$t" "$pkg/使い方.html" 2>/dev/null || fail "使い方.html does not mention \"$t\""
     printf '%s' "$t" | iconv -f UTF-8 -t UTF-16LE >"$work/quote"
     perl -e 'open my $x, "<:raw", $ARGV[0] or exit 2; open my $y, "<:raw", $ARGV[1] or exit 2;
