@@ -175,6 +175,16 @@ bool FileExists(const std::u16string& path) {
   return stat(ToUtf8Path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+PathKind KindOfPath(const std::u16string& path) {
+  if (path.empty()) return PathKind::kNone;
+  const std::string p = ToUtf8Path(path);
+  struct stat st {};
+  if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? PathKind::kNone : PathKind::kOther;
+  // A link that names nothing is something all the same: it is not ours to replace.
+  if (S_ISLNK(st.st_mode) && stat(p.c_str(), &st) != 0) return PathKind::kOther;
+  return S_ISREG(st.st_mode) ? PathKind::kRegularFile : PathKind::kOther;
+}
+
 bool RemoveFile(const std::u16string& path) {
   if (path.empty()) return false;
   std::string p;
