@@ -281,7 +281,11 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce,
 
 unsigned long detail::CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
 
-unsigned long detail::WhyNotMade() { return ECANCELED; }
+// A content is given up where the converter could not be had; that is the reason then.
+unsigned long detail::WhyNotMade() {
+  const unsigned long e = detail::ConverterError();
+  return e != 0 ? e : ECANCELED;
+}
 
 void detail::RemoveLeftovers(const std::u16string& path) {
   const std::string target = ThroughLink(ToUtf8Path(path));

@@ -43,6 +43,10 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   return true;
 }
 
+// Windows converts without opening anything.
+unsigned long ConverterError() { return 0; }
+void SetConverterFaultForTests(unsigned long) {}
+
 bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   if (s.empty()) return true;
   if (s.size() > 0x7FFFFFFF) return false;
