@@ -8,7 +8,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwKinds.h"
-#include "exchange/JwwReading.h"
+#include "exchange/JwwReadRules.h"
 #include "exchange/JwwStateNumbers.h"
 #include "util/MyFunc.h"
 
@@ -121,7 +121,7 @@ void WithAttr(TJGdata& d, const TJwwEntAttr& at, Append&& append) {
 // ---- entity appenders
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-  if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
+  if (!jww::SegmentUsable({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntLine& r = NewEntity<kEntLine>();
   r.CrvNo = 0;
   r.x1 = ax1;
@@ -175,7 +175,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   if (!jww::TextUsable(ax2, ay2, am)) return;
   TJwwEntText& r = NewEntity<kEntText>();
   r.no = jww::TextCode(ano);
-  Reading::FillTextStyle(*this, r);
+  jww::Reading::FillTextStyle(*this, r);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -196,7 +196,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   TJwwEntText& t = r.txt;
   GetCurAttr(t.att);
   t.no = 2;
-  Reading::FillTextStyle(*this, t);
+  jww::Reading::FillTextStyle(*this, t);
   t.x1 = tx1;
   t.y1 = ty1;
   t.x2 = tx2;
@@ -205,7 +205,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-  if (jww::Coincide({ax1, ay1}, {ax2, ay2})) return;
+  if (!jww::SegmentUsable({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntSld2& r = NewEntity<kEntSld2>();
   r = {r.att, w_SlCol, ax1, ay1, ax2, ay2};
 }
@@ -247,7 +247,7 @@ void FillArcSolid(T& r, int32_t color, double ax, double ay, double ar, double a
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (!jww::ArcUsable(ar, ah) || !jww::ArcSolidCode(acod)) return;
+  if (!jww::ArcSolidUsable(ar, ah, acod)) return;
   TJwwEntSldC& r = NewEntity<kEntSldC>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
@@ -255,7 +255,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (!jww::ArcUsable(ar, ah) || !jww::EllipseSolidCode(acod)) return;
+  if (!jww::EllipseSolidUsable(ar, ah, acod)) return;
   TJwwEntSldC& r = NewEntity<kEntSldE>();
   FillArcSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;

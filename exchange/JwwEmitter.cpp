@@ -108,6 +108,28 @@ void Emitter::Drop() {
   }
 }
 
+void Emitter::TakeBack(int32_t from) {
+  if (from < 0 || from >= memN_) return;
+  for (int32_t i = from; i < memN_; ++i) mem_[static_cast<std::size_t>(i)].clear();
+  memN_ = from;
+  const std::size_t want = (static_cast<std::size_t>(memN_) + 999) / 1000 * 1000;
+  if (mem_.size() > want) mem_.resize(want);
+}
+
+void Emitter::Empty() {
+  Drop();
+  memN_ = 0;
+  std::vector<Line>().swap(mem_);
+  arenas_.Release();
+}
+
+void Emitter::Release() noexcept {
+  AbortWalk();
+  memN_ = 0;
+  std::vector<Line>().swap(mem_);
+  arenas_.Release();
+}
+
 bool Emitter::Save(const std::u16string& fn, platform::Encoding encoding, const Line* lines,
                    std::size_t count) {
   if (writer_ == nullptr) return false;

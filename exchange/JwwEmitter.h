@@ -1,8 +1,11 @@
-// The re-emission's engine: the workers that format lines of numbers while the walk goes on
-// (JwwNumberLines.h), and the result written to the hand-over file while the walk goes on
-// (platform::GrowingTextFile) to the file that the caller of the save said it goes to. The
-// model's walk tells it where a walk begins and ends and hands it its lines; the buffer grows
-// by its own rule, and while the result's thread reads it, it moves only with that thread held.
+// The one writer of the command buffer (the model's t_Mem and t_MemN): it alone grows it, takes
+// lines back and empties it; the model's commands, its walks and its release call it, and the
+// result's thread only reads it. It is also the re-emission's engine: the workers that format
+// lines of numbers while the walk goes on (JwwNumberLines.h), and the result written to the
+// hand-over file while the walk goes on (platform::GrowingTextFile) to the file that the caller
+// of the save said it goes to. The model's walk tells it where a walk begins and ends and hands
+// it its lines; the buffer grows by its own rule, and while the result's thread reads it, it
+// moves only with that thread held.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +36,9 @@ class Emitter {
   // Tests turn it off so that the workers make every block (see NumberLines).
   bool walkHelps = true;
 
-  // The buffer and its count: the model's. The arenas of its lines are the emitter's, so the
-  // buffer's owner must empty the buffer before the emitter goes (its lines are freed into them).
+  // The buffer and its count: the model's fields, which only the emitter writes. The arenas of
+  // its lines are the emitter's, so the buffer's owner must have it release the buffer before
+  // the emitter goes (its lines are freed into them).
   Emitter(std::vector<Line>& mem, int32_t& memN);
   ~Emitter();
   Emitter(const Emitter&) = delete;
@@ -69,6 +73,15 @@ class Emitter {
     return line_;
   }
   void SendLine() { AppendLine(line_); }
+  // Takes back the lines from `from` on (the attribute lines of an entity whose geometry was
+  // refused): none of them may have been handed to a worker or told ready. The buffer keeps the
+  // length its growth in blocks of 1000 gives for the count left.
+  void TakeBack(int32_t from);
+  // Empties the buffer: its memory and every arena's go back; the workers are drained and end,
+  // the result written ahead is given up (see Drop).
+  void Empty();
+  // The same without a word from the workers, for the model's release: nothing may throw there.
+  void Release() noexcept;
   // The walk has sent its last line: every line handed over is put in its place, and the result
   // written ahead has read the buffer so far (the buffer may move freely from here on).
   void EndWalk();
@@ -84,8 +97,6 @@ class Emitter {
   bool Save(const std::u16string& fn, platform::Encoding encoding, const Line* lines,
             std::size_t count);
   bool WritingAhead() const { return writer_ != nullptr; }
-  // The buffer holds no line any more: every arena's memory goes back.
-  void ReleaseLines() { arenas_.Release(); }
 
  private:
   // The buffer's next line, by its growth rule (exchange/JwwGrowth.h). A block of 1000 more

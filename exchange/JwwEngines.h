@@ -6,7 +6,7 @@
 
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 
 struct TJGdataEngines {
   static jww::LineReader& Reader(TJGdata& d) { return *d.reader_; }

@@ -9,7 +9,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwEmitter.h"
-#include "exchange/JwwRecords.h"
+#include "exchange/JwwFormat.h"
 
 using jww::Point;
 
@@ -33,7 +33,7 @@ jww::LineEnd Quoted(const std::u16string& text) {
 }  // namespace
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (jww::Coincide({x1, y1}, {x2, y2})) return;
+  if (!jww::SegmentUsable({x1, y1}, {x2, y2})) return;
   emitter_->AppendNumbers(u"", {x1, y1, x2, y2});
 }
 
@@ -118,7 +118,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-  if (jww::Coincide({x1, y1}, {x2, y2})) return;
+  if (!jww::SegmentUsable({x1, y1}, {x2, y2})) return;
   emitter_->AppendNumbers(u"sl", {x1, y1, x2, y2});
 }
 
@@ -139,13 +139,13 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
-  if (!jww::ArcUsable(r, h) || !jww::ArcSolidCode(cod)) return;
+  if (!jww::ArcSolidUsable(r, h, cod)) return;
   emitter_->AppendNumbers(u"sc", {x, y, r, h, ka, sa, da}, Closing(cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
-  if (!jww::ArcUsable(r, h) || !jww::EllipseSolidCode(cod)) return;
+  if (!jww::EllipseSolidUsable(r, h, cod)) return;
   emitter_->AppendNumbers(u"se", {x, y, r, h, ka, sa, da}, Closing(cod));
 }
 

@@ -15,7 +15,6 @@
 #include "exchange/JwwGrowth.h"
 #include "exchange/JwwKindCodes.h"
 #include "exchange/JwwLines.h"
-#include "platform/files.h"
 
 struct TJwwIndPoint {
   bool flg = false;
@@ -140,11 +139,13 @@ struct TJGdataEngines;
 namespace jww {
 class Emitter;
 class LineReader;
+class Reading;
 }
 
 class TJGdata {
   friend struct TJGdataTestAccess;  // what tests reach inside the model (tests/engines.h)
   friend struct TJGdataEngines;  // the engines' handles (exchange/JwwEngines.h)
+  friend class jww::Reading;     // the reader's record rules (exchange/JwwReadRules.h)
 
  private:
   // Attribute state, shared by the reader, the state commands and the appenders.
@@ -248,7 +249,7 @@ class TJGdata {
   void DataFree();
   void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
 
-  // ---- reader (JwwReader.cpp)
+  // ---- reader (JwwReadRules.cpp)
   // True exactly when the file existed and was read and decoded; otherwise nothing is parsed.
   // Sets MojiCode from the file's encoding, then parses the text as ParseTempText does.
   bool OpenTempFile(const std::u16string& fn);
@@ -260,9 +261,8 @@ class TJGdata {
   int32_t StateLGrp() const { return w_LGrp; }
   int32_t StateLay() const { return w_Lay; }
 
-  // ---- command buffer and state commands (JwwOutput.cpp)
+  // ---- command buffer and state commands (JwwStateCommands.cpp)
   void SendMem(const std::u16string& s);
-  void SendMem(std::u16string&& s);
   void StopJwwGaibu();
   void S_Init();
   bool SaveTempFile(const std::u16string& fn);
@@ -310,7 +310,7 @@ class TJGdata {
   void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                 double ri);
 
-  // ---- re-emission (JwwEmit.cpp)
+  // ---- re-emission (JwwWalk.cpp)
   void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                 int32_t a7, int32_t a8);
   void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
@@ -384,8 +384,6 @@ class TJGdata {
   template <int32_t Kind>
   auto& NewEntity();
 
-  // The record rules of the reader and the steps of the re-emission (JwwReading.h,
-  // JwwEmission.h).
-  struct Reading;
+  // The steps of the re-emission (JwwWalk.h).
   struct Emission;
 };

@@ -27,6 +27,9 @@ inline bool Coincide(Point a, Point b, double tol = kTol) {
 
 inline bool IsZero(double v) { return std::fabs(v) <= kTol; }
 
+// A line or a two-point solid needs two distinct points.
+inline bool SegmentUsable(Point a, Point b) { return !Coincide(a, b); }
+
 // Written as r > kTol so that a radius that is not a number is not usable either.
 inline bool RadiusUsable(double r) { return r > kTol; }
 
@@ -41,6 +44,13 @@ inline bool RingUsable(double r, double flatness, double ri) {
 // The codes the host knows for an arc solid ("sc") and an elliptic one ("se").
 inline bool ArcSolidCode(int32_t cod) { return cod == 100 || cod == 5 || cod == 0 || cod == -1; }
 inline bool EllipseSolidCode(int32_t cod) { return cod == 100 || cod == 0; }
+
+inline bool ArcSolidUsable(double r, double flatness, int32_t cod) {
+  return ArcUsable(r, flatness) && ArcSolidCode(cod);
+}
+inline bool EllipseSolidUsable(double r, double flatness, int32_t cod) {
+  return ArcUsable(r, flatness) && EllipseSolidCode(cod);
+}
 
 // Anything but blanks, ideographic blanks and control characters (StripBlanks would leave it).
 inline bool HasVisible(std::u16string_view s) {
@@ -97,6 +107,15 @@ void ReduceSolid4(Point p1, Point p2, Point p3, Point p4, Three&& three, Four&& 
   } else {
     four();
   }
+}
+
+// Whether a quadrilateral solid writes anything: the triangle it reduces to, or all four corners.
+inline bool Solid4Usable(Point p1, Point p2, Point p3, Point p4) {
+  bool usable = false;
+  ReduceSolid4(
+      p1, p2, p3, p4, [&](Point a, Point b, Point c) { usable = Solid3Usable(a, b, c); },
+      [&] { usable = true; });
+  return usable;
 }
 
 }  // namespace jww

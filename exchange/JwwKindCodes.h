@@ -11,3 +11,12 @@ enum : int32_t {
   kEntSldE = 13, kEntSldO = 14, kEntSldG = 15
 };
 inline constexpr int32_t kEntKinds = 15;  // codes 1 .. kEntKinds
+
+namespace jww {
+// The kind of code Code as a type: what is done by kind is an overload for each, so that a kind
+// the table holds and a rule lacks does not compile.
+template <int32_t Code>
+struct KindTag {
+  static constexpr int32_t kCode = Code;
+};
+}  // namespace jww

@@ -1,8 +1,11 @@
-// The fifteen entity arrays of the model in one table: for each its kind code, the keyword its
-// records begin with, its name for people, the array and its count. What is done for every kind
-// alike (room for a large text, copying, names) loops over the table; what differs by kind
-// (the fields a record fills, the command an entity sends) picks its kind's entry by code, so
-// that a kind is added in one place and the compiler finds every rule it still lacks.
+// The fifteen entity arrays of the model in one table: for each its kind code, its name for
+// people, the array and its count. What is done for every kind alike (emptying and releasing
+// the arrays, room for a large text, copying, names) loops over the table. What differs by kind
+// is an overload for the kind's KindTag in each place that does it: the reading rule
+// (JwwReadRules.h), the emission (JwwWalk.h), and in the host its copy through the appenders,
+// its reference point, its refused form and its picture (host/kinds.h). Each of those places
+// goes over every kind of the table, so a kind added here without one of them does not compile;
+// and a kind that no row of the table of the format stores does not either (JwwFormat.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +21,6 @@ struct Kind {
   using Type = T;
   static constexpr int32_t kCode = Code;
   const char* name;
-  const char16_t* keyword;  // "" for the line of four numbers; a dimension's is its text's
   std::vector<T> TJGdata::*array;
   int32_t TJGdata::*count;
 
@@ -33,30 +35,30 @@ struct Kind {
 };
 
 inline constexpr std::tuple kKinds{
-    Kind<TJwwEntLine, kEntLine>{"line", u"", &TJGdata::EntLine, &TJGdata::EntLineN},
-    Kind<TJwwEntCircle, kEntCirc>{"circle", u"ci", &TJGdata::EntCirc, &TJGdata::EntCircN},
-    Kind<TJwwEntArc, kEntArc>{"arc", u"ci", &TJGdata::EntArc, &TJGdata::EntArcN},
-    Kind<TJwwEntText, kEntText>{"text", u"ch", &TJGdata::EntText, &TJGdata::EntTextN},
-    Kind<TJwwEntPnt, kEntPnt>{"point", u"pt", &TJGdata::EntPnt, &TJGdata::EntPntN},
-    Kind<TJwwEntMark, kEntMark>{"mark", u"pt", &TJGdata::EntMark, &TJGdata::EntMarkN},
-    Kind<TJwwEntDim, kEntDim>{"dimension", u"cs", &TJGdata::EntDim, &TJGdata::EntDimN},
-    Kind<TJwwEntBlk, kEntBlk>{"block", u"BL", &TJGdata::EntBlk, &TJGdata::EntBlkN},
-    Kind<TJwwEntSld2, kEntSld2>{"solid2", u"sl", &TJGdata::EntSld2, &TJGdata::EntSld2N},
-    Kind<TJwwEntSld3, kEntSld3>{"solid3", u"sl", &TJGdata::EntSld3, &TJGdata::EntSld3N},
-    Kind<TJwwEntSld4, kEntSld4>{"solid4", u"sl", &TJGdata::EntSld4, &TJGdata::EntSld4N},
-    Kind<TJwwEntSldC, kEntSldC>{"solid-sc", u"sc", &TJGdata::EntSldC, &TJGdata::EntSldCN},
-    Kind<TJwwEntSldC, kEntSldE>{"solid-se", u"se", &TJGdata::EntSldE, &TJGdata::EntSldEN},
-    Kind<TJwwEntSldD, kEntSldO>{"solid-so", u"so", &TJGdata::EntSldO, &TJGdata::EntSldON},
-    Kind<TJwwEntSldD, kEntSldG>{"solid-sg", u"sg", &TJGdata::EntSldG, &TJGdata::EntSldGN},
+    Kind<TJwwEntLine, kEntLine>{"line", &TJGdata::EntLine, &TJGdata::EntLineN},
+    Kind<TJwwEntCircle, kEntCirc>{"circle", &TJGdata::EntCirc, &TJGdata::EntCircN},
+    Kind<TJwwEntArc, kEntArc>{"arc", &TJGdata::EntArc, &TJGdata::EntArcN},
+    Kind<TJwwEntText, kEntText>{"text", &TJGdata::EntText, &TJGdata::EntTextN},
+    Kind<TJwwEntPnt, kEntPnt>{"point", &TJGdata::EntPnt, &TJGdata::EntPntN},
+    Kind<TJwwEntMark, kEntMark>{"mark", &TJGdata::EntMark, &TJGdata::EntMarkN},
+    Kind<TJwwEntDim, kEntDim>{"dimension", &TJGdata::EntDim, &TJGdata::EntDimN},
+    Kind<TJwwEntBlk, kEntBlk>{"block", &TJGdata::EntBlk, &TJGdata::EntBlkN},
+    Kind<TJwwEntSld2, kEntSld2>{"solid2", &TJGdata::EntSld2, &TJGdata::EntSld2N},
+    Kind<TJwwEntSld3, kEntSld3>{"solid3", &TJGdata::EntSld3, &TJGdata::EntSld3N},
+    Kind<TJwwEntSld4, kEntSld4>{"solid4", &TJGdata::EntSld4, &TJGdata::EntSld4N},
+    Kind<TJwwEntSldC, kEntSldC>{"solid-sc", &TJGdata::EntSldC, &TJGdata::EntSldCN},
+    Kind<TJwwEntSldC, kEntSldE>{"solid-se", &TJGdata::EntSldE, &TJGdata::EntSldEN},
+    Kind<TJwwEntSldD, kEntSldO>{"solid-so", &TJGdata::EntSldO, &TJGdata::EntSldON},
+    Kind<TJwwEntSldD, kEntSldG>{"solid-sg", &TJGdata::EntSldG, &TJGdata::EntSldGN},
 };
 // Entry k - 1 is the kind of code k, for every code.
-static_assert(std::tuple_size_v<decltype(kKinds)> == kEntKinds);
+static_assert(std::tuple_size_v<decltype(kKinds)> == kEntKinds, "every kind code has its row");
 static_assert(std::apply(
     [](const auto&... k) {
       int32_t code = 0;
       return ((std::decay_t<decltype(k)>::kCode == ++code) && ...);
     },
-    kKinds));
+    kKinds), "the rows stand in the order of their codes");
 
 // f(kind) for every kind, in the order of their codes.
 template <class F>

@@ -2,7 +2,8 @@
 #include "exchange/JwwGaibu.h"
 
 #include "exchange/JwwEmitter.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwKinds.h"
+#include "exchange/JwwTape.h"
 
 TJGdata::TJGdata()
     : reader_(std::make_unique<jww::LineReader>()),
@@ -13,7 +14,7 @@ TJGdata::TJGdata()
 TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
-  emitter_->Drop();
+  emitter_->Empty();
   emitter_->SaveTo(u"");
   MojiCode = false;
   Jikukaku = 0.0;
@@ -57,27 +58,11 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   EntNo.clear();
-  EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
-  EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
-  EntLine.clear();
-  EntCirc.clear();
-  EntArc.clear();
-  EntText.clear();
-  EntPnt.clear();
-  EntMark.clear();
-  EntDim.clear();
-  EntBlk.clear();
-  EntSld2.clear();
-  EntSld3.clear();
-  EntSld4.clear();
-  EntSldC.clear();
-  EntSldE.clear();
-  EntSldO.clear();
-  EntSldG.clear();
+  jww::ForEachKind([this](const auto& k) {
+    k.Count(*this) = 0;
+    k.Array(*this).clear();
+  });
 
-  t_MemN = 0;
-  t_Mem.clear();
-  emitter_->ReleaseLines();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -92,30 +77,14 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void TJGdata::DataFree() {
-  emitter_->AbortWalk();  // nothing may throw here: the destructor comes this way
+  emitter_->Release();  // nothing may throw here: the destructor comes this way
   Release(LGrpStat);
   Release(LGrpName);
   Release(LayStat);
   Release(LayName);
   Release(IPoints);
   Release(EntNo);
-  Release(EntLine);
-  Release(EntCirc);
-  Release(EntArc);
-  Release(EntText);
-  Release(EntPnt);
-  Release(EntMark);
-  Release(EntDim);
-  Release(EntBlk);
-  Release(EntSld2);
-  Release(EntSld3);
-  Release(EntSld4);
-  Release(EntSldC);
-  Release(EntSldE);
-  Release(EntSldO);
-  Release(EntSldG);
-  Release(t_Mem);
-  emitter_->ReleaseLines();
+  jww::ForEachKind([this](const auto& k) { Release(k.Array(*this)); });
   Release(t_PLine);
 }
 

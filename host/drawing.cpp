@@ -5,9 +5,10 @@
 #include <type_traits>
 
 #include "exchange/JwwEncoding.h"
+#include "exchange/JwwEngines.h"
 #include "exchange/JwwGeometry.h"
 #include "exchange/JwwKinds.h"
-#include "exchange/JwwLineWords.h"
+#include "exchange/JwwSplit.h"
 #include "platform/files.h"
 #include "util/NumberText.h"
 
@@ -108,140 +109,144 @@ void Overwrite(TJGdata& t, int32_t entBefore, int32_t yn, const T& rec) {
 
 }  // namespace
 
+namespace {
+
+using jww::KindTag;
+
+// ---- by kind: the appender that stores a copy of the record (blocks have none and are copied)
+
+void Append(KindTag<kEntLine>, const TJwwEntLine& r, TJGdata& t) {
+  t.A_Line(r.att, r.x1, r.y1, r.x2, r.y2);
+}
+void Append(KindTag<kEntCirc>, const TJwwEntCircle& r, TJGdata& t) {
+  t.A_Circle(r.att, r.cx, r.cy, r.cr);
+}
+void Append(KindTag<kEntArc>, const TJwwEntArc& r, TJGdata& t) {
+  // The appender stores a flat arc as a circular one, but the copy stored here is exact, and
+  // the writer refuses that.
+  if (jww::ArcUsable(r.cr, r.he)) t.A_Arc(r.att, r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
+}
+void Append(KindTag<kEntText>, const TJwwEntText& r, TJGdata& t) {
+  t.A_Text(r.att, r.no, r.x1, r.y1, r.x2, r.y2, r.st);
+}
+void Append(KindTag<kEntPnt>, const TJwwEntPnt& r, TJGdata& t) { t.A_Ten(r.att, r.px, r.py); }
+void Append(KindTag<kEntMark>, const TJwwEntMark& r, TJGdata& t) {
+  t.A_Mark(r.att, r.px, r.py, r.bai, r.ang, r.cod);
+}
+void Append(KindTag<kEntDim>, const TJwwEntDim& r, TJGdata& t) {
+  t.A_Dim(r.att, r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2,
+          r.txt.st);
+}
+void Append(KindTag<kEntBlk>, const TJwwEntBlk& r, TJGdata& t) {
+  GrowAppend(t.EntNo, t.EntN) = TJwwEntNo{kEntBlk, t.EntBlkN};
+  GrowAppend(t.EntBlk, t.EntBlkN) = r;
+}
+void Append(KindTag<kEntSld2>, const TJwwEntSld2& r, TJGdata& t) {
+  t.A_Solid2(r.att, r.x1, r.y1, r.x2, r.y2);
+}
+void Append(KindTag<kEntSld3>, const TJwwEntSld3& r, TJGdata& t) {
+  t.A_Solid3(r.att, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
+}
+void Append(KindTag<kEntSld4>, const TJwwEntSld4& r, TJGdata& t) {
+  t.A_Solid4(r.att, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
+}
+void Append(KindTag<kEntSldC>, const TJwwEntSldC& r, TJGdata& t) {
+  t.A_SolidC(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+}
+void Append(KindTag<kEntSldE>, const TJwwEntSldC& r, TJGdata& t) {
+  t.A_SolidD(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+}
+void Append(KindTag<kEntSldO>, const TJwwEntSldD& r, TJGdata& t) {
+  t.A_SolidO(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+}
+void Append(KindTag<kEntSldG>, const TJwwEntSldD& r, TJGdata& t) {
+  t.A_SolidG(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+}
+
+// ---- by kind: the point by which a rectangle selects the entity
+
+double Mid(double a, double b) { return (a + b) / 2.0; }
+
+Point Reference(KindTag<kEntLine>, const TJwwEntLine& r) {
+  return {Mid(r.x1, r.x2), Mid(r.y1, r.y2)};
+}
+Point Reference(KindTag<kEntCirc>, const TJwwEntCircle& r) { return {r.cx, r.cy}; }
+Point Reference(KindTag<kEntArc>, const TJwwEntArc& r) { return {r.cx, r.cy}; }
+Point Reference(KindTag<kEntText>, const TJwwEntText& r) { return {r.x1, r.y1}; }
+Point Reference(KindTag<kEntPnt>, const TJwwEntPnt& r) { return {r.px, r.py}; }
+Point Reference(KindTag<kEntMark>, const TJwwEntMark& r) { return {r.px, r.py}; }
+Point Reference(KindTag<kEntDim>, const TJwwEntDim& r) {
+  return {Mid(r.lin.x1, r.lin.x2), Mid(r.lin.y1, r.lin.y2)};
+}
+Point Reference(KindTag<kEntBlk>, const TJwwEntBlk& r) { return {r.px, r.py}; }
+Point Reference(KindTag<kEntSld2>, const TJwwEntSld2& r) {
+  return {Mid(r.x1, r.x2), Mid(r.y1, r.y2)};
+}
+Point Reference(KindTag<kEntSld3>, const TJwwEntSld3& r) {
+  return {(r.x1 + r.x2 + r.x3) / 3.0, (r.y1 + r.y2 + r.y3) / 3.0};
+}
+Point Reference(KindTag<kEntSld4>, const TJwwEntSld4& r) {
+  return {(r.x1 + r.x2 + r.x3 + r.x4) / 4.0, (r.y1 + r.y2 + r.y3 + r.y4) / 4.0};
+}
+Point Reference(KindTag<kEntSldC>, const TJwwEntSldC& r) { return {r.cx, r.cy}; }
+Point Reference(KindTag<kEntSldE>, const TJwwEntSldC& r) { return {r.cx, r.cy}; }
+Point Reference(KindTag<kEntSldO>, const TJwwEntSldD& r) { return {r.cx, r.cy}; }
+Point Reference(KindTag<kEntSldG>, const TJwwEntSldD& r) { return {r.cx, r.cy}; }
+
+// ---- by kind: the record made one that the writer refuses (points, marks and blocks it
+// never refuses)
+
+void Refuse(KindTag<kEntLine>, TJwwEntLine& r) {
+  r.x2 = r.x1;
+  r.y2 = r.y1;
+}
+void Refuse(KindTag<kEntCirc>, TJwwEntCircle& r) { r.cr = 0.0; }
+void Refuse(KindTag<kEntArc>, TJwwEntArc& r) { r.cr = 0.0; }
+void Refuse(KindTag<kEntText>, TJwwEntText& r) { r.st.clear(); }
+void Refuse(KindTag<kEntPnt>, TJwwEntPnt&) {}
+void Refuse(KindTag<kEntMark>, TJwwEntMark&) {}
+void Refuse(KindTag<kEntDim>, TJwwEntDim& r) {
+  r.lin.x2 = r.lin.x1;
+  r.lin.y2 = r.lin.y1;
+}
+void Refuse(KindTag<kEntBlk>, TJwwEntBlk&) {}
+void Refuse(KindTag<kEntSld2>, TJwwEntSld2& r) {
+  r.x2 = r.x1;
+  r.y2 = r.y1;
+}
+void Refuse(KindTag<kEntSld3>, TJwwEntSld3& r) {
+  r.x2 = r.x3 = r.x1;
+  r.y2 = r.y3 = r.y1;
+}
+void Refuse(KindTag<kEntSld4>, TJwwEntSld4& r) {
+  r.x2 = r.x3 = r.x4 = r.x1;
+  r.y2 = r.y3 = r.y4 = r.y1;
+}
+void Refuse(KindTag<kEntSldC>, TJwwEntSldC& r) { r.cr = 0.0; }
+void Refuse(KindTag<kEntSldE>, TJwwEntSldC& r) { r.cr = 0.0; }
+void Refuse(KindTag<kEntSldO>, TJwwEntSldD& r) { r.cr = 0.0; }
+void Refuse(KindTag<kEntSldG>, TJwwEntSldD& r) { r.cr = 0.0; }
+
+template <class K>
+using TagOf = KindTag<std::decay_t<K>::kCode>;
+
+}  // namespace
+
 bool AppendEntity(const TJGdata& f, const TJwwEntNo& e, TJGdata& t) {
   const int32_t before = t.EntN;
-  const int32_t i = e.no;
-  switch (e.yn) {
-    case kEntLine: {
-      const TJwwEntLine& r = At(f.EntLine, i);
-      t.A_Line(r.att, r.x1, r.y1, r.x2, r.y2);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntCirc: {
-      const TJwwEntCircle& r = At(f.EntCirc, i);
-      t.A_Circle(r.att, r.cx, r.cy, r.cr);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntArc: {
-      const TJwwEntArc& r = At(f.EntArc, i);
-      // The appender stores a flat arc as a circular one, but the copy stored here is exact,
-      // and the writer refuses that.
-      if (!jww::ArcUsable(r.cr, r.he)) return false;
-      t.A_Arc(r.att, r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntText: {
-      const TJwwEntText& r = At(f.EntText, i);
-      t.A_Text(r.att, r.no, r.x1, r.y1, r.x2, r.y2, r.st);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntPnt: {
-      const TJwwEntPnt& r = At(f.EntPnt, i);
-      t.A_Ten(r.att, r.px, r.py);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntMark: {
-      const TJwwEntMark& r = At(f.EntMark, i);
-      t.A_Mark(r.att, r.px, r.py, r.bai, r.ang, r.cod);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntDim: {
-      const TJwwEntDim& r = At(f.EntDim, i);
-      t.A_Dim(r.att, r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2,
-              r.txt.y2, r.txt.st);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntBlk: CopyEntity(f, e, t); break;
-    case kEntSld2: {
-      const TJwwEntSld2& r = At(f.EntSld2, i);
-      t.A_Solid2(r.att, r.x1, r.y1, r.x2, r.y2);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntSld3: {
-      const TJwwEntSld3& r = At(f.EntSld3, i);
-      t.A_Solid3(r.att, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntSld4: {
-      const TJwwEntSld4& r = At(f.EntSld4, i);
-      t.A_Solid4(r.att, r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntSldC: {
-      const TJwwEntSldC& r = At(f.EntSldC, i);
-      t.A_SolidC(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntSldE: {
-      const TJwwEntSldC& r = At(f.EntSldE, i);
-      t.A_SolidD(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntSldO: {
-      const TJwwEntSldD& r = At(f.EntSldO, i);
-      t.A_SolidO(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    case kEntSldG: {
-      const TJwwEntSldD& r = At(f.EntSldG, i);
-      t.A_SolidG(r.att, r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
-      Overwrite(t, before, e.yn, r);
-      break;
-    }
-    default: break;
-  }
+  jww::WithKind(e.yn, [&](const auto& k) {
+    const auto& r = At(k.Array(f), e.no);
+    Append(TagOf<decltype(k)>{}, r, t);
+    Overwrite(t, before, e.yn, r);
+  });
   return t.EntN > before;
 }
 
 Point ReferencePoint(const TJGdata& d, const TJwwEntNo& e) {
-  const int32_t i = e.no;
-  auto mid = [](double a, double b) { return (a + b) / 2.0; };
-  switch (e.yn) {
-    case kEntLine: {
-      const TJwwEntLine& r = At(d.EntLine, i);
-      return {mid(r.x1, r.x2), mid(r.y1, r.y2)};
-    }
-    case kEntCirc: return {At(d.EntCirc, i).cx, At(d.EntCirc, i).cy};
-    case kEntArc: return {At(d.EntArc, i).cx, At(d.EntArc, i).cy};
-    case kEntText: return {At(d.EntText, i).x1, At(d.EntText, i).y1};
-    case kEntPnt: return {At(d.EntPnt, i).px, At(d.EntPnt, i).py};
-    case kEntMark: return {At(d.EntMark, i).px, At(d.EntMark, i).py};
-    case kEntDim: {
-      const TJwwEntLine& l = At(d.EntDim, i).lin;
-      return {mid(l.x1, l.x2), mid(l.y1, l.y2)};
-    }
-    case kEntBlk: return {At(d.EntBlk, i).px, At(d.EntBlk, i).py};
-    case kEntSld2: {
-      const TJwwEntSld2& r = At(d.EntSld2, i);
-      return {mid(r.x1, r.x2), mid(r.y1, r.y2)};
-    }
-    case kEntSld3: {
-      const TJwwEntSld3& r = At(d.EntSld3, i);
-      return {(r.x1 + r.x2 + r.x3) / 3.0, (r.y1 + r.y2 + r.y3) / 3.0};
-    }
-    case kEntSld4: {
-      const TJwwEntSld4& r = At(d.EntSld4, i);
-      return {(r.x1 + r.x2 + r.x3 + r.x4) / 4.0, (r.y1 + r.y2 + r.y3 + r.y4) / 4.0};
-    }
-    case kEntSldC: return {At(d.EntSldC, i).cx, At(d.EntSldC, i).cy};
-    case kEntSldE: return {At(d.EntSldE, i).cx, At(d.EntSldE, i).cy};
-    case kEntSldO: return {At(d.EntSldO, i).cx, At(d.EntSldO, i).cy};
-    case kEntSldG: return {At(d.EntSldG, i).cx, At(d.EntSldG, i).cy};
-    default: return {};
-  }
+  Point p{};
+  jww::WithKind(e.yn,
+                [&](const auto& k) { p = Reference(TagOf<decltype(k)>{}, At(k.Array(d), e.no)); });
+  return p;
 }
 
 namespace {
@@ -424,25 +429,9 @@ namespace {
 
 // The attributes of the record at index i of kind yn; nullptr for an unknown kind.
 TJwwEntAttr* AttOf(TJGdata& d, int32_t yn, int32_t i) {
-  const auto k = static_cast<std::size_t>(i);
-  switch (yn) {
-    case kEntLine: return &d.EntLine[k].att;
-    case kEntCirc: return &d.EntCirc[k].att;
-    case kEntArc: return &d.EntArc[k].att;
-    case kEntText: return &d.EntText[k].att;
-    case kEntPnt: return &d.EntPnt[k].att;
-    case kEntMark: return &d.EntMark[k].att;
-    case kEntDim: return &d.EntDim[k].att;
-    case kEntBlk: return &d.EntBlk[k].att;
-    case kEntSld2: return &d.EntSld2[k].att;
-    case kEntSld3: return &d.EntSld3[k].att;
-    case kEntSld4: return &d.EntSld4[k].att;
-    case kEntSldC: return &d.EntSldC[k].att;
-    case kEntSldE: return &d.EntSldE[k].att;
-    case kEntSldO: return &d.EntSldO[k].att;
-    case kEntSldG: return &d.EntSldG[k].att;
-    default: return nullptr;
-  }
+  TJwwEntAttr* att = nullptr;
+  jww::WithKind(yn, [&](const auto& k) { att = &k.Array(d)[static_cast<std::size_t>(i)].att; });
+  return att;
 }
 
 std::u16string JoinCommands(const TJGdata& one) {
@@ -555,50 +544,49 @@ void Keep(const Drawing& from, int32_t pos, Drawing& to) {
 namespace {
 
 void ClearEntities(TJGdata& w) {
-  w.EntN = w.EntLineN = w.EntCircN = w.EntArcN = w.EntTextN = w.EntPntN = w.EntMarkN = 0;
-  w.EntDimN = w.EntBlkN = w.EntSld2N = w.EntSld3N = w.EntSld4N = 0;
-  w.EntSldCN = w.EntSldEN = w.EntSldON = w.EntSldGN = 0;
+  w.EntN = 0;
+  jww::ForEachKind([&](const auto& k) { k.Count(w) = 0; });
 }
 
 // The only record of w, of kind yn, made one that the writer refuses, without attribute bits:
 // the writer then sends the attribute lines it needs and nothing else.
 void MakeRefused(TJGdata& w, int32_t yn) {
-  AttOf(w, yn, 0)->Attr = 0;
-  switch (yn) {
-    case kEntLine: w.EntLine[0].x2 = w.EntLine[0].x1, w.EntLine[0].y2 = w.EntLine[0].y1; break;
-    case kEntCirc: w.EntCirc[0].cr = 0.0; break;
-    case kEntArc: w.EntArc[0].cr = 0.0; break;
-    case kEntText: w.EntText[0].st.clear(); break;
-    case kEntDim: w.EntDim[0].lin.x2 = w.EntDim[0].lin.x1, w.EntDim[0].lin.y2 = w.EntDim[0].lin.y1; break;
-    case kEntSld2: w.EntSld2[0].x2 = w.EntSld2[0].x1, w.EntSld2[0].y2 = w.EntSld2[0].y1; break;
-    case kEntSld3: {
-      TJwwEntSld3& s = w.EntSld3[0];
-      s.x2 = s.x3 = s.x1;
-      s.y2 = s.y3 = s.y1;
-      break;
-    }
-    case kEntSld4: {
-      TJwwEntSld4& s = w.EntSld4[0];
-      s.x2 = s.x3 = s.x4 = s.x1;
-      s.y2 = s.y3 = s.y4 = s.y1;
-      break;
-    }
-    case kEntSldC: w.EntSldC[0].cr = 0.0; break;
-    case kEntSldE: w.EntSldE[0].cr = 0.0; break;
-    case kEntSldO: w.EntSldO[0].cr = 0.0; break;
-    case kEntSldG: w.EntSldG[0].cr = 0.0; break;
-    default: break;  // points and marks are always written
-  }
+  jww::WithKind(yn, [&](const auto& k) {
+    auto& r = k.Array(w)[0];
+    r.att.Attr = 0;
+    Refuse(TagOf<decltype(k)>{}, r);
+  });
 }
 
-// The attribute lines entity e of `from` needs after what w wrote last: exactly those the
-// writer sends before its geometry, from the writer itself, given a copy of the entity that it
-// refuses (a point, which it never refuses, has its line taken back).
-void WriteAttributes(TJGdata& w, const TJGdata& from, const TJwwEntNo& e) {
+// The lines made so far: what the writer w holds goes to `lines`, and w starts an empty
+// buffer with its attribute state kept, so that its buffer stays a few lines long (the walk
+// reserves room in it for every entity it is given, at each call).
+struct Out {
+  TJGdata& w;
+  std::vector<std::u16string>& lines;
+  // The last `leaveOut` lines of w are not kept.
+  void Flush(int32_t leaveOut = 0) {
+    for (int32_t k = 0; k < w.t_MemN - leaveOut; ++k) {
+      lines.emplace_back(std::u16string_view(w.t_Mem[static_cast<std::size_t>(k)]));
+    }
+    TJGdataEngines::Emitter(w).TakeBack(0);
+  }
+  void Own(const Drawing& d, int32_t pos) {
+    Flush();
+    for (const std::u16string& l : d.Own(pos)) lines.push_back(l);
+  }
+};
+
+// The attribute lines entity e of `from` needs after what the writer out.w wrote last, flushed
+// to out: exactly those the writer sends before its geometry, from the writer itself, given a
+// copy of the entity that it refuses (a point, which it never refuses, has its line left out).
+void WriteAttributes(Out& out, const TJGdata& from, const TJwwEntNo& e) {
+  TJGdata& w = out.w;
   ClearEntities(w);
   CopyEntity(from, e, w);
   TJwwEntAttr* att = AttOf(w, e.yn, 0);
   if (att == nullptr) return;
+  int32_t leaveOut = 0;
   if (e.yn == kEntBlk) {
     BlockAttributes(w, *att);
   } else {
@@ -609,30 +597,13 @@ void WriteAttributes(TJGdata& w, const TJGdata& from, const TJwwEntNo& e) {
     w.CurLay = att->Lay;
     const int32_t before = w.t_MemN;
     w.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    if ((e.yn == kEntPnt || e.yn == kEntMark) && w.t_MemN > before) --w.t_MemN;
+    if ((e.yn == kEntPnt || e.yn == kEntMark) && w.t_MemN > before) leaveOut = 1;
     w.CurLGrp = lgrp;
     w.CurLay = lay;
   }
   ClearEntities(w);
+  out.Flush(leaveOut);
 }
-
-// The lines made so far: what the writer w holds goes to `lines`, and w starts an empty
-// buffer with its attribute state kept, so that its buffer stays a few lines long (the walk
-// reserves room in it for every entity it is given, at each call).
-struct Out {
-  TJGdata& w;
-  std::vector<std::u16string>& lines;
-  void Flush() {
-    for (int32_t k = 0; k < w.t_MemN; ++k) {
-      lines.emplace_back(std::u16string_view(w.t_Mem[static_cast<std::size_t>(k)]));
-    }
-    w.t_MemN = 0;
-  }
-  void Own(const Drawing& d, int32_t pos) {
-    Flush();
-    for (const std::u16string& l : d.Own(pos)) lines.push_back(l);
-  }
-};
 
 }  // namespace
 
@@ -663,12 +634,13 @@ void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines) {
       runs.push_back({At(m.EntLine, e.no).CrvNo, i});
       continue;
     }
-    WriteAttributes(w, m, e);
+    WriteAttributes(out, m, e);
     out.Own(d, i);
   }
-  std::stable_sort(runs.begin(), runs.end(), [](const Held& a, const Held& b) { return a.crv < b.crv; });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Held& a, const Held& b) { return a.crv < b.crv; });
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(runs[k].pos)]);
+    WriteAttributes(out, m, m.EntNo[static_cast<std::size_t>(runs[k].pos)]);
     if (k == 0 || runs[k - 1].crv != runs[k].crv) w.S_PLineStart();
     out.Own(d, runs[k].pos);
     if (k + 1 == runs.size() || runs[k + 1].crv != runs[k].crv) w.S_PLineEnd();
@@ -676,7 +648,7 @@ void WriteDrawing(const Drawing& d, std::vector<std::u16string>& lines) {
   w.S_LGrp(m.CurLGrp);
   w.S_Lay(m.CurLay);
   for (int32_t i : blocks) {
-    WriteAttributes(w, m, m.EntNo[static_cast<std::size_t>(i)]);
+    WriteAttributes(out, m, m.EntNo[static_cast<std::size_t>(i)]);
     out.Own(d, i);
   }
   if (!blocks.empty()) {
@@ -701,7 +673,7 @@ std::u16string EntityRecord(const Drawing& d, int32_t pos) {
   one.Zusun = false;
   one.StopJwwGaibu();
   one.S_Init();
-  WriteAttributes(one, d.model, d.model.EntNo[static_cast<std::size_t>(pos)]);
+  WriteAttributes(out, d.model, d.model.EntNo[static_cast<std::size_t>(pos)]);
   out.Own(d, pos);
   std::u16string record;
   for (const std::u16string& l : lines) {

@@ -146,7 +146,8 @@ int List(const std::u16string& path) {
   Drawing d;
   if (!ReadDrawing(d, path)) return Fail("cannot read " + U8(path) + " (missing or not decodable)");
   std::string out;
-  out += "current lg" + std::to_string(d.model.CurLGrp) + " ly" + std::to_string(d.model.CurLay) + "\n";
+  out += "current lg" + std::to_string(d.model.CurLGrp) + " ly" + std::to_string(d.model.CurLay) +
+         "\n";
   out += "scales";
   for (double s : d.model.LGrpScale) out += " " + Fmt(s);
   out += "\n";
@@ -163,7 +164,8 @@ int List(const std::u16string& path) {
 std::vector<std::u16string> SortedRecords(const TJGdata& d) {
   std::vector<std::u16string> r;
   r.reserve(static_cast<std::size_t>(d.EntN));
-  for (int32_t i = 0; i < d.EntN; ++i) r.push_back(EntityRecord(d, d.EntNo[static_cast<std::size_t>(i)]));
+  for (int32_t i = 0; i < d.EntN; ++i)
+    r.push_back(EntityRecord(d, d.EntNo[static_cast<std::size_t>(i)]));
   std::sort(r.begin(), r.end());
   return r;
 }
@@ -262,7 +264,8 @@ int Run(const Options& o) {
   }
   std::string error;
   if (!CanRunTool(error)) return Fail(error);
-  const std::u16string out = o.out.empty() ? StripExtension(BaseName(o.drawing)) + u".new.txt" : o.out;
+  const std::u16string out =
+      o.out.empty() ? StripExtension(BaseName(o.drawing)) + u".new.txt" : o.out;
   if (AbsolutePath(out) == AbsolutePath(o.drawing)) {
     return Fail("the new drawing must go to a file of its own, not over " + U8(o.drawing));
   }
@@ -467,7 +470,10 @@ int main(int argc, char** argv) {
     } else if (a == "--ja") {
       o.japanese = true;
     } else if (a == "--tool" || a == "--out" || a == "--svg" || a == "--list") {
-      std::u16string& into = a == "--tool" ? o.tool : a == "--out" ? o.out : a == "--svg" ? o.svg : o.list;
+      std::u16string& into = a == "--tool"  ? o.tool
+                             : a == "--out" ? o.out
+                             : a == "--svg" ? o.svg
+                                            : o.list;
       if (!value(into)) return Fail(a + " needs a value\n" + kUsage);
     } else if (a == "--rect") {
       if (i + 1 >= args.size() || !ParseRect(args[++i], o.rect)) {

@@ -27,7 +27,9 @@ class Maker {
     d.A_Col(col, 0);
     d.A_Ltp(ltp, 0);
   }
-  void Line(double x1, double y1, double x2, double y2) { d.A_Line(R3(x1), R3(y1), R3(x2), R3(y2)); }
+  void Line(double x1, double y1, double x2, double y2) {
+    d.A_Line(R3(x1), R3(y1), R3(x2), R3(y2));
+  }
   // A closed or open polyline: its segments form one run.
   void Poly(std::initializer_list<double> xy, bool closed) {
     std::vector<double> v(xy);

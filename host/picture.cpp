@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "exchange/JwwKinds.h"
 #include "host/drawing.h"
 
 namespace host {
@@ -187,58 +188,62 @@ const T& At(const std::vector<T>& a, int32_t i) {
   return a[static_cast<std::size_t>(i)];
 }
 
+using jww::KindTag;
+
+// ---- by kind: the points that bound the entity
+
+void Bounds(KindTag<kEntLine>, const TJwwEntLine& l, Box& b) {
+  b.Add(l.x1, l.y1);
+  b.Add(l.x2, l.y2);
+}
+void Bounds(KindTag<kEntCirc>, const TJwwEntCircle& c, Box& b) {
+  b.Add(c.cx - c.cr, c.cy - c.cr);
+  b.Add(c.cx + c.cr, c.cy + c.cr);
+}
+void Bounds(KindTag<kEntArc>, const TJwwEntArc& a, Box& b) {
+  for (const Point& p : ArcPoints(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka)) b.Add(p.x, p.y);
+}
+void Bounds(KindTag<kEntText>, const TJwwEntText& t, Box& b) { b.Add(t.x1, t.y1); }
+void Bounds(KindTag<kEntPnt>, const TJwwEntPnt& t, Box& b) { b.Add(t.px, t.py); }
+void Bounds(KindTag<kEntMark>, const TJwwEntMark& m, Box& b) { b.Add(m.px, m.py); }
+void Bounds(KindTag<kEntDim>, const TJwwEntDim& m, Box& b) {
+  b.Add(m.lin.x1, m.lin.y1);
+  b.Add(m.lin.x2, m.lin.y2);
+}
+void Bounds(KindTag<kEntBlk>, const TJwwEntBlk& k, Box& b) { b.Add(k.px, k.py); }
+void Bounds(KindTag<kEntSld2>, const TJwwEntSld2& s, Box& b) {
+  b.Add(s.x1, s.y1);
+  b.Add(s.x2, s.y2);
+}
+void Bounds(KindTag<kEntSld3>, const TJwwEntSld3& s, Box& b) {
+  b.Add(s.x1, s.y1);
+  b.Add(s.x2, s.y2);
+  b.Add(s.x3, s.y3);
+}
+void Bounds(KindTag<kEntSld4>, const TJwwEntSld4& s, Box& b) {
+  b.Add(s.x1, s.y1);
+  b.Add(s.x2, s.y2);
+  b.Add(s.x3, s.y3);
+  b.Add(s.x4, s.y4);
+}
+template <class Round>
+void RoundBounds(const Round& s, Box& b) {
+  b.Add(s.cx - s.cr, s.cy - s.cr);
+  b.Add(s.cx + s.cr, s.cy + s.cr);
+}
+void Bounds(KindTag<kEntSldC>, const TJwwEntSldC& s, Box& b) { RoundBounds(s, b); }
+void Bounds(KindTag<kEntSldE>, const TJwwEntSldC& s, Box& b) { RoundBounds(s, b); }
+void Bounds(KindTag<kEntSldO>, const TJwwEntSldD& s, Box& b) { RoundBounds(s, b); }
+void Bounds(KindTag<kEntSldG>, const TJwwEntSldD& s, Box& b) { RoundBounds(s, b); }
+
+template <class K>
+using TagOf = KindTag<std::decay_t<K>::kCode>;
+
 void AddBounds(const TJGdata& d, Box& b) {
   for (int32_t i = 0; i < d.EntN; ++i) {
     const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-    const int32_t n = e.no;
-    switch (e.yn) {
-      case kEntLine: b.Add(At(d.EntLine, n).x1, At(d.EntLine, n).y1);
-        b.Add(At(d.EntLine, n).x2, At(d.EntLine, n).y2); break;
-      case kEntCirc: {
-        const TJwwEntCircle& c = At(d.EntCirc, n);
-        b.Add(c.cx - c.cr, c.cy - c.cr);
-        b.Add(c.cx + c.cr, c.cy + c.cr);
-        break;
-      }
-      case kEntArc: {
-        const TJwwEntArc& a = At(d.EntArc, n);
-        for (const Point& p : ArcPoints(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka)) b.Add(p.x, p.y);
-        break;
-      }
-      case kEntText: b.Add(At(d.EntText, n).x1, At(d.EntText, n).y1); break;
-      case kEntPnt: b.Add(At(d.EntPnt, n).px, At(d.EntPnt, n).py); break;
-      case kEntMark: b.Add(At(d.EntMark, n).px, At(d.EntMark, n).py); break;
-      case kEntDim: {
-        const TJwwEntDim& m = At(d.EntDim, n);
-        b.Add(m.lin.x1, m.lin.y1);
-        b.Add(m.lin.x2, m.lin.y2);
-        break;
-      }
-      case kEntBlk: b.Add(At(d.EntBlk, n).px, At(d.EntBlk, n).py); break;
-      case kEntSld2: b.Add(At(d.EntSld2, n).x1, At(d.EntSld2, n).y1);
-        b.Add(At(d.EntSld2, n).x2, At(d.EntSld2, n).y2); break;
-      case kEntSld3: {
-        const TJwwEntSld3& s = At(d.EntSld3, n);
-        b.Add(s.x1, s.y1); b.Add(s.x2, s.y2); b.Add(s.x3, s.y3);
-        break;
-      }
-      case kEntSld4: {
-        const TJwwEntSld4& s = At(d.EntSld4, n);
-        b.Add(s.x1, s.y1); b.Add(s.x2, s.y2); b.Add(s.x3, s.y3); b.Add(s.x4, s.y4);
-        break;
-      }
-      case kEntSldC: case kEntSldE: {
-        const TJwwEntSldC& s = e.yn == kEntSldC ? At(d.EntSldC, n) : At(d.EntSldE, n);
-        b.Add(s.cx - s.cr, s.cy - s.cr); b.Add(s.cx + s.cr, s.cy + s.cr);
-        break;
-      }
-      case kEntSldO: case kEntSldG: {
-        const TJwwEntSldD& s = e.yn == kEntSldO ? At(d.EntSldO, n) : At(d.EntSldG, n);
-        b.Add(s.cx - s.cr, s.cy - s.cr); b.Add(s.cx + s.cr, s.cy + s.cr);
-        break;
-      }
-      default: break;
-    }
+    jww::WithKind(e.yn,
+                  [&](const auto& k) { Bounds(TagOf<decltype(k)>{}, At(k.Array(d), e.no), b); });
   }
 }
 
@@ -249,11 +254,114 @@ std::vector<Point> Sector(double cx, double cy, double r, double he, double ka, 
   return pts;
 }
 
+// What an entity is drawn with besides its record: the panel, the model, and for the picture
+// after the run its mark and the record it was before.
+struct Pen {
+  Panel& p;
+  const TJGdata& d;
+  Mark mark;
+  const TJGdata* old;
+  const TJwwEntNo* was;  // the entity before, when it changed
+};
+
+// ---- by kind: the entity drawn
+
+void Draw(KindTag<kEntLine>, const TJwwEntLine& l, const Pen& pen) {
+  pen.p.Line(l.x1, l.y1, l.x2, l.y2, PenColour(l.att.Col));
+}
+void Draw(KindTag<kEntCirc>, const TJwwEntCircle& c, const Pen& pen) {
+  Panel& p = pen.p;
+  const bool changed = pen.mark == Mark::Changed;
+  if (pen.was && pen.was->yn == kEntCirc) {
+    const TJwwEntCircle& o = At(pen.old->EntCirc, pen.was->no);
+    p.Circle(o.cx, o.cy, o.cr, kOld, 1.0, " stroke-dasharray=\"4,3\"");
+  }
+  if (changed) p.Circle(c.cx, c.cy, c.cr, kRed, 2.5);
+  p.Circle(c.cx, c.cy, c.cr, changed ? kRed : PenColour(c.att.Col), 1.0);
+}
+void Draw(KindTag<kEntArc>, const TJwwEntArc& a, const Pen& pen) {
+  Panel& p = pen.p;
+  const bool changed = pen.mark == Mark::Changed;
+  if (pen.was && pen.was->yn == kEntArc) {
+    const TJwwEntArc& o = At(pen.old->EntArc, pen.was->no);
+    p.Polyline(ArcPoints(o.cx, o.cy, o.cr, o.sa, o.ea, o.he, o.ka), kOld, 1.0,
+               " stroke-dasharray=\"4,3\"");
+  }
+  const auto pts = ArcPoints(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka);
+  if (changed) p.Polyline(pts, kRed, 2.5);
+  p.Polyline(pts, changed ? kRed : PenColour(a.att.Col), 1.0);
+}
+void Draw(KindTag<kEntText>, const TJwwEntText& t, const Pen& pen) {
+  pen.p.Text(t.x1, t.y1, t.x2, t.y2, t.mh * Scale(pen.d, t.att.LGrp), t.st,
+             PenColour(t.att.Col));
+}
+void Draw(KindTag<kEntPnt>, const TJwwEntPnt& t, const Pen& pen) {
+  Panel& p = pen.p;
+  p.svg += "<circle cx=\"" + Num(p.X(t.px)) + "\" cy=\"" + Num(p.Y(t.py)) +
+           "\" r=\"1.8\" fill=\"" + PenColour(t.att.Col) + "\"/>\n";
+}
+void Draw(KindTag<kEntMark>, const TJwwEntMark& m, const Pen& pen) {
+  Panel& p = pen.p;
+  const double s = 3.0 * std::max(std::fabs(m.bai), 0.5) / p.K();
+  const double c = std::cos(Rad(m.ang + 45.0)), sn = std::sin(Rad(m.ang + 45.0));
+  const std::string col = PenColour(m.att.Col);
+  p.Line(m.px - s * c, m.py - s * sn, m.px + s * c, m.py + s * sn, col);
+  p.Line(m.px + s * sn, m.py - s * c, m.px - s * sn, m.py + s * c, col);
+}
+void Draw(KindTag<kEntDim>, const TJwwEntDim& m, const Pen& pen) {
+  Panel& p = pen.p;
+  const std::string col = PenColour(m.lin.att.Col);
+  p.Line(m.lin.x1, m.lin.y1, m.lin.x2, m.lin.y2, col);
+  const double tick = 4.0 / p.K();
+  const double dx = m.lin.x2 - m.lin.x1, dy = m.lin.y2 - m.lin.y1;
+  const double len = std::hypot(dx, dy);
+  if (len > 0) {
+    const double ux = dx / len, uy = dy / len;
+    for (const Point& q : {Point{m.lin.x1, m.lin.y1}, Point{m.lin.x2, m.lin.y2}}) {
+      p.Line(q.x - (ux - uy) * tick, q.y - (uy + ux) * tick, q.x + (ux - uy) * tick,
+             q.y + (uy + ux) * tick, col);
+    }
+  }
+  p.Text(m.txt.x1, m.txt.y1, m.txt.x2, m.txt.y2, m.txt.mh * Scale(pen.d, m.txt.att.LGrp),
+         m.txt.st, PenColour(m.txt.att.Col));
+}
+void Draw(KindTag<kEntBlk>, const TJwwEntBlk& b, const Pen& pen) {
+  Panel& p = pen.p;
+  const double s = 4.0 / p.K();
+  p.Polyline({{b.px - s, b.py - s}, {b.px + s, b.py - s}, {b.px + s, b.py + s},
+              {b.px - s, b.py + s}, {b.px - s, b.py - s}},
+             PenColour(b.att.Col), 1.0);
+}
+void Draw(KindTag<kEntSld2>, const TJwwEntSld2& s, const Pen& pen) {
+  pen.p.Line(s.x1, s.y1, s.x2, s.y2, SolidColour(s.att, s.Color), 3.0);
+}
+void Draw(KindTag<kEntSld3>, const TJwwEntSld3& s, const Pen& pen) {
+  pen.p.Polygon({{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}}, SolidColour(s.att, s.Color));
+}
+void Draw(KindTag<kEntSld4>, const TJwwEntSld4& s, const Pen& pen) {
+  pen.p.Polygon({{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}, {s.x4, s.y4}},
+                SolidColour(s.att, s.Color));
+}
+void DrawSector(const TJwwEntSldC& s, const Pen& pen) {
+  pen.p.Polygon(Sector(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.fl == 0),
+                SolidColour(s.att, s.Color));
+}
+void Draw(KindTag<kEntSldC>, const TJwwEntSldC& s, const Pen& pen) { DrawSector(s, pen); }
+void Draw(KindTag<kEntSldE>, const TJwwEntSldC& s, const Pen& pen) { DrawSector(s, pen); }
+void DrawRing(const TJwwEntSldD& s, const Pen& pen) {
+  const double he = s.he == 0.0 ? 1.0 : s.he;
+  std::vector<Point> ring = ArcPoints(s.cx, s.cy, s.cr, s.sa, s.da, he, s.ka);
+  std::vector<Point> inner = ArcPoints(s.cx, s.cy, s.ri, s.sa, s.da, he, s.ka);
+  ring.insert(ring.end(), inner.rbegin(), inner.rend());
+  pen.p.Polygon(ring, SolidColour(s.att, s.Color));
+}
+void Draw(KindTag<kEntSldO>, const TJwwEntSldD& s, const Pen& pen) { DrawRing(s, pen); }
+void Draw(KindTag<kEntSldG>, const TJwwEntSldD& s, const Pen& pen) { DrawRing(s, pen); }
+
 void Draw(Panel& p, const TJGdata& d, const PictureInput* marks) {
   const TJGdata* old = marks ? marks->before : nullptr;
   for (int32_t i = 0; i < d.EntN; ++i) {
     const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-    const int32_t n = e.no;
     const auto k = static_cast<std::size_t>(i);
     const Mark mark = marks && k < marks->marks.size() ? marks->marks[k] : Mark::None;
     const TJwwEntNo* was = nullptr;
@@ -269,115 +377,10 @@ void Draw(Panel& p, const TJGdata& d, const PictureInput* marks) {
                "\" r=\"11\" fill=\"" + kKept + "\" fill-opacity=\"0.25\" stroke=\"" + kKept +
                "\" stroke-width=\"2\"/>\n";
     }
-    switch (e.yn) {
-      case kEntLine: {
-        const TJwwEntLine& l = At(d.EntLine, n);
-        p.Line(l.x1, l.y1, l.x2, l.y2, PenColour(l.att.Col));
-        break;
-      }
-      case kEntCirc: {
-        const TJwwEntCircle& c = At(d.EntCirc, n);
-        const bool changed = mark == Mark::Changed;
-        if (was && was->yn == kEntCirc) {
-          const TJwwEntCircle& o = At(old->EntCirc, was->no);
-          p.Circle(o.cx, o.cy, o.cr, kOld, 1.0, " stroke-dasharray=\"4,3\"");
-        }
-        if (changed) p.Circle(c.cx, c.cy, c.cr, kRed, 2.5);
-        p.Circle(c.cx, c.cy, c.cr, changed ? kRed : PenColour(c.att.Col), 1.0);
-        break;
-      }
-      case kEntArc: {
-        const TJwwEntArc& a = At(d.EntArc, n);
-        const bool changed = mark == Mark::Changed;
-        if (was && was->yn == kEntArc) {
-          const TJwwEntArc& o = At(old->EntArc, was->no);
-          p.Polyline(ArcPoints(o.cx, o.cy, o.cr, o.sa, o.ea, o.he, o.ka), kOld, 1.0,
-                     " stroke-dasharray=\"4,3\"");
-        }
-        const auto pts = ArcPoints(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka);
-        if (changed) p.Polyline(pts, kRed, 2.5);
-        p.Polyline(pts, changed ? kRed : PenColour(a.att.Col), 1.0);
-        break;
-      }
-      case kEntText: {
-        const TJwwEntText& t = At(d.EntText, n);
-        p.Text(t.x1, t.y1, t.x2, t.y2, t.mh * Scale(d, t.att.LGrp), t.st, PenColour(t.att.Col));
-        break;
-      }
-      case kEntPnt: {
-        const TJwwEntPnt& t = At(d.EntPnt, n);
-        p.svg += "<circle cx=\"" + Num(p.X(t.px)) + "\" cy=\"" + Num(p.Y(t.py)) +
-                 "\" r=\"1.8\" fill=\"" + PenColour(t.att.Col) + "\"/>\n";
-        break;
-      }
-      case kEntMark: {
-        const TJwwEntMark& m = At(d.EntMark, n);
-        const double s = 3.0 * std::max(std::fabs(m.bai), 0.5) / p.K();
-        const double c = std::cos(Rad(m.ang + 45.0)), sn = std::sin(Rad(m.ang + 45.0));
-        const std::string col = PenColour(m.att.Col);
-        p.Line(m.px - s * c, m.py - s * sn, m.px + s * c, m.py + s * sn, col);
-        p.Line(m.px + s * sn, m.py - s * c, m.px - s * sn, m.py + s * c, col);
-        break;
-      }
-      case kEntDim: {
-        const TJwwEntDim& m = At(d.EntDim, n);
-        const std::string col = PenColour(m.lin.att.Col);
-        p.Line(m.lin.x1, m.lin.y1, m.lin.x2, m.lin.y2, col);
-        const double tick = 4.0 / p.K();
-        const double dx = m.lin.x2 - m.lin.x1, dy = m.lin.y2 - m.lin.y1;
-        const double len = std::hypot(dx, dy);
-        if (len > 0) {
-          const double ux = dx / len, uy = dy / len;
-          for (const Point& q : {Point{m.lin.x1, m.lin.y1}, Point{m.lin.x2, m.lin.y2}}) {
-            p.Line(q.x - (ux - uy) * tick, q.y - (uy + ux) * tick, q.x + (ux - uy) * tick,
-                   q.y + (uy + ux) * tick, col);
-          }
-        }
-        p.Text(m.txt.x1, m.txt.y1, m.txt.x2, m.txt.y2, m.txt.mh * Scale(d, m.txt.att.LGrp),
-               m.txt.st, PenColour(m.txt.att.Col));
-        break;
-      }
-      case kEntBlk: {
-        const TJwwEntBlk& b = At(d.EntBlk, n);
-        const double s = 4.0 / p.K();
-        p.Polyline({{b.px - s, b.py - s}, {b.px + s, b.py - s}, {b.px + s, b.py + s},
-                    {b.px - s, b.py + s}, {b.px - s, b.py - s}},
-                   PenColour(b.att.Col), 1.0);
-        break;
-      }
-      case kEntSld2: {
-        const TJwwEntSld2& s = At(d.EntSld2, n);
-        p.Line(s.x1, s.y1, s.x2, s.y2, SolidColour(s.att, s.Color), 3.0);
-        break;
-      }
-      case kEntSld3: {
-        const TJwwEntSld3& s = At(d.EntSld3, n);
-        p.Polygon({{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}}, SolidColour(s.att, s.Color));
-        break;
-      }
-      case kEntSld4: {
-        const TJwwEntSld4& s = At(d.EntSld4, n);
-        p.Polygon({{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}, {s.x4, s.y4}},
-                  SolidColour(s.att, s.Color));
-        break;
-      }
-      case kEntSldC: case kEntSldE: {
-        const TJwwEntSldC& s = e.yn == kEntSldC ? At(d.EntSldC, n) : At(d.EntSldE, n);
-        p.Polygon(Sector(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, s.fl == 0),
-                  SolidColour(s.att, s.Color));
-        break;
-      }
-      case kEntSldO: case kEntSldG: {
-        const TJwwEntSldD& s = e.yn == kEntSldO ? At(d.EntSldO, n) : At(d.EntSldG, n);
-        const double he = s.he == 0.0 ? 1.0 : s.he;
-        std::vector<Point> ring = ArcPoints(s.cx, s.cy, s.cr, s.sa, s.da, he, s.ka);
-        std::vector<Point> inner = ArcPoints(s.cx, s.cy, s.ri, s.sa, s.da, he, s.ka);
-        ring.insert(ring.end(), inner.rbegin(), inner.rend());
-        p.Polygon(ring, SolidColour(s.att, s.Color));
-        break;
-      }
-      default: break;
-    }
+    const Pen pen{p, d, mark, old, was};
+    jww::WithKind(e.yn, [&](const auto& kind) {
+      Draw(TagOf<decltype(kind)>{}, At(kind.Array(d), e.no), pen);
+    });
   }
 }
 
@@ -395,7 +398,8 @@ std::string Legend(const PictureInput& in, double x, double y) {
   };
   s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
        Num(y) + "\" stroke=\"" + kRed + "\" stroke-width=\"2.5\"/>\n";
-  label(x + 44, Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"));
+  label(x + 44,
+        Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"));
   x += 460;
   s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
        Num(y) + "\" stroke=\"" + kOld + "\" stroke-width=\"1\" stroke-dasharray=\"4,3\"/>\n";
@@ -455,9 +459,9 @@ std::string SvgPicture(const PictureInput& in) {
   svg += Legend(in, kMargin + 4, ly);
   if (in.rect != nullptr) {
     svg += "<text x=\"" + Num(width - kMargin) + "\" y=\"" + Num(ly + 34) +
-           "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept +
-           "\">" +
-           Label(in, "破線の枠：選択範囲", "破線の枠：選択範囲 / dashed frame: the selection (--rect)") +
+           "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept + "\">" +
+           Label(in, "破線の枠：選択範囲",
+                 "破線の枠：選択範囲 / dashed frame: the selection (--rect)") +
            "</text>\n";
   }
   svg += "<text x=\"" + Num(kMargin + 4) + "\" y=\"" + Num(ly + 34) +

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "exchange/JwwEmission.h"
+#include "exchange/JwwWalk.h"
 #include "exchange/JwwEngines.h"
-#include "exchange/JwwReading.h"
+#include "exchange/JwwReadRules.h"
 
 // What tests reach inside the model, in one place: the attribute state, the record operations,
 // the reader's record rules and the re-emission's steps. Each test file builds its own checks
@@ -41,7 +41,7 @@ struct TJGdataTestAccess {
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { d.AddEntNo(yn, no); }
   static void GetCurAttr(TJGdata& d, TJwwEntAttr& a) { d.GetCurAttr(a); }
   // The reader's record rules and the re-emission's steps over d.
-  static TJGdata::Reading Reading(TJGdata& d) { return {d}; }
+  static jww::Reading Reading(TJGdata& d) { return jww::Reading(d); }
   static TJGdata::Emission Emission(TJGdata& d) { return {d}; }
   using Overrides = TJGdata::Emission::Overrides;
 };

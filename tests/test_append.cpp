@@ -13,16 +13,8 @@
 
 struct Access {
   using In = TJGdataTestAccess;
-  struct State {
-    int32_t IPNo, LGrp, Lay, Col, Ltp, Wid, Attr, Mjs, MjsC, Mbs, PtCol, SlCol;
-    double MjsW, MjsH, MjsD;
-    std::u16string Font;
-  };
-  static State Get(const TJGdata& d) {
-    const auto w = In::W(d);
-    return {w.IPNo, w.LGrp, w.Lay, w.Col,  w.Ltp,   w.Wid,  w.Attr, w.Mjs,
-            w.MjsC, w.Mbs,  w.PtCol, w.SlCol, w.MjsW, w.MjsH, w.MjsD, w.Font};
-  }
+  // The attribute state of d, as it is now and from now on.
+  static TJGdataTestAccess::State Get(const TJGdata& d) { return In::W(d); }
   static void SetMjs(TJGdata& d, int32_t mjs) { In::W(d).Mjs = mjs; }
   static void SetIPNo(TJGdata& d, int32_t v) { In::W(d).IPNo = v; }
   static bool AnyFlagDown(const TJGdata& d) {
@@ -118,7 +110,7 @@ TEST(AppendSetters, NormaliseAndSetColoursWithoutSending) {
   // A style outside 0..10 falls back to the host's style, here the explicit style 0 with its
   // own size and colour; the colour of the call is converted first but then replaced.
   d.A_Mjs(11, 1, 1, 1, 12, 1);
-  Access::State s = Acc::Get(d);
+  const auto s = Acc::Get(d);
   EXPECT_EQ(s.Mjs, 0);
   EXPECT_EQ(s.MjsW, 4.5);
   EXPECT_EQ(s.MjsH, 5.5);
@@ -126,7 +118,6 @@ TEST(AppendSetters, NormaliseAndSetColoursWithoutSending) {
   EXPECT_EQ(s.MjsC, 6);
   EXPECT_EQ(d.aCol, RGBValue(0, 0, 255));
   d.A_Mjs(3, 1.5, 2.5, 0.5, 12, 1);
-  s = Acc::Get(d);
   EXPECT_EQ(s.Mjs, 3);
   EXPECT_EQ(s.MjsW, 1.5);
   EXPECT_EQ(s.MjsC, 103);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/JwwEmission.h"
+#include "exchange/JwwWalk.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"

@@ -148,8 +148,8 @@ TEST_F(HostApply, AnUndecodableResultIsAnErrorAndNotApplied) {
 TEST(HostSelection, AppendersRefuseWhatTheWriterWouldDropAndBlocksAreCopied) {
   TempDir dir;
   testutil::WriteBytes(dir.Path(u"d.txt"),
-                       File({"lg1", "ly2", "lc3", "5 5 5 5", "1 2 3 4", "BL 0 0 \"a b", "cn0 2 2 0 7",
-                             "ch 0 0 1 0 \"   ", "ch 1 1 1 0 \"ok"}));
+                       File({"lg1", "ly2", "lc3", "5 5 5 5", "1 2 3 4", "BL 0 0 \"a b",
+                             "cn0 2 2 0 7", "ch 0 0 1 0 \"   ", "ch 1 1 1 0 \"ok"}));
   TJGdata d, sel;
   ASSERT_TRUE(d.OpenTempFile(dir.Path(u"d.txt")));
   ASSERT_EQ(d.EntN, 5);

@@ -79,7 +79,8 @@ void CarryOutAndCheck(const host::Drawing& drawing, const host::Rect* rect, bool
     ASSERT_TRUE(check.OpenTempFile(temp));
     const auto sorted = [](const TJGdata& m) {
       std::vector<std::u16string> r;
-      for (int32_t i = 0; i < m.EntN; ++i) r.push_back(host::EntityRecord(m, m.EntNo[static_cast<std::size_t>(i)]));
+      for (int32_t i = 0; i < m.EntN; ++i)
+        r.push_back(host::EntityRecord(m, m.EntNo[static_cast<std::size_t>(i)]));
       std::sort(r.begin(), r.end());
       return r;
     };
@@ -145,8 +146,10 @@ TEST(HostWriting, EveryEntityNotHandedOverIsWrittenAsRead) {
     if (c.factor) {
       // The circles taken (radius 10, the arc 20) came back changed, the others stayed.
       int32_t changed = 0;
-      for (int32_t i = 0; i < back.model.EntCircN; ++i) changed += back.model.EntCirc[static_cast<std::size_t>(i)].cr == 15.0;
-      for (int32_t i = 0; i < back.model.EntArcN; ++i) changed += back.model.EntArc[static_cast<std::size_t>(i)].cr == 30.0;
+      for (int32_t i = 0; i < back.model.EntCircN; ++i)
+        changed += back.model.EntCirc[static_cast<std::size_t>(i)].cr == 15.0;
+      for (int32_t i = 0; i < back.model.EntArcN; ++i)
+        changed += back.model.EntArc[static_cast<std::size_t>(i)].cr == 30.0;
       EXPECT_EQ(changed, c.rect ? 2 : 3);
     }
   }
@@ -183,25 +186,39 @@ std::u16string RandomDrawing(std::mt19937& rng, int n) {
       case 0: line(x + " " + y + " " + (bad ? x + " " + y : coord() + " " + coord())); break;
       case 1: line("ci " + x + " " + y + " " + (bad ? "0" : num(1, 30))); break;
       case 2:
-        line("ci " + x + " " + y + " " + (bad && pick(2) ? "0" : num(1, 30)) + " 0 " + num(1, 359) + " " +
-             (bad ? "0" : "0.5") + " " + num(0, 90));
+        line("ci " + x + " " + y + " " + (bad && pick(2) ? "0" : num(1, 30)) + " 0 " + num(1, 359) +
+             " " + (bad ? "0" : "0.5") + " " + num(0, 90));
         break;
       case 3:
-        line("c" + std::string(1, "hvsrop"[pick(6)]) + " " + x + " " + y + " " + (bad && pick(2) ? "0 0" : "1 0") +
-             " \"" + (bad ? "  　" : "R" + num(1, 99) + " 穴"));
+        line("c" + std::string(1, "hvsrop"[pick(6)]) + " " + x + " " + y + " " +
+             (bad && pick(2) ? "0 0" : "1 0") + " \"" + (bad ? "  　" : "R" + num(1, 99) + " 穴"));
         break;
       case 4: line("pt " + x + " " + y); break;
-      case 5: line("pt " + x + " " + y + " " + num(0, 3) + " " + num(0, 90) + " " + num(-9, 12)); break;
+      case 5:
+        line("pt " + x + " " + y + " " + num(0, 3) + " " + num(0, 90) + " " + num(-9, 12));
+        break;
       case 6: line("BL " + x + " " + y + " blk" + num(1, 5)); break;
-      case 7: line("sl " + x + " " + y + " " + (bad ? x + " " + y : coord() + " " + coord())); break;
-      case 8: line("sl " + x + " " + y + " " + coord() + " " + coord() + " " + (bad ? x + " " + y : coord() + " " + coord())); break;
-      case 9:
-        line("sl " + x + " " + y + " " + coord() + " " + coord() + " " + coord() + " " + coord() + " " +
+      case 7:
+        line("sl " + x + " " + y + " " + (bad ? x + " " + y : coord() + " " + coord()));
+        break;
+      case 8:
+        line("sl " + x + " " + y + " " + coord() + " " + coord() + " " +
              (bad ? x + " " + y : coord() + " " + coord()));
         break;
-      case 10: line("sc " + x + " " + y + " " + num(1, 20) + " 1 0 0 90 " + (bad ? num(1, 4) : "0")); break;
-      case 11: line("se " + x + " " + y + " " + num(1, 20) + " 0.5 0 0 90 " + (bad ? "1" : "100")); break;
-      case 12: line(std::string(pick(2) ? "so " : "sg ") + x + " " + y + " 10 1 0 0 360 " + (bad ? "12" : "5")); break;
+      case 9:
+        line("sl " + x + " " + y + " " + coord() + " " + coord() + " " + coord() + " " + coord() +
+             " " + (bad ? x + " " + y : coord() + " " + coord()));
+        break;
+      case 10:
+        line("sc " + x + " " + y + " " + num(1, 20) + " 1 0 0 90 " + (bad ? num(1, 4) : "0"));
+        break;
+      case 11:
+        line("se " + x + " " + y + " " + num(1, 20) + " 0.5 0 0 90 " + (bad ? "1" : "100"));
+        break;
+      case 12:
+        line(std::string(pick(2) ? "so " : "sg ") + x + " " + y + " 10 1 0 0 360 " +
+             (bad ? "12" : "5"));
+        break;
       case 13:
         line("msg");
         line(x + " " + y + " " + (bad ? x + " " + y : coord() + " " + y));
@@ -230,7 +247,8 @@ TEST(HostWriting, NoEntityOfARandomDrawingIsLost) {
     host::ParseDrawing(drawing, RandomDrawing(rng, 200 + 100 * k));
     for (const bool rect : {false, true}) {
       for (const bool factor : {false, true}) {
-        SCOPED_TRACE(std::string(rect ? "right half" : "all") + (factor ? ", factor 1.5" : ", cancelled"));
+        SCOPED_TRACE(std::string(rect ? "right half" : "all") +
+                     (factor ? ", factor 1.5" : ", cancelled"));
         host::Drawing back;
         std::vector<int32_t> refused;
         int32_t outside = 0;
@@ -260,8 +278,9 @@ TEST(HostWriting, ADrawingKeptWholeIsTheFileItWasReadFrom) {
 // follow stay with the drawing.
 TEST(HostWriting, AnEntityOwnsItsBitsItsPointAndTheLinesOfItsDimension) {
   host::Drawing d;
-  host::ParseDrawing(d, u"lg1\r\nz1\r\nlc3\r\nhhp4\r\nci 1 1 0\r\nmsg\r\n0 0 0 0\r\ncs 0 1 1 0 \"5\r\n"
-                        u"msg\r\npl\r\n1 1 2 2\r\n#\r\nz2\r\nmsg\r\n5 5 6 6\r\n#\r\nci 2 2 0\r\n");
+  host::ParseDrawing(d,
+                     u"lg1\r\nz1\r\nlc3\r\nhhp4\r\nci 1 1 0\r\nmsg\r\n0 0 0 0\r\ncs 0 1 1 0 \"5\r\n"
+                     u"msg\r\npl\r\n1 1 2 2\r\n#\r\nz2\r\nmsg\r\n5 5 6 6\r\n#\r\nci 2 2 0\r\n");
   ASSERT_EQ(d.model.EntN, 4);
   const auto own = [&](int32_t i) {
     const auto s = d.Own(i);

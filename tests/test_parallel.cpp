@@ -15,7 +15,7 @@
 
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
 #include "tests/engines.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "exchange/JwwRecords.h"
+#include "exchange/JwwFormat.h"
 #include "platform/files.h"
 #include "tests/test_reader_support.h"
 
@@ -90,7 +90,6 @@ std::unique_ptr<TJGdata> AllRecordsModel(bool utf8) {
   s.CrvNo = 1;
   s.PtCol = 6;
   s.SlCol = 255;
-  Acc::SetState(d, s);
 
   auto& circ = Acc::Add(d, d.EntCirc, d.EntCircN, kEntCirc);
   circ = {Att(7, 3, 5), 100, 50, 20};
@@ -333,47 +332,86 @@ TEST(ReaderWords, WordsBeyondTheFourHundredthAreDropped) {
   EXPECT_TRUE(w[4].empty());
 }
 
-// A rule that reads a word its record's entry does not name would read 0 from a line read ahead
-// (only the named words are read there): it stops the program instead, on either path.
+// A rule that reads a word its record's row does not name would read 0 from the tape (only the
+// named words are read there): it stops the program instead.
 TEST(ReaderRecordTable, AWordTheTableDoesNotNameStopsTheProgram) {
   using As = Acc::As;
-  const jww::Record& circle = *jww::FindRecord("ci", 4);
-  const jww::Record& mark = *jww::FindRecord("pt", 6);
-  const jww::Record& text = *jww::FindRecord("ch", 6);
   TJGdata d;
-  // What the entries name reads.
-  Acc::AskWord(d, "ci 1 2 3", circle, 3, As::kNumber);
-  Acc::AskWord(d, "pt 1 2 3 4 5", mark, 5, As::kInteger);
-  Acc::AskWord(d, "ch 1 2 3 4 \"a", text, 5, As::kText);
+  // What the rows name reads.
+  Acc::AskWord(d, "ci 1 2 3", 3, As::kNumber);
+  Acc::AskWord(d, "pt 1 2 3 4 5", 5, As::kInteger);
+  Acc::AskWord(d, "ch 1 2 3 4 \"a", 5, As::kText);
   const char* why = "does not name";
-  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", circle, 3, As::kInteger), why);
-  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", circle, 4, As::kNumber), why);
-  EXPECT_DEATH(Acc::AskWord(d, "pt 1 2 3 4 5", mark, 5, As::kNumber), why);
-  EXPECT_DEATH(Acc::AskWord(d, "ch 1 2 3 4 \"a", text, 1, As::kText), why);
-  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", circle, 12, As::kNumber), why);
+  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", 3, As::kInteger), why);
+  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", 4, As::kNumber), why);
+  EXPECT_DEATH(Acc::AskWord(d, "pt 1 2 3 4 5", 5, As::kNumber), why);
+  EXPECT_DEATH(Acc::AskWord(d, "ch 1 2 3 4 \"a", 1, As::kText), why);
+  EXPECT_DEATH(Acc::AskWord(d, "ci 1 2 3", 12, As::kNumber), why);
+}
+
+// The rows in the order of the table, the first whose test and word count hold: what the index
+// of the table must find for every first word.
+const jww::Record* ByTheTable(std::string_view w0, std::size_t n) {
+  if (n == 1 && w0.empty()) return nullptr;
+  for (const jww::Record& r : jww::Records()) {
+    const std::string_view key(r.key);
+    const bool holds = r.test == jww::KeyTest::kContains ? w0.find(key) != w0.npos
+                       : r.test == jww::KeyTest::kIs     ? w0 == key
+                       : r.test == jww::KeyTest::kBegins ? w0.starts_with(key)
+                                                         : true;
+    if (holds && n >= r.minWords && n <= r.maxWords) return &r;
+  }
+  return nullptr;
+}
+
+TEST(ReaderRecordTable, EveryLineHasTheRowTheOrderOfTheTableGives) {
+  std::vector<std::string> words = {"", "1", "-2.5e3", "x", "xyz", "#", "##", "z", "z0", "z6",
+                                    "z1x", "Bl", "ci ", "c", "hhp", "hpfile=a", "lgfile=x",
+                                    "a=file=b", "file", "12file=", "\xe3\x81\x82" "file=x"};
+  for (const jww::Record& r : jww::Records()) {
+    const std::string key(r.key);
+    words.push_back(key);
+    for (const char* more : {"1", "A", "$x", "n", "p3ln", "\xe3\x81\x82"})
+      words.push_back(key + more);
+    if (key.size() > 1) words.push_back(key.substr(0, key.size() - 1));
+  }
+  for (const std::string& w : words) {
+    for (const std::size_t n : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 16u, 17u, 40u}) {
+      SCOPED_TRACE(w + " " + std::to_string(n));
+      EXPECT_EQ(jww::Classify(w, n, platform::ByteForm::Utf8), ByTheTable(w, n));
+    }
+  }
 }
 
 TEST(ReaderRecordTable, KeywordsAndWordCounts) {
-  const struct {
-    const char* w0;
-    std::size_t n;
-    const jww::Record* want;
-  } cases[] = {
-      {"ci", 4, jww::FindRecord("ci", 4)}, {"ci", 5, nullptr}, {"ci", 7, nullptr},
-      {"ch", 4, &jww::LineRecord()},      {"sl", 4, &jww::LineRecord()},
-      {"sl", 6, nullptr},                  {"sl", 8, nullptr},
-      {"xy", 4, nullptr},                  {"c", 6, nullptr},
+  const auto row = [](const char* w0, std::size_t n) {
+    return jww::Classify(w0, n, platform::ByteForm::Utf8);
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.w0) + " " + std::to_string(c.n));
-    EXPECT_EQ(jww::FindRecord(c.w0, c.n), c.want);
-  }
-  EXPECT_EQ(jww::FindRecord("ci", 8)->kind, kEntArc);
+  EXPECT_EQ(row("ci", 4)->kinds, jww::KindBits({kEntCirc}));
+  EXPECT_EQ(row("ci", 8)->kinds, jww::KindBits({kEntArc}));
+  EXPECT_EQ(row("ci", 5), nullptr);
+  EXPECT_EQ(row("ci", 7), nullptr);
+  EXPECT_EQ(row("ch", 4), &jww::LineRecord());
+  EXPECT_EQ(row("sl", 4), &jww::LineRecord());
+  EXPECT_EQ(row("hs", 4), &jww::LineRecord());  // too few numbers: a line of four
+  EXPECT_EQ(row("sl", 6), nullptr);
+  EXPECT_EQ(row("xy", 5), nullptr);
+  EXPECT_EQ(row("lgn", 1)->rule, row("lgnx", 1)->rule);
+  EXPECT_NE(row("lgn", 1)->rule, row("lg", 1)->rule);
+  EXPECT_NE(row("cn$", 1)->rule, row("cn", 1)->rule);
+  EXPECT_EQ(row("hp3", 2), nullptr);  // "hp" from three words
+  EXPECT_EQ(row("hcwfile=", 11), row("file=", 1));  // "file=" before every other row
+  // In CP932 a letter can be the second byte of a character: "ヂile=" holds no "file=".
+  const jww::Record* file = row("file=", 1);
+  EXPECT_EQ(jww::Classify("\x83\x66ile=x", 1, platform::ByteForm::Ansi), nullptr);
+  EXPECT_EQ(jww::Classify("\x83\x66" "file=x", 1, platform::ByteForm::Ansi), file);
+  EXPECT_EQ(jww::Classify("\x83\x66ile=x", 1, platform::ByteForm::Utf8), file);
   for (const char* k : {"ci", "pt", "sl", "ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz",
                         "c2", "BL", "sc", "se", "so", "sg"})
-    EXPECT_TRUE(jww::IsEntityKeyword(k)) << k;
+    EXPECT_NE(jww::KindsOfKeyword(k), 0) << k;
   for (const char* k : {"c", "cn", "cc", "lg", "pl", "hk", "Bl", "ci "})
-    EXPECT_FALSE(jww::IsEntityKeyword(k)) << k;
+    EXPECT_EQ(jww::KindsOfKeyword(k), 0) << k;
+  EXPECT_EQ(jww::KindsOfKeyword("cs"), jww::KindBits({kEntText, kEntDim}));
   const char16_t* keys[] = {u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2"};
   for (int32_t code = 0; code < 10; ++code)
     EXPECT_EQ(std::u16string(jww::TextKeyword(code)), keys[code]);
@@ -685,8 +723,7 @@ TEST(ReaderRecords, LayerIndicesOutsideTheTablesAreIgnored) {
     ReaderState s = Acc::State(d);
     s.LGrp = lgrp;
     s.Lay = lay;
-    Acc::SetState(d, s);
-    const std::string before = Dump(d);
+      const std::string before = Dump(d);
     Acc::Parse(d, u"lynX");
     if (lgrp < 0 || lgrp > 15) Acc::Parse(d, u"lgnX");
     EXPECT_EQ(Dump(d), before) << lgrp << " " << lay;

@@ -13,37 +13,19 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
-#include "exchange/JwwReading.h"
+#include "exchange/JwwKinds.h"
+#include "exchange/JwwTape.h"
+#include "exchange/JwwReadRules.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 
-// The attribute state, mirrored so that tests can read and set it as a whole.
-struct ReaderState {
-  bool FlgLGrp, FlgLay, FlgCol, FlgLtp, FlgWid, FlgMjs, FlgMbs, FlgFont, FlgPCol, FlgSCol;
-  int32_t IPNo, LGrp, Lay, Col, Ltp, Wid, Mjs;
-  double MjsW, MjsH, MjsD;
-  int32_t MjsC, Mbs;
-  std::u16string Font;
-  int32_t Attr, CrvNo;
-  bool CrvFl, DimFl;
-  int32_t PtCol, SlCol;
-};
+// The attribute state of a model, read and set through the one test friend.
+using ReaderState = TJGdataTestAccess::State;
 
 struct Access {
   using In = TJGdataTestAccess;
-  // The reader splits the bytes of a line; these take its UTF-16 text as UTF-8 bytes.
-  static void Parse(TJGdata& d, const std::u16string& line) {
-    line_ = testutil::U8(line);  // the words are views into it
-    ReadFirstLine(d);
-  }
-  // The first line of line_ read into d; the line stays the reader's until the next read.
-  static void ReadFirstLine(TJGdata& d) {
-    TJGdataEngines::Reader(d).Begin(std::string_view(line_).substr(0, line_.find_first_of("\r\n")),
-                     platform::ByteForm::Utf8);
-    auto reading = TJGdataTestAccess::Reading(d);
-    while (TJGdataEngines::Reader(d).Next()) reading.ReadRecord();
-  }
+  // One line read into d, as the reader reads it in a file.
+  static void Parse(TJGdata& d, const std::u16string& line) { d.ParseTempText(line); }
   // The words of the line as the reader splits it.
   static std::size_t Split(TJGdata&, const std::u16string& line) {
     line_ = testutil::U8(line);  // the words are views into it
@@ -63,46 +45,7 @@ struct Access {
   static inline std::string line_;
   static inline jww::LineWords table_;
 
-  static ReaderState State(const TJGdata& d) {
-    const auto w = In::W(d);
-    return {w.FlgLGrp, w.FlgLay, w.FlgCol, w.FlgLtp, w.FlgWid, w.FlgMjs,
-            w.FlgMbs,  w.FlgFont, w.FlgPCol, w.FlgSCol, w.IPNo, w.LGrp,
-            w.Lay,     w.Col,    w.Ltp,    w.Wid,    w.Mjs,  w.MjsW,
-            w.MjsH,    w.MjsD,   w.MjsC,   w.Mbs,    w.Font, w.Attr,
-            w.CrvNo,   w.CrvFl,  w.DimFl,  w.PtCol,  w.SlCol};
-  }
-  static void SetState(TJGdata& d, const ReaderState& s) {
-    const auto w = In::W(d);
-    w.FlgLGrp = s.FlgLGrp;
-    w.FlgLay = s.FlgLay;
-    w.FlgCol = s.FlgCol;
-    w.FlgLtp = s.FlgLtp;
-    w.FlgWid = s.FlgWid;
-    w.FlgMjs = s.FlgMjs;
-    w.FlgMbs = s.FlgMbs;
-    w.FlgFont = s.FlgFont;
-    w.FlgPCol = s.FlgPCol;
-    w.FlgSCol = s.FlgSCol;
-    w.IPNo = s.IPNo;
-    w.LGrp = s.LGrp;
-    w.Lay = s.Lay;
-    w.Col = s.Col;
-    w.Ltp = s.Ltp;
-    w.Wid = s.Wid;
-    w.Mjs = s.Mjs;
-    w.MjsW = s.MjsW;
-    w.MjsH = s.MjsH;
-    w.MjsD = s.MjsD;
-    w.MjsC = s.MjsC;
-    w.Mbs = s.Mbs;
-    w.Font = s.Font;
-    w.Attr = s.Attr;
-    w.CrvNo = s.CrvNo;
-    w.CrvFl = s.CrvFl;
-    w.DimFl = s.DimFl;
-    w.PtCol = s.PtCol;
-    w.SlCol = s.SlCol;
-  }
+  static ReaderState State(const TJGdata& d) { return In::W(d); }
 
   // Appends a record to an expected model the way the reader must: index entry first.
   template <class T>
@@ -113,19 +56,18 @@ struct Access {
 
   static std::string Dump(const TJGdata& d);
 
-  // Word k of a line read as record r: as a number, an integer or a text.
+  // Word k of the one record of line, asked by its rule: as a number, an integer or a text.
   enum class As { kNumber, kInteger, kText };
-  static void AskWord(TJGdata& d, const std::string& line, const jww::Record& r, std::size_t k,
-                      As as) {
-    line_ = line;
-    ReadFirstLine(d);
-    jww::LineReader& reader = TJGdataEngines::Reader(d);
-    reader.Use(r);
+  static void AskWord(TJGdata& d, const std::string& line, std::size_t k, As as) {
+    jww::LineReader& tape = TJGdataEngines::Reader(d);
+    tape.Begin(line, platform::ByteForm::Utf8);
+    ASSERT_TRUE(tape.Next());
+    const jww::Reading reading = TJGdataTestAccess::Reading(d);
     std::u16string text;
-    const auto reading = TJGdataTestAccess::Reading(d);
     if (as == As::kNumber) (void)reading.WordNum(k);
     if (as == As::kInteger) (void)reading.WordInt(k);
     if (as == As::kText) reading.WordText(k, text);
+    tape.End();
   }
 };
 
@@ -226,7 +168,6 @@ inline void RunCases(const std::vector<RecordCase>& cases) {
     TJGdata e;
     ReaderState s = Access::State(e);
     c.expect(e, s);
-    Access::SetState(e, s);
     EXPECT_EQ(Access::Dump(*d), Access::Dump(e));
   }
 }
@@ -292,20 +233,6 @@ inline std::string Access::Dump(const TJGdata& d) {
     o << " (" << d.EntNo[static_cast<std::size_t>(i)].yn << ","
       << d.EntNo[static_cast<std::size_t>(i)].no << ")";
   o << "\nEntSunLine " << R(d.EntSunLine) << "\n";
-  DumpArray(o, "EntLine", d.EntLine, d.EntLineN);
-  DumpArray(o, "EntCirc", d.EntCirc, d.EntCircN);
-  DumpArray(o, "EntArc", d.EntArc, d.EntArcN);
-  DumpArray(o, "EntText", d.EntText, d.EntTextN);
-  DumpArray(o, "EntPnt", d.EntPnt, d.EntPntN);
-  DumpArray(o, "EntMark", d.EntMark, d.EntMarkN);
-  DumpArray(o, "EntDim", d.EntDim, d.EntDimN);
-  DumpArray(o, "EntBlk", d.EntBlk, d.EntBlkN);
-  DumpArray(o, "EntSld2", d.EntSld2, d.EntSld2N);
-  DumpArray(o, "EntSld3", d.EntSld3, d.EntSld3N);
-  DumpArray(o, "EntSld4", d.EntSld4, d.EntSld4N);
-  DumpArray(o, "EntSldC", d.EntSldC, d.EntSldCN);
-  DumpArray(o, "EntSldE", d.EntSldE, d.EntSldEN);
-  DumpArray(o, "EntSldO", d.EntSldO, d.EntSldON);
-  DumpArray(o, "EntSldG", d.EntSldG, d.EntSldGN);
+  jww::ForEachKind([&](const auto& k) { DumpArray(o, k.name, k.Array(d), k.Count(d)); });
   return o.str();
 }

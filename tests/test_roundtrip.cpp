@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwWriteBack.h"
 #include "platform/files.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
@@ -328,6 +329,27 @@ Ent Get(const TJGdata& g, const TJwwEntNo& e) {
     default: break;
   }
   return r;
+}
+
+// What the dialog counts as written back or not, by the entity commands' own checks.
+bool WrittenBack(const Ent& e) {
+  switch (e.kind) {
+    case kEntLine: return jww::WrittenBack<kEntLine>(e.l);
+    case kEntCirc: return jww::WrittenBack<kEntCirc>(e.c);
+    case kEntArc: return jww::WrittenBack<kEntArc>(e.a);
+    case kEntText: return jww::WrittenBack<kEntText>(e.t);
+    case kEntPnt: return jww::WrittenBack<kEntPnt>(e.p);
+    case kEntMark: return jww::WrittenBack<kEntMark>(e.m);
+    case kEntDim: return jww::WrittenBack<kEntDim>(e.d);
+    case kEntSld2: return jww::WrittenBack<kEntSld2>(e.s2);
+    case kEntSld3: return jww::WrittenBack<kEntSld3>(e.s3);
+    case kEntSld4: return jww::WrittenBack<kEntSld4>(e.s4);
+    case kEntSldC: return jww::WrittenBack<kEntSldC>(e.sc);
+    case kEntSldE: return jww::WrittenBack<kEntSldE>(e.sc);
+    case kEntSldO: return jww::WrittenBack<kEntSldO>(e.sd);
+    case kEntSldG: return jww::WrittenBack<kEntSldG>(e.sd);
+    default: return jww::WrittenBack<kEntBlk>(TJwwEntBlk{});
+  }
 }
 
 std::vector<Ent> All(const TJGdata& g) {
@@ -777,7 +799,10 @@ void RoundTrip(uint32_t seed, int records, bool utf8, int* checked) {
                  g0.CurMjsH, g0.CurMjsD, g0.CurFont, DefaultStyles()};
   std::vector<std::string> want;
   for (const Ent& e : All(g0)) {
-    if (auto p = Predict(o, e)) want.push_back(Describe(*p));
+    const std::optional<Ent> p = Predict(o, e);
+    if (p) want.push_back(Describe(*p));
+    // The dialog's count of what is not written back agrees with the writer.
+    ASSERT_EQ(p.has_value(), WrittenBack(e)) << "kind " << e.kind;
   }
   std::vector<std::string> got;
   for (const Ent& e : All(g1)) got.push_back(Describe(e));

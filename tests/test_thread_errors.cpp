@@ -17,7 +17,7 @@
 
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "platform/result_writer.h"
 #include "tests/engines.h"

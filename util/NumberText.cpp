@@ -380,48 +380,12 @@ void AppendAscii(std::u16string& out, const char* first, const char* last) {
   out.append(wide, n);
 }
 
-}  // namespace
-
-void AppendIntText(std::u16string& out, int32_t v) {
-  std::array<char, 16> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  AppendAscii(out, buf.data(), r.ptr);
-}
-
-std::u16string IntToText(int32_t v) {
-  std::u16string s;
-  AppendIntText(s, v);
-  return s;
-}
-
-std::size_t WriteFloatText(char16_t* out, double v) {
-  if (std::isnan(v)) {
-    std::memcpy(out, u"NAN", 3 * sizeof(char16_t));
-    return 3;
-  }
-  if (std::isinf(v)) {
-    if (v < 0) {
-      std::memcpy(out, u"-INF", 4 * sizeof(char16_t));
-      return 4;
-    }
-    std::memcpy(out, u"INF", 3 * sizeof(char16_t));
-    return 3;
-  }
-  if (v == 0.0) {
-    out[0] = u'0';
-    return 1;
-  }
-
-  // This runs for every number of a result that can hold millions of them: the digits stay in
-  // registers, are written in full and the text is cut to its length, with no loop or branch
-  // that depends on them.
-  const bool neg = v < 0;
-  const double mag = std::fabs(v);
-  uint64_t r15 = 0;
-  int exp10 = 0;  // mag = d1.d2…d15 × 10^exp10
-  if (!FastRound15(mag, r15, exp10) && !Round15(mag, r15, exp10)) {
-    GeneralRound15(mag, r15, exp10);
-  }
+// The text of d1.d2…d15 × 10^exp10 (digits15 holding d1…d15, trailing zeros allowed) in the
+// general form. This runs for every number of a result that can hold millions of them: the
+// digits stay in registers, are written in full and the text is cut to its length, with no
+// loop or branch that depends on them.
+[[gnu::always_inline]] inline std::size_t LayOut(char16_t* out, bool neg, uint64_t r15,
+                                                  int exp10) {
   // Byte k of the 128-bit digits is d(k+1); byte 15 is zero.
   const Uint128 digits =
       (static_cast<Uint128>(EightDigits(static_cast<uint32_t>(r15 % 100000000u))) << 56) |
@@ -471,6 +435,52 @@ std::size_t WriteFloatText(char16_t* out, double v) {
   } while (x != 0);
   while (en > 0) *p++ = ex[--en];
   return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+void AppendIntText(std::u16string& out, int32_t v) {
+  std::array<char, 16> buf{};
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  AppendAscii(out, buf.data(), r.ptr);
+}
+
+std::u16string IntToText(int32_t v) {
+  std::u16string s;
+  AppendIntText(s, v);
+  return s;
+}
+
+std::size_t WriteFloatText(char16_t* out, double v) {
+  if (std::isnan(v)) {
+    std::memcpy(out, u"NAN", 3 * sizeof(char16_t));
+    return 3;
+  }
+  if (std::isinf(v)) {
+    if (v < 0) {
+      std::memcpy(out, u"-INF", 4 * sizeof(char16_t));
+      return 4;
+    }
+    std::memcpy(out, u"INF", 3 * sizeof(char16_t));
+    return 3;
+  }
+  if (v == 0.0) {
+    out[0] = u'0';
+    return 1;
+  }
+
+  const bool neg = v < 0;
+  const double mag = std::fabs(v);
+  uint64_t r15 = 0;
+  int exp10 = 0;  // mag = d1.d2…d15 × 10^exp10
+  if (!FastRound15(mag, r15, exp10) && !Round15(mag, r15, exp10)) {
+    GeneralRound15(mag, r15, exp10);
+  }
+  return LayOut(out, neg, r15, exp10);
+}
+
+std::size_t WriteDecimalText(char16_t* out, bool negative, uint64_t digits15, int exp10) {
+  return LayOut(out, negative, digits15, exp10);
 }
 
 void AppendFloatText(std::u16string& out, double v) {

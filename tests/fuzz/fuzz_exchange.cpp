@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/JwwEmission.h"
+#include "exchange/JwwWalk.h"
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "tests/engines.h"
 
@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   std::vector<int32_t> back;
-  for (int32_t i = 0; i < again.EntN; ++i) back.push_back(again.EntNo[static_cast<std::size_t>(i)].yn);
+  for (int32_t i = 0; i < again.EntN; ++i)
+    back.push_back(again.EntNo[static_cast<std::size_t>(i)].yn);
   if (back != sent) {
     std::fprintf(stderr, "entities sent: %s\nentities read back: %s\n", KindList(sent).c_str(),
                  KindList(back).c_str());

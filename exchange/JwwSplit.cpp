@@ -1,4 +1,4 @@
-#include "exchange/JwwLineWords.h"
+#include "exchange/JwwSplit.h"
 
 #include <algorithm>
 #include <array>
@@ -61,21 +61,6 @@ bool IsNumberWord(std::string_view w) {
     if (!part) return false;
   }
   return !w.empty();
-}
-
-void LineWords::Adopt(const std::string_view* words, std::size_t n) {
-  if (words_.size() != kMaxWords) words_.resize(kMaxWords);
-  for (std::size_t k = 0; k < n_; ++k) words_[k] = std::string_view();
-  n_ = std::min(n, kMaxWords);
-  for (std::size_t k = 0; k < n_; ++k) words_[k] = words[k];
-  joined_ = false;
-}
-
-void LineWords::Release() {
-  std::vector<std::string_view>().swap(words_);
-  std::vector<std::string>().swap(buf_);
-  n_ = 0;
-  lineLen_ = 0;
 }
 
 void LineWords::Append(std::size_t wi, std::string_view piece) {

@@ -1,4 +1,4 @@
-// The steps of the re-emission (JwwEmit.cpp): one entity of the index with its own attributes
+// The steps of the re-emission (JwwWalk.cpp): one entity of the index with its own attributes
 // or the caller's overrides. The walks of the model make one for their length; tests drive the
 // same steps.
 #pragma once
@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwKindCodes.h"
 
 struct TJGdata::Emission {
   // The eight override arguments of S_EntAll / S_EntAllp, in their order: -1 (for the layer
@@ -23,9 +24,23 @@ struct TJGdata::Emission {
   // the caller's open run, and closes it ("#") unless runGoesOn says the next line the caller
   // sends belongs to the same run. curve is updated to the run left open (0 for none).
   void S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve, const Overrides& o);
-  // Entity `index` of kind Kind, with its own attributes and the overrides (a block: nothing).
-  template <int32_t Kind>
-  void S_Ent(int32_t index, const Overrides& o);
+  // Entity `index` of its kind, with its own attributes and the overrides; one for every kind
+  // of the table (JwwKinds.h), which EmitEntity goes over.
+  void Emit(jww::KindTag<kEntLine>, int32_t index, const Overrides& o);  // as a free line
+  void Emit(jww::KindTag<kEntCirc>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntArc>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntText>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntPnt>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntMark>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntDim>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntBlk>, int32_t index, const Overrides& o);  // nothing: no command
+  void Emit(jww::KindTag<kEntSld2>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSld3>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSld4>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldC>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldE>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldO>, int32_t index, const Overrides& o);
+  void Emit(jww::KindTag<kEntSldG>, int32_t index, const Overrides& o);
 
   void EmitLayer(const TJwwEntAttr& att, const Overrides& o);
   // Colour, line type and width of what is drawn as a line: lines, circles, arcs, a dimension's
@@ -34,9 +49,8 @@ struct TJGdata::Emission {
   // Style, cc and font of a text or a dimension's text.
   void EmitTextStyle(const TJwwEntText& t, const Overrides& o);
   void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
-  // Takes back the attribute lines sent from position `before` when the geometry command that
-  // followed them (sent from `afterAttr` on) wrote nothing.
-  void DropUnusedAttrLines(int32_t before, int32_t afterAttr);
+  // The attribute bits of one entity, then its geometry; the bits are taken back when the
+  // geometry command wrote nothing, so they cannot land on the next entity.
   template <class Geometry>
   void AttrThenGeometry(int32_t attr, Geometry&& geometry);
 };

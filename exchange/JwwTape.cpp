@@ -1,4 +1,4 @@
-#include "exchange/JwwLineReader.h"
+#include "exchange/JwwTape.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,74 +15,49 @@ namespace {
 
 using BView = std::string_view;
 
-// What a split line is to the model's record rules.
-struct Sorted {
-  TapeLine::Kind kind;
-  const Record* record;
-};
-Sorted Sort(const LineWords& words, std::size_t n) {
-  const BView w0 = words.Word(0);
-  if (n == 1 && w0.empty()) return {TapeLine::kNothing, nullptr};
-  // Most lines of a drawing are entities: a line of four numbers, or a circle, a text, a point
-  // or a solid. Neither a number nor such a keyword is, or begins like, a settings, attribute
-  // or structure record, so these go straight to the entity records.
-  if (IsNumberWord(w0)) {
-    if (n == 4) return {TapeLine::kRecord, &LineRecord()};
-    return {TapeLine::kNothing, nullptr};
-  }
-  if (IsEntityKeyword(w0)) {
-    const Record* r = FindRecord(w0, n);
-    return {r != nullptr ? TapeLine::kRecord : TapeLine::kNothing, r};
-  }
-  return {TapeLine::kOther, nullptr};
-}
-
 }  // namespace
 
-void MakeTape(BView block, LineWords& words, TapeBlock& tape) {
+void MakeTape(BView block, platform::ByteForm form, LineWords& words, TapeBlock& tape) {
   tape.lines.clear();
   tape.words.clear();
   tape.joined.clear();
   std::size_t start = 0;
   while (start < block.size()) {
     const std::size_t n = words.Split(block.substr(start));
+    start = NextLineStart(block, start, words.LineLength());
+    const Record* r = Classify(words.Word(0), n, form);
+    if (r == nullptr) continue;
     // Made in its place on the tape: a line made aside and copied there costs a copy a line.
     TapeLine& l = tape.lines.emplace_back();
+    l.record = r;
     l.words = static_cast<uint32_t>(n);
-    const Sorted s = Sort(words, n);
-    l.kind = s.kind;
-    l.record = s.record;
     // An entity record that reads no text is taken from its numbers alone (most lines of a
     // large drawing): its words are not kept.
-    const bool keepWords = l.kind != TapeLine::kRecord || l.record->texts != 0;
+    const bool keepWords = r->kinds == 0 || r->texts != 0;
     l.firstWord = keepWords ? static_cast<uint32_t>(tape.words.size()) : TapeLine::kNoWords;
     for (std::size_t k = 0; keepWords && k < n; ++k) {
       const BView w = words.Word(k);
-      if (words.Joined() && !w.empty() && (w.data() < block.data() || w.data() >= block.data() + block.size())) {
+      if (words.Joined() && !w.empty() &&
+          (w.data() < block.data() || w.data() >= block.data() + block.size())) {
         // A word joined from pieces lives in the table only until the next split.
         tape.words.push_back(tape.joined.emplace_back(w));
       } else {
         tape.words.push_back(w);
       }
     }
-    const Record* numbers = l.kind == TapeLine::kRecord               ? l.record
-                            : l.kind == TapeLine::kOther && n == 4 ? &LineRecord()
-                                                                    : nullptr;
-    if (numbers != nullptr) {
-      const unsigned ints = numbers->integers;
-      // Only the words it reads, one set bit after another (most records read few of their
-      // words); those past the count stay 0.
-      const unsigned present = n >= kRecordWords ? (1u << kRecordWords) - 1u : (1u << n) - 1u;
-      for (unsigned read = (numbers->numbers | ints) & present; read != 0; read &= read - 1u) {
-        const int k = std::countr_zero(read);
-        if ((ints >> k) & 1u) {
-          l.num[k] = AsciiToInt(words.Word(static_cast<std::size_t>(k)));
-        } else {
-          l.num[k] = AsciiToFloat(words.Word(static_cast<std::size_t>(k)));
-        }
+    if (r->kinds == 0) continue;
+    const unsigned ints = r->integers;
+    // Only the words it reads, one set bit after another (most records read few of their
+    // words); those past the count stay 0.
+    const unsigned present = n >= kRecordWords ? (1u << kRecordWords) - 1u : (1u << n) - 1u;
+    for (unsigned read = (r->numbers | ints) & present; read != 0; read &= read - 1u) {
+      const int k = std::countr_zero(read);
+      if ((ints >> k) & 1u) {
+        l.num[k] = AsciiToInt(words.Word(static_cast<std::size_t>(k)));
+      } else {
+        l.num[k] = AsciiToFloat(words.Word(static_cast<std::size_t>(k)));
       }
     }
-    start = NextLineStart(block, start, words.LineLength());
   }
 }
 
@@ -99,7 +74,8 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
     if (text.size() - start > bytes) {
       const void* lf = std::memchr(text.data() + start + bytes, '\n',
                                    text.size() - start - bytes);
-      if (lf != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+      if (lf != nullptr)
+        end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
     }
     blocks.push_back(text.substr(start, end - start));
     start = end;
@@ -109,7 +85,7 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
 
 }  // namespace
 
-const TapeLine LineReader::kNoLine{};
+const TapeLine LineReader::kNoLine{&LineRecord(), 0, TapeLine::kNoWords, {}};
 
 LineReader::LineReader()
     : aheadFrom(platform::tuning::kAheadFrom), aheadBlock(platform::tuning::kAheadBlock) {}
@@ -117,8 +93,8 @@ LineReader::LineReader()
 LineReader::~LineReader() { End(); }
 
 void LineReader::NotInTable(std::size_t k) {
-  std::fprintf(stderr, "kelvo: a record rule asked for word %zu, which its entry in the table "
-                       "of records does not name\n", k);
+  std::fprintf(stderr, "kelvo: a record rule asked for word %zu, which its row in the table of "
+                       "the format does not name\n", k);
   std::abort();
 }
 
@@ -146,7 +122,7 @@ void LineReader::Begin(BView text, platform::ByteForm form) {
   tables_.resize(workers + 1);
   pool_ = std::make_unique<platform::BlocksInOrder>(
       workers, slots_.size(), [this](std::size_t b, unsigned thread) {
-        MakeTape(blocks_[b], tables_[thread].words, slots_[b % slots_.size()]);
+        MakeTape(blocks_[b], form_, tables_[thread].words, slots_[b % slots_.size()]);
       },
       aheadReaderHelps);
   pool_->Offer(blocks_.size());
@@ -155,11 +131,9 @@ void LineReader::Begin(BView text, platform::ByteForm form) {
   holding_ = false;
   line_ = &kNoLine;
   words_ = nullptr;
-  record_ = nullptr;
 }
 
 bool LineReader::Next() {
-  record_ = nullptr;
   for (;;) {
     if (block_ >= blocks_.size()) return false;
     if (!holding_) {
@@ -170,10 +144,8 @@ bool LineReader::Next() {
     const TapeBlock& tape = slots_[block_ % slots_.size()];
     while (next_ < tape.lines.size()) {
       const TapeLine& l = tape.lines[next_++];
-      if (l.kind == TapeLine::kNothing) continue;
       line_ = &l;
       words_ = l.firstWord != TapeLine::kNoWords ? tape.words.data() + l.firstWord : nullptr;
-      if (l.kind == TapeLine::kRecord) record_ = l.record;
       return true;
     }
     // The block is taken whole: its slot may take the next one. The line last taken stays
@@ -189,10 +161,8 @@ void LineReader::End() {
   std::vector<std::string_view>().swap(blocks_);
   std::vector<TapeBlock>().swap(slots_);
   std::vector<Table>().swap(tables_);
-  std::u16string().swap(w0_);
   line_ = &kNoLine;
   words_ = nullptr;
-  record_ = nullptr;
   block_ = 0;
   holding_ = false;
 }

@@ -32,10 +32,6 @@ class LineWords {
   // Whether a word of the line split last was joined from pieces (it then lives in the table,
   // not in the line, until the next split).
   bool Joined() const { return joined_; }
-  // Takes n words split before (views into their line) as the words of a line.
-  void Adopt(const std::string_view* words, std::size_t n);
-  // Gives the table's memory back.
-  void Release();
 
  private:
   void Append(std::size_t wi, std::string_view piece);

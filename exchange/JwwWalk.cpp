@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "exchange/JwwEmission.h"
+#include "exchange/JwwWalk.h"
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
@@ -94,32 +94,20 @@ void TJGdata::Emission::EmitSolidColour(const TJwwEntAttr& att, int32_t color,
 }
 
 // The host applies "z1" … "z5" to the next entity it reads. When the geometry command refused
-// the entity, those lines would land on whatever entity comes next, so they go. The state lines
-// before them stay: they only repeat what the following entities set anyway.
-// The attribute bits of one entity, then its geometry; the bits are taken back when the
-// geometry command wrote nothing, so they cannot land on the next entity.
+// the entity, those lines would land on whatever entity comes next, so they are taken back. The
+// state lines before them stay: they only repeat what the following entities set anyway.
 template <class Geometry>
 void TJGdata::Emission::AttrThenGeometry(int32_t attr, Geometry&& geometry) {
   const int32_t before = d.t_MemN;
   d.S_Attr(attr);
   const int32_t afterAttr = d.t_MemN;
   geometry();
-  DropUnusedAttrLines(before, afterAttr);
-}
-
-void TJGdata::Emission::DropUnusedAttrLines(int32_t before, int32_t afterAttr) {
-  if (d.t_MemN != afterAttr || afterAttr == before) return;
-  for (int32_t i = before; i < afterAttr; ++i) d.t_Mem[static_cast<std::size_t>(i)].clear();
-  d.t_MemN = before;
-  // Keep the buffer at the length its growth in blocks of 1000 gives for this count.
-  const std::size_t want = (static_cast<std::size_t>(d.t_MemN) + 999) / 1000 * 1000;
-  if (d.t_Mem.size() > want) d.t_Mem.resize(want);
+  if (d.t_MemN == afterAttr && afterAttr != before) d.emitter_->TakeBack(before);
 }
 
 // ---- the emitters, one per kind
 
-template <>
-void TJGdata::Emission::S_Ent<kEntLine>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntLine>, int32_t index, const Overrides& o) {
   const TJwwEntLine& e = d.EntLine[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
@@ -142,32 +130,28 @@ void TJGdata::Emission::S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve
   }
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntCirc>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntCirc>, int32_t index, const Overrides& o) {
   const TJwwEntCircle& e = d.EntCirc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_Circle(e.cx, e.cy, e.cr); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntArc>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntArc>, int32_t index, const Overrides& o) {
   const TJwwEntArc& e = d.EntArc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntText>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntText>, int32_t index, const Overrides& o) {
   const TJwwEntText& e = d.EntText[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitTextStyle(e, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntPnt>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntPnt>, int32_t index, const Overrides& o) {
   const TJwwEntPnt& e = d.EntPnt[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   d.S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
@@ -176,8 +160,7 @@ void TJGdata::Emission::S_Ent<kEntPnt>(int32_t index, const Overrides& o) {
   d.S_Ten(e.px, e.py);  // a point is always written
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntMark>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntMark>, int32_t index, const Overrides& o) {
   const TJwwEntMark& e = d.EntMark[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   d.S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
@@ -188,8 +171,7 @@ void TJGdata::Emission::S_Ent<kEntMark>(int32_t index, const Overrides& o) {
 
 // A dimension: layer and attribute bits of its own, colour, line type and width of its line,
 // style, cc and font of its text.
-template <>
-void TJGdata::Emission::S_Ent<kEntDim>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntDim>, int32_t index, const Overrides& o) {
   const TJwwEntDim& e = d.EntDim[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.lin.att, o);
@@ -200,8 +182,7 @@ void TJGdata::Emission::S_Ent<kEntDim>(int32_t index, const Overrides& o) {
   });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntSld2>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntSld2>, int32_t index, const Overrides& o) {
   const TJwwEntSld2& e = d.EntSld2[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
@@ -209,32 +190,28 @@ void TJGdata::Emission::S_Ent<kEntSld2>(int32_t index, const Overrides& o) {
   AttrThenGeometry(e.att.Attr, [&] { d.S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntSld3>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntSld3>, int32_t index, const Overrides& o) {
   const TJwwEntSld3& e = d.EntSld3[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntSld4>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntSld4>, int32_t index, const Overrides& o) {
   const TJwwEntSld4& e = d.EntSld4[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntSldC>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntSldC>, int32_t index, const Overrides& o) {
   const TJwwEntSldC& e = d.EntSldC[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntSldE>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntSldE>, int32_t index, const Overrides& o) {
   const TJwwEntSldC& e = d.EntSldE[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
@@ -242,30 +219,35 @@ void TJGdata::Emission::S_Ent<kEntSldE>(int32_t index, const Overrides& o) {
   AttrThenGeometry(e.att.Attr, [&] { d.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntSldO>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntSldO>, int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = d.EntSldO[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntSldG>(int32_t index, const Overrides& o) {
+void TJGdata::Emission::Emit(jww::KindTag<kEntSldG>, int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = d.EntSldG[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   AttrThenGeometry(e.att.Attr, [&] { d.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
-template <>
-void TJGdata::Emission::S_Ent<kEntBlk>(int32_t, const Overrides&) {}  // a block has no command
+void TJGdata::Emission::Emit(jww::KindTag<kEntBlk>, int32_t, const Overrides&) {}
 
 // An entry that does not name a record of its kind (possible only when a caller edited the
 // public arrays) is skipped like an unknown kind, rather than read out of bounds.
 void TJGdata::Emission::EmitEntity(const TJwwEntNo& e, const Overrides& o) {
+  static_assert(std::apply(
+                    [](const auto&... k) {
+                      return (requires(Emission& m, const Overrides& v) {
+                        m.Emit(jww::KindTag<std::decay_t<decltype(k)>::kCode>{}, 0, v);
+                      } && ...);
+                    },
+                    jww::kKinds),
+                "every kind of the table has its emission");
   jww::WithKind(e.yn, [&](const auto& k) {
-    if (k.At(d, e.no) != nullptr) S_Ent<std::decay_t<decltype(k)>::kCode>(e.no, o);
+    if (k.At(d, e.no) != nullptr) Emit(jww::KindTag<std::decay_t<decltype(k)>::kCode>{}, e.no, o);
   });
 }
 
@@ -330,7 +312,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       held.push_back({crv, i});
       highest = std::max(highest, crv);
     } else {
-      emission.S_Ent<kEntLine>(e.no, o);  // a free line: no run is open here
+      emission.Emit(jww::KindTag<kEntLine>{}, e.no, o);  // a free line: no run is open here
     }
   }
 

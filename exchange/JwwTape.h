@@ -1,12 +1,12 @@
 // The reader's engine: a hand-over text as a tape of records, which the model's record rules take
-// one line after another (JwwReader.cpp).
+// one line after another (JwwReadRules.cpp).
 //
 // Most lines of a large drawing are entities made of numbers alone. Their words and numbers
 // depend on nothing but the line, so the tape is made in blocks of lines: each line's words, its
 // record and the numbers its record reads. A large text has its blocks made ahead on other
 // threads while the model takes the block before; a small one has them made on the model's own
 // thread. Either way the rules read the same tape. Which words are numbers comes from the table
-// of records (JwwRecords.h), and a rule gets a word only if its record's entry names it.
+// of records (JwwFormat.h), and a rule gets a word only if its record's entry names it.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/JwwLineWords.h"
-#include "exchange/JwwRecords.h"
+#include "exchange/JwwSplit.h"
+#include "exchange/JwwFormat.h"
 #include "platform/files.h"
 #include "util/NumberText.h"
 
@@ -28,24 +28,16 @@ class BlocksInOrder;
 
 namespace jww {
 
-// A line of the tape.
+// A line of the tape: a record, classified by the table of the format.
 struct TapeLine {
-  enum Kind : uint8_t {
-    kNothing,  // a line without words, or one that is no record (numbers but not four)
-    kRecord,   // an entity record or a line of four numbers
-    kOther,    // any other record: read from its words
-  };
-  const Record* record;  // kRecord
+  const Record* record;  // its row
   uint32_t words;        // the word count
   // Where its words begin in the block's words; kNoWords for an entity record that reads no
   // text, which is taken from its numbers alone.
   uint32_t firstWord;
   static constexpr uint32_t kNoWords = UINT32_MAX;
-  Kind kind;
-  // The words the record reads as numbers, and as integers (an int32_t is exact in a double),
-  // read the way the reader reads them; 0 for a word past the count. A line of four words that
-  // is another record has its four read too: the record rules take it as a line of four numbers
-  // when it is nothing else.
+  // An entity record: the words its row reads as numbers, and as integers (an int32_t is exact
+  // in a double), read the way the reader reads them; 0 for a word past the count.
   double num[kRecordWords];
 };
 
@@ -57,9 +49,11 @@ struct alignas(64) TapeBlock {
   std::deque<std::string> joined;       // words whose pieces a control character parted
 };
 
-// Makes the tape of every line of block (whole lines, from a line's start to just past a line
-// end or to the end of the text) into tape; uses words as its table.
-void MakeTape(std::string_view block, LineWords& words, TapeBlock& tape);
+// Makes the tape of every record of block (whole lines, from a line's start to just past a line
+// end or to the end of the text, its bytes in form) into tape; uses words as its table. A line
+// that is no record has no place on it.
+void MakeTape(std::string_view block, platform::ByteForm form, LineWords& words,
+              TapeBlock& tape);
 
 class LineReader {
  public:
@@ -82,43 +76,38 @@ class LineReader {
   // The tape of text from its start on; the text is split on its bytes (see platform::ByteForm),
   // form tells how to decode them. The text stays where it is until End.
   void Begin(std::string_view text, platform::ByteForm form);
-  // Moves to the next line that is a record; false at the end. Throws what making the tape threw.
+  // Moves to the next record; false at the end. Throws what making the tape threw.
   bool Next();
   // The tape is done with (also when the record rules threw): its threads end, its memory goes.
   void End();
   // The threads that would make the tape ahead (0 where none would help).
   unsigned AheadWorkers() const;
 
-  // ---- the line the rules take
+  // ---- the record the rules take
   platform::ByteForm Form() const { return form_; }
-  // The entity record (or line of four numbers) it is; nullptr for another record.
-  const Record* EntityRecord() const { return line_->kind == TapeLine::kRecord ? line_->record : nullptr; }
+  // Its row in the table of the format.
+  const Record& Row() const { return *line_->record; }
   std::size_t Count() const { return line_->words; }
   std::string_view Word(std::size_t k) const {
     return k < line_->words && words_ != nullptr ? words_[k] : std::string_view();
   }
-  // Word k as a number, an integer, a decoded text. Within a record, only the words its entry
-  // names: asking another stops the program.
+  // Word k as a number, an integer, a decoded text. In an entity record, only the words its
+  // row names: asking another stops the program.
   double Num(std::size_t k) const {
-    if (record_ == nullptr) return AsciiToFloat(Word(k));
-    Expect(record_->numbers, k);
+    if (line_->record->kinds == 0) return AsciiToFloat(Word(k));
+    Expect(line_->record->numbers, k);
     return line_->num[k];
   }
   int32_t Int(std::size_t k) const {
-    if (record_ == nullptr) return AsciiToInt(Word(k));
-    Expect(record_->integers, k);
+    if (line_->record->kinds == 0) return AsciiToInt(Word(k));
+    Expect(line_->record->integers, k);
     return static_cast<int32_t>(line_->num[k]);
   }
   void Text(std::size_t k, std::u16string& out) const {
-    if (record_ != nullptr) Expect(record_->texts, k);
+    if (line_->record->kinds != 0) Expect(line_->record->texts, k);
     out.clear();
     platform::DecodeBytes(form_, Word(k), out);
   }
-  // The line is taken as this record from here on: the entity record it is, or a line of four
-  // numbers (another record of four words that is nothing else).
-  void Use(const Record& r) { record_ = &r; }
-  // Room for the first word decoded, kept from line to line.
-  std::u16string& FirstWord() { return w0_; }
 
  private:
   static void Expect(uint16_t words, std::size_t k) {
@@ -139,11 +128,9 @@ class LineReader {
   std::size_t block_ = 0;  // the block taken
   std::size_t next_ = 0;   // the next line of it
   bool holding_ = false;   // block_ is waited for and not released
-  std::u16string w0_;
   static const TapeLine kNoLine;
   const TapeLine* line_ = &kNoLine;
   const std::string_view* words_ = nullptr;
-  const Record* record_ = nullptr;  // set while a record is taken
 };
 
 }  // namespace jww

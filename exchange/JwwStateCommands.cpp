@@ -33,11 +33,21 @@ void AppendHexText(std::u16string& out, int32_t v) {
   while (n > 0) out.push_back(digits[--n]);
 }
 
-// Two's-complement addition: a colour or line-type number near the top of the range wraps
-// instead of overflowing.
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+// The change rule of every state command: its line (the keyword, then the value as format
+// writes it) goes out when its send flag is up or the value differs from the one it last wrote;
+// then that value is kept and the flag lowered. False when nothing was written.
+template <class V, class Format>
+bool SendState(jww::Emitter& out, bool& flag, V& kept, const V& value, const char16_t* keyword,
+               Format&& format) {
+  if (!flag && value == kept) return false;
+  format(out.NewLine(keyword), value);
+  out.SendLine();
+  kept = value;
+  flag = false;
+  return true;
 }
+const auto kHex = [](std::u16string& line, int32_t v) { AppendHexText(line, v); };
+const auto kInt = [](std::u16string& line, int32_t v) { AppendIntText(line, v); };
 
 }  // namespace
 
@@ -47,15 +57,10 @@ int32_t WrapAdd(int32_t a, int32_t b) {
 // which growing may move.
 void TJGdata::SendMem(const std::u16string& s) { emitter_->AppendLine(s); }
 
-void TJGdata::SendMem(std::u16string&& s) { emitter_->AppendLine(s); }
-
 void TJGdata::StopJwwGaibu() {
   // The attribute state is kept on purpose: later commands are still compared with what was
   // last written.
-  emitter_->Drop();
-  t_MemN = 0;
-  std::vector<std::pmr::u16string>().swap(t_Mem);
-  emitter_->ReleaseLines();
+  emitter_->Empty();
 }
 
 void TJGdata::S_Init() {
@@ -115,44 +120,20 @@ void TJGdata::S_Area() {
 // ---- state commands
 
 void TJGdata::S_LGrp(int32_t lgrp) {
-  if (!w_FlgLGrp && lgrp == w_LGrp) return;
-  std::u16string& line = emitter_->NewLine(u"lg");
-  AppendHexText(line, lgrp);
-  emitter_->SendLine();
-  w_LGrp = lgrp;
-  w_FlgLGrp = false;
   // The host reads a layer relative to its group, so a group line is always followed by one.
-  w_FlgLay = true;
+  if (SendState(*emitter_, w_FlgLGrp, w_LGrp, lgrp, u"lg", kHex)) w_FlgLay = true;
 }
 
-void TJGdata::S_Lay(int32_t lay) {
-  if (!w_FlgLay && lay == w_Lay) return;
-  std::u16string& line = emitter_->NewLine(u"ly");
-  AppendHexText(line, lay);
-  emitter_->SendLine();
-  w_Lay = lay;
-  w_FlgLay = false;
-}
+void TJGdata::S_Lay(int32_t lay) { SendState(*emitter_, w_FlgLay, w_Lay, lay, u"ly", kHex); }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
   if (mode == 1) col = jww::ColNum(*this, col);
-  if (!w_FlgCol && col == w_Col) return;
-  std::u16string& line = emitter_->NewLine(u"lc");
-  AppendIntText(line, col);
-  emitter_->SendLine();
-  w_Col = col;
-  w_FlgCol = false;
-  w_FlgSCol = false;
+  if (SendState(*emitter_, w_FlgCol, w_Col, col, u"lc", kInt)) w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
   if (mode == 1) ltp = jww::LtpNum(*this, ltp);
-  if (!w_FlgLtp && ltp == w_Ltp) return;
-  std::u16string& line = emitter_->NewLine(u"lt");
-  AppendIntText(line, ltp);
-  emitter_->SendLine();
-  w_Ltp = ltp;
-  w_FlgLtp = false;
+  SendState(*emitter_, w_FlgLtp, w_Ltp, ltp, u"lt", kInt);
 }
 
 void TJGdata::S_Wid(int32_t wid) {
@@ -160,41 +141,17 @@ void TJGdata::S_Wid(int32_t wid) {
   if (!WidF) return;
   if (wid == -1) wid = CurWid;
   if (wid < 0 || wid > 30000) wid = 0;
-  if (!w_FlgWid && wid == w_Wid) return;
-  std::u16string& line = emitter_->NewLine(u"lw");
-  AppendIntText(line, wid);
-  emitter_->SendLine();
-  w_Wid = wid;
-  w_FlgWid = false;
-}
-
-// A style outside the table stands for the host's current one, with its sizes when that is the
-// free style 0; shared by the text style command and its appender.
-void jww::NormaliseMjs(const TJGdata& d, int32_t& mjs, double& mw, double& mh, double& md,
-                       int32_t& col, int32_t mode) {
-  if (mode == 1) col = ColNum(d, col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = d.CurMjs;
-    if (mjs == 0) {
-      mw = d.CurMjsW;
-      mh = d.CurMjsH;
-      md = d.CurMjsD;
-      col = d.CurMjsC;
-    }
-  }
+  SendState(*emitter_, w_FlgWid, w_Wid, wid, u"lw", kInt);
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
   jww::NormaliseMjs(*this, mjs, mw, mh, md, col, mode);
-  const bool changed =
-      w_FlgMjs || mjs != w_Mjs ||
-      (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC));
-  if (!changed) return;
-  std::u16string& line = emitter_->NewLine(u"cn");
-  if (mjs != 0) {
-    AppendIntText(line, mjs);
-  } else {
-    line.push_back(u'0');
+  // The free style 0 carries its sizes and colour: one of them changed is a change of style.
+  if (mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC))
+    w_FlgMjs = true;
+  SendState(*emitter_, w_FlgMjs, w_Mjs, mjs, u"cn", [&](std::u16string& line, int32_t style) {
+    AppendIntText(line, style);
+    if (style != 0) return;
     for (const double v : {mw, mh, md, static_cast<double>(col)}) {
       line.push_back(u' ');
       AppendFloatText(line, v);
@@ -203,66 +160,41 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
     w_MjsH = mh;
     w_MjsD = md;
     w_MjsC = col;
-  }
-  emitter_->SendLine();
-  w_Mjs = mjs;
-  w_FlgMjs = false;
+  });
 }
 
 void TJGdata::S_Mbs(int32_t mbs) {
   if (mbs < 0 || mbs > 8) mbs = 0;
-  if (!w_FlgMbs && mbs == w_Mbs) return;
-  std::u16string& line = emitter_->NewLine(u"cc");
-  AppendIntText(line, mbs);
-  emitter_->SendLine();
-  w_Mbs = mbs;
-  w_FlgMbs = false;
+  SendState(*emitter_, w_FlgMbs, w_Mbs, mbs, u"cc", kInt);
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
   const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
-  if (!w_FlgFont && font == w_Font) return;
   // After the quote the rest of the line is one word, so a font name may hold blanks.
-  std::u16string& line = emitter_->NewLine(u"cn\"$");
-  line += font;
-  emitter_->SendLine();
-  w_Font = font;
-  w_FlgFont = false;
+  SendState(*emitter_, w_FlgFont, w_Font, font, u"cn\"$",
+            [](std::u16string& line, const std::u16string& f) { line += f; });
 }
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
   if (mode == 1) col = jww::ColNum(*this, col);
-  if (!w_FlgPCol && col == w_PtCol) return;
-  std::u16string& line = emitter_->NewLine(u"pn");
-  AppendIntText(line, col);
-  emitter_->SendLine();
-  w_PtCol = col;
-  w_FlgPCol = false;
+  SendState(*emitter_, w_FlgPCol, w_PtCol, col, u"pn", kInt);
 }
 
 void TJGdata::S_SCol(int32_t col) {
   if (col < 0 || col > 0xFFFFFF) col = 0;
   // The RGB value only means something while colour 10 is the one in force, so it is
   // repeated whenever another colour was written last.
-  if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
-  std::u16string& line = emitter_->NewLine(u"lc10 ");
-  AppendIntText(line, col);
-  emitter_->SendLine();
-  w_SlCol = col;
-  w_FlgSCol = false;
-  w_Col = 10;
-  w_FlgCol = false;
+  if (w_FlgCol || w_Col != 10) w_FlgSCol = true;
+  if (SendState(*emitter_, w_FlgSCol, w_SlCol, col, u"lc10 ", kInt)) {
+    w_Col = 10;
+    w_FlgCol = false;
+  }
 }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
   const auto component = [](int32_t c) { return (c < 0 || c > 255) ? 0 : c; };
   const int32_t value = RGBValue(component(r), component(g), component(b));
-  if (!w_FlgSCol && value == w_SlCol) return;
-  std::u16string& line = emitter_->NewLine(u"lc10 ");
-  AppendIntText(line, value);
-  emitter_->SendLine();
-  w_SlCol = value;
-  w_FlgSCol = false;
+  SendState(*emitter_, w_FlgSCol, w_SlCol, value, u"lc10 ", kInt);
 }
 
 // ---- attribute bits: they belong to the next entity only, so there is no state
@@ -283,37 +215,4 @@ void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {
   S_Attr(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
-}
-
-// ---- number to code conversions
-
-int32_t jww::ColNum(const TJGdata& d, int32_t col) {
-  if (col <= 0) return d.CurCol;
-  if (col <= 9) return col;
-  return WrapAdd(col, 91);
-}
-
-int32_t jww::LtpNum(const TJGdata& d, int32_t ltp) {
-  if (ltp <= 0) return d.CurLtp;
-  if (ltp <= 9) return ltp;
-  if (ltp <= 18) return ltp + 1;
-  return WrapAdd(ltp, 12);
-}
-
-int32_t jww::ColRGB(int32_t col) {
-  struct Rgb {
-    int32_t r, g, b;
-  };
-  static constexpr Rgb kLow[] = {{0, 192, 192}, {0, 0, 0},     {0, 192, 0},
-                                 {192, 192, 0}, {192, 0, 192}, {0, 0, 255},
-                                 {0, 128, 128}, {255, 0, 128}, {255, 128, 255}};  // 1..9
-  static constexpr Rgb kHigh[] = {
-      {0, 0, 0},     {255, 0, 0},    {0, 255, 0},     {0, 0, 255},
-      {255, 255, 0}, {255, 0, 255},  {0, 255, 255},   {0, 0, 0},
-      {192, 0, 128}, {192, 128, 64}, {255, 128, 0},   {128, 192, 128},
-      {0, 128, 255}, {128, 64, 255}, {192, 192, 192}, {128, 128, 128}};  // 101..116
-  const Rgb* c = nullptr;
-  if (col >= 1 && col <= 9) c = &kLow[col - 1];
-  if (col >= 101 && col <= 116) c = &kHigh[col - 101];
-  return c ? RGBValue(c->r, c->g, c->b) : 0;
 }
