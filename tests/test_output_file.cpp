@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/encoding.h"
 #include "platform/replace.h"
 #include "tests/testutil.h"
 #include "util/NumberText.h"
