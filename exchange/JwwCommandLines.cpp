@@ -31,9 +31,9 @@ void CommandLines::CommitMany(std::string_view bytes, std::size_t lines) {
 }
 
 void CommandLines::CommitText(std::u16string_view text, std::string_view bytes,
-                              platform::Encoding encoding, bool encoded) {
-  texts_.push_back({lines_, encoded ? bytes.size() : 0, encoding, encoded, std::u16string(text)});
-  if (!encoded) bytes = {};
+                              platform::Encoding encoding, bool encoded, std::size_t plain) {
+  texts_.push_back({lines_, bytes.size(), plain, text_.size(), text.size(), encoding, encoded});
+  text_ += text;
   char* to = Room(bytes.size() + 2);
   std::memcpy(to, bytes.data(), bytes.size());
   to += bytes.size();
@@ -76,6 +76,7 @@ void CommandLines::TakeBack(std::size_t from) {
     room_ = pieces_.back().size - static_cast<std::size_t>(at_ - base);
     --lines_;
   }
+  if (text < texts_.size()) text_.resize(texts_[text].at);
   texts_.resize(text);
   if (viewLines_ > from) {
     for (std::size_t k = from; k < viewLines_ && k < view_.size(); ++k) view_[k].clear();
@@ -95,6 +96,7 @@ void CommandLines::Clear() {
   lines_ = 0;
   length_ = 0;
   std::vector<Text>().swap(texts_);
+  std::u16string().swap(text_);
   std::vector<std::u16string>().swap(view_);
   viewLines_ = viewPiece_ = viewAt_ = viewText_ = 0;
 }
@@ -117,8 +119,10 @@ const std::vector<std::u16string>& CommandLines::View() const {
     const char* const at = p.data.get() + viewAt_;
     std::u16string& line = view_[viewLines_];
     if (viewText_ < texts_.size() && texts_[viewText_].line == viewLines_) {
-      line = texts_[viewText_].text;
-      viewAt_ += texts_[viewText_].bytes + 2;
+      const Text& t = texts_[viewText_];
+      line.assign(at, at + t.plain);
+      line.append(text_, t.at, t.length);
+      viewAt_ += t.bytes + 2;
       ++viewText_;
     } else {
       const char* lf = static_cast<const char*>(std::memchr(at, '\n', p.used - viewAt_));
@@ -146,10 +150,11 @@ bool CommandLines::PutAgain(platform::Encoding encoding,
       if (text < texts_.size() && texts_[text].line == line) {
         if (at > run && !put(std::string_view(run, static_cast<std::size_t>(at - run)))) return false;
         const Text& t = texts_[text++];
-        bytes.clear();
+        bytes.assign(at, t.plain);
+        const std::u16string_view rest(text_.data() + t.at, t.length);
         if (encoding == platform::Encoding::Utf8) {
-          platform::detail::EncodeUtf8(t.text, bytes);
-        } else if (!platform::detail::EncodeAnsi(t.text, bytes)) {
+          platform::detail::EncodeUtf8(rest, bytes);
+        } else if (!platform::detail::EncodeAnsi(rest, bytes)) {
           return false;
         }
         bytes += "\r\n";

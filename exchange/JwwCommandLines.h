@@ -61,9 +61,10 @@ class CommandLines {
   // none of them is a line of text kept aside.
   void CommitMany(std::string_view bytes, std::size_t lines);
   // A line that is not plain ASCII: its bytes in encoding (encoded is false when they could not
-  // be made: the save then fails), and its text.
+  // be made: the save then fails), of which the first `plain` are plain ASCII, and the text of
+  // the rest.
   void CommitText(std::u16string_view text, std::string_view bytes, platform::Encoding encoding,
-                  bool encoded);
+                  bool encoded, std::size_t plain = 0);
   // The buffer's length by the growth rule for this many lines (blocks of 1000).
   void SetLength(std::size_t length) { length_ = length; }
   std::size_t Lines() const { return lines_; }
@@ -94,13 +95,16 @@ class CommandLines {
     std::size_t size = 0;
     mutable std::size_t used = 0;  // up to date for all but the last piece (see Settle)
   };
-  // A line kept as its text too.
+  // A line kept as its text too: its bytes begin with `plain` bytes of plain ASCII, and the
+  // rest is the text at texts_ [at, at + length).
   struct Text {
     std::size_t line;
     std::size_t bytes;  // without the CR LF
+    std::size_t plain;
+    std::size_t at;
+    std::size_t length;
     platform::Encoding encoding;
     bool encoded;
-    std::u16string text;
   };
 
   void NewPiece(std::size_t n);
@@ -116,6 +120,7 @@ class CommandLines {
   std::size_t lines_ = 0;
   std::size_t length_ = 0;
   std::vector<Text> texts_;  // in line order
+  std::u16string text_;      // their texts, one after the other
 
   // The view: its first viewLines_ lines are made; the next one starts at byte viewAt_ of piece
   // viewPiece_, and the next line of text is texts_[viewText_].

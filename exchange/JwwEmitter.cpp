@@ -60,14 +60,31 @@ void Emitter::AppendText(std::u16string_view s) {
 
 void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                             const LineEnd& end) {
-  if (lines_ != nullptr && lines_->Add(keyword, values, end)) {
+  if (lines_ != nullptr && lines_->Add(keyword, values, end, ResultEncoding(mojiCode_))) {
     Counted();
     return;
   }
   if (end.kind == LineEnd::Kind::kText && !IsPlainText(end.text)) {
-    scratch_.clear();
-    FormatNumberLine(scratch_, keyword, values.begin(), values.size(), end);
-    AppendText(scratch_);
+    // The numbers as bytes, then the text in the encoding the result goes back in.
+    const platform::Encoding encoding = ResultEncoding(mojiCode_);
+    LineEnd open = end;
+    open.text = {};
+    bytes_.resize(std::max(bytes_.size(), NumberLineRoom(values.size(), 0)));
+    const char* const p = PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), open);
+    const std::size_t plain = static_cast<std::size_t>(p - bytes_.data()) - 2;
+    bytes_.resize(plain);
+    bool encoded = true;
+    if (encoding == platform::Encoding::Utf8) {
+      platform::detail::EncodeUtf8(end.text, bytes_);
+    } else {
+      encoded = platform::detail::EncodeAnsi(end.text, bytes_);
+    }
+    if (lines_ != nullptr) {
+      lines_->AddText(end.text, bytes_, encoding, encoded, plain);
+    } else {
+      mem_.CommitText(end.text, bytes_, encoding, encoded, plain);
+    }
+    Counted();
     return;
   }
   const std::size_t room = NumberLineRoom(values.size(), end.text.size());

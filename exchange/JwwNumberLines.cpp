@@ -112,7 +112,8 @@ NumberLines::NumberLines(CommandLines& out, int workers, bool walkHelps) : out_(
   ring_.resize(n + 2);
   for (auto& b : ring_) {
     b = std::make_unique<Block>();
-    b->jobs.reserve(kBlock + 16);
+    b->room = kBlock + 64;
+    b->jobs.reset(new Job[b->room]);
   }
   filling_ = ring_[0].get();
   pool_ = std::make_unique<platform::BlocksInOrder>(
@@ -135,6 +136,13 @@ NumberLines::~NumberLines() {
   pool_.reset();
 }
 
+void NumberLines::Grow(Block& b) {
+  std::unique_ptr<Job[]> more(new Job[b.room * 2]);
+  std::copy(b.jobs.get(), b.jobs.get() + b.count, more.get());
+  b.jobs = std::move(more);
+  b.room *= 2;
+}
+
 void NumberLines::AddBytes(std::string_view bytes) {
   Job& job = NewJob(Job::kBytes);
   job.at = filling_->bytes.size();
@@ -143,12 +151,31 @@ void NumberLines::AddBytes(std::string_view bytes) {
   filling_->bound += bytes.size();
 }
 
-void NumberLines::AddText(std::u16string_view text, std::string_view bytes,
-                          platform::Encoding encoding, bool encoded) {
+void NumberLines::AddWithText(const char16_t* keyword, std::initializer_list<double> values,
+                              const LineEnd& end, platform::Encoding encoding) {
   Block& b = *filling_;
-  if (!encoded) bytes = {};
-  b.texts.push_back({std::u16string(text), encoding, encoded, bytes.size(), b.jobs.size(), 0});
+  b.texts.push_back({b.text16.size(), end.text.size(), encoding, true, 0, 0, b.count, 0});
+  b.text16 += end.text;
+  Job& job = NewJob(Job::kNumbersText);
+  job.keyword = keyword;
+  job.count = static_cast<uint8_t>(values.size());
+  for (std::size_t k = 0; k < job.count; ++k) job.values[k] = values.begin()[k];
+  job.endKind = end.kind;
+  job.textLength = 0;
+  job.at = b.texts.size() - 1;
+  // At most three bytes a unit in either encoding.
+  b.bound += NumberLineRoom(job.count, 3 * end.text.size());
+  if (b.count >= kBlock) Handoff();
+}
+
+void NumberLines::AddText(std::u16string_view text, std::string_view bytes,
+                          platform::Encoding encoding, bool encoded, std::size_t plain) {
+  Block& b = *filling_;
+  b.texts.push_back(
+      {b.text16.size(), text.size(), encoding, encoded, bytes.size(), plain, b.count, 0});
+  b.text16 += text;
   Job& job = NewJob(Job::kText);
+  job.text16 = b.texts.size() - 1;
   job.at = b.bytes.size();
   job.length = bytes.size() + 2;
   b.bytes += bytes;
@@ -158,21 +185,26 @@ void NumberLines::AddText(std::u16string_view text, std::string_view bytes,
 
 bool NumberLines::TakeBack(std::size_t n) {
   Block& b = *filling_;
-  if (n > b.jobs.size()) return false;
-  const std::size_t keep = b.jobs.size() - n;
-  while (!b.texts.empty() && b.texts.back().job >= keep) b.texts.pop_back();
+  if (n > b.count) return false;
+  const std::size_t keep = b.count - n;
   std::size_t bytes = b.bytes.size();
-  for (std::size_t k = keep; k < b.jobs.size(); ++k) {
+  for (std::size_t k = keep; k < b.count; ++k) {
     const Job& job = b.jobs[k];
     if (job.kind == Job::kNumbers) {
       b.bound -= NumberLineRoom(job.count, job.textLength);
+    } else if (job.kind == Job::kNumbersText) {
+      b.bound -= NumberLineRoom(job.count, 3 * b.texts[job.at].length);
     } else {
       b.bound -= job.length;
       bytes = std::min(bytes, job.at);
     }
   }
+  while (!b.texts.empty() && b.texts.back().job >= keep) {
+    b.text16.resize(b.texts.back().at);
+    b.texts.pop_back();
+  }
   b.bytes.resize(bytes);
-  b.jobs.resize(keep);
+  b.count = keep;
   return true;
 }
 
@@ -183,21 +215,47 @@ void NumberLines::MakeBlock(Block& b) {
   char* const base = b.out.data();
   char* p = base;
   std::size_t text = 0;
-  for (std::size_t k = 0; k < b.jobs.size(); ++k) {
+  thread_local std::string encoded;
+  for (std::size_t k = 0; k < b.count; ++k) {
     const Job& job = b.jobs[k];
-    if (job.kind == Job::kNumbers) {
+    if (job.kind == Job::kNumbers || job.kind == Job::kNumbersText) {
       LineEnd end;
       end.kind = job.endKind;
       end.integer = job.integer;
       end.number = job.number;
+      char* const start = p;
       p = PutNumbers(p, job.keyword, job.values, job.count, end, job.textLength,
                      [&job](std::size_t i) { return job.text[i]; });
+      if (job.kind == Job::kNumbersText) {
+        // The numbers and the quote, then the text in the line's encoding.
+        TextLine& t = b.texts[job.at];
+        p -= 2;
+        t.out = static_cast<std::size_t>(start - base);
+        t.plain = static_cast<std::size_t>(p - start);
+        const std::u16string_view s(b.text16.data() + t.at, t.length);
+        encoded.clear();
+        if (t.encoding == platform::Encoding::Utf8) {
+          platform::detail::EncodeUtf8(s, encoded);
+        } else {
+          t.encoded = platform::detail::EncodeAnsi(s, encoded);
+        }
+        // A unit the converter could not be asked for ends the line's bytes where they are: the
+        // save then makes them again, and fails.
+        const std::size_t n = std::min(encoded.size(), 3 * t.length);
+        std::memcpy(p, encoded.data(), n);
+        p += n;
+        t.bytes = static_cast<std::size_t>(p - start);
+        *p++ = '\r';
+        *p++ = '\n';
+      }
+      ++text;
     } else {
-      if (job.kind == Job::kText) b.texts[text++].out = static_cast<std::size_t>(p - base);
+      if (job.kind == Job::kText) b.texts[job.text16].out = static_cast<std::size_t>(p - base);
       std::memcpy(p, b.bytes.data() + job.at, job.length);
       p += job.length;
     }
   }
+  (void)text;
   b.outUsed = static_cast<std::size_t>(p - base);
 }
 
@@ -223,15 +281,17 @@ void NumberLines::CollectOldest() {
   std::size_t job = 0;
   for (const TextLine& t : b.texts) {
     out_.CommitMany(std::string_view(b.out.data() + at, t.out - at), t.job - job);
-    out_.CommitText(t.text, std::string_view(b.out.data() + t.out, t.bytes), t.encoding,
-                    t.encoded);
+    out_.CommitText(std::u16string_view(b.text16.data() + t.at, t.length),
+                    std::string_view(b.out.data() + t.out, t.bytes), t.encoding, t.encoded,
+                    t.plain);
     at = t.out + t.bytes + 2;
     job = t.job + 1;
   }
-  out_.CommitMany(std::string_view(b.out.data() + at, b.outUsed - at), b.jobs.size() - job);
-  b.jobs.clear();
+  out_.CommitMany(std::string_view(b.out.data() + at, b.outUsed - at), b.count - job);
+  b.count = 0;
   b.bytes.clear();
   b.texts.clear();
+  b.text16.clear();
   b.bound = 0;
   b.outUsed = 0;
   pool_->Release(oldest_);
@@ -239,7 +299,7 @@ void NumberLines::CollectOldest() {
 }
 
 void NumberLines::Drain() {
-  if (filling_ != nullptr && !filling_->jobs.empty()) Handoff();
+  if (filling_ != nullptr && filling_->count > 0) Handoff();
   const std::size_t before = oldest_;
   while (oldest_ < fill_) CollectOldest();
   if (oldest_ != before && collected_) collected_();

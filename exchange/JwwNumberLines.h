@@ -79,11 +79,15 @@ class NumberLines {
   NumberLines& operator=(const NumberLines&) = delete;
 
   // The next line is this one; false when it does not fit a job (the caller then makes it),
-  // and nothing is handed over. keyword is a literal.
-  bool Add(const char16_t* keyword, std::initializer_list<double> values, const LineEnd& end) {
-    if (values.size() > kMaxNumbers || end.text.size() > kMaxText ||
-        (end.kind == LineEnd::Kind::kText && !IsPlainText(end.text)))
-      return false;
+  // and nothing is handed over. keyword is a literal; a text that is not plain ASCII is made in
+  // encoding.
+  bool Add(const char16_t* keyword, std::initializer_list<double> values, const LineEnd& end,
+           platform::Encoding encoding) {
+    if (values.size() > kMaxNumbers || end.text.size() > kMaxText) return false;
+    if (end.kind == LineEnd::Kind::kText && !IsPlainText(end.text)) [[unlikely]] {
+      AddWithText(keyword, values, end, encoding);
+      return true;
+    }
     Job& job = NewJob(Job::kNumbers);
     job.keyword = keyword;
     job.count = static_cast<uint8_t>(values.size());
@@ -94,14 +98,14 @@ class NumberLines {
     job.textLength = static_cast<uint8_t>(end.text.size());
     for (std::size_t k = 0; k < end.text.size(); ++k) job.text[k] = static_cast<char>(end.text[k]);
     filling_->bound += NumberLineRoom(job.count, job.textLength);
-    if (filling_->jobs.size() >= kBlock) Handoff();
+    if (filling_->count >= kBlock) Handoff();
     return true;
   }
   // The next line is these bytes (with its CR LF), plain ASCII.
   void AddBytes(std::string_view bytes);
-  // The next line is a line of text (see CommandLines::CommitText).
+  // The next line is a line of text, its bytes made (see CommandLines::CommitText).
   void AddText(std::u16string_view text, std::string_view bytes, platform::Encoding encoding,
-               bool encoded);
+               bool encoded, std::size_t plain = 0);
   // Takes back the last n lines; false (and nothing taken) when they are not all still in the
   // block being filled.
   bool TakeBack(std::size_t n);
@@ -115,7 +119,8 @@ class NumberLines {
   // Everything a line is made of, owned by the job: nothing it points to can change or go
   // before the worker reads it (the keyword is a literal).
   struct Job {
-    enum Kind : uint8_t { kNumbers, kBytes, kText };
+    // kNumbersText: a line of numbers whose text (not plain ASCII) is its block's texts[at].
+    enum Kind : uint8_t { kNumbers, kBytes, kText, kNumbersText };
     Kind kind;
     uint8_t count;
     LineEnd::Kind endKind;
@@ -124,18 +129,24 @@ class NumberLines {
     double values[kMaxNumbers];
     int32_t integer;
     double number;
-    // kBytes and kText: its bytes in the block's `bytes`; kText: its text in `texts` too.
+    // kBytes and kText: its bytes in the block's `bytes`; kText: its text at texts[text16] too;
+    // kNumbersText: its text at texts[at].
     std::size_t at;
+    std::size_t text16;
     std::size_t length;
     char text[kMaxText];
   };
+  // A line kept as its text too: its text at the block's text16 [at, at + length); the rest is
+  // the worker's to fill in (kNumbersText) or made by the walk.
   struct TextLine {
-    std::u16string text;
+    std::size_t at;
+    std::size_t length;
     platform::Encoding encoding;
     bool encoded;
-    std::size_t bytes;
-    std::size_t job;   // its index among the block's jobs
-    std::size_t out;   // where its line starts in the block's out (the worker's)
+    std::size_t bytes;  // its bytes, without the CR LF
+    std::size_t plain;  // the plain ASCII bytes they begin with
+    std::size_t job;    // its index among the block's jobs
+    std::size_t out;    // where its line starts in the block's out (the worker's)
   };
   // Lines per block (platform/tuning.h). Where waking a thread is costly blocks
   // are larger, so that there are fewer of them to hand over; elsewhere they stay small, and
@@ -144,20 +155,30 @@ class NumberLines {
   static const std::size_t kBlock;
 
   struct Block {
-    std::vector<Job> jobs;
+    // Not filled first (a job is written whole before it is read), and grown only by a run of
+    // lines without numbers longer than a block.
+    std::unique_ptr<Job[]> jobs;
+    std::size_t count = 0;
+    std::size_t room = 0;
     std::string bytes;             // the walk's lines
     std::vector<TextLine> texts;
+    std::u16string text16;
     std::size_t bound = 0;         // the most bytes the block's lines take
     std::string out;               // the block's bytes, made by a worker (its size: room)
     std::size_t outUsed = 0;
   };
 
   Job& NewJob(Job::Kind kind) {
-    filling_->jobs.emplace_back();
-    Job& job = filling_->jobs.back();
+    Block& b = *filling_;
+    if (b.count == b.room) [[unlikely]]
+      Grow(b);
+    Job& job = b.jobs[b.count++];
     job.kind = kind;
     return job;
   }
+  static void Grow(Block& b);
+  void AddWithText(const char16_t* keyword, std::initializer_list<double> values,
+                   const LineEnd& end, platform::Encoding encoding);
   void Handoff();                   // the filling block to the workers
   void CollectOldest();             // waits for it, then its lines into their places
   static void MakeBlock(Block& block);
