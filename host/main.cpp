@@ -39,7 +39,8 @@ const char* const kUsage =
     "  --utf8               write JWC_TEMP.TXT in UTF-8 with mark (default: CP932)\n"
     "  --out FILE           the new drawing (default: DRAWING's name + .new.txt, here)\n"
     "  --svg FILE           the picture (default: the new drawing's name + .svg)\n"
-    "  --ja                 the picture's labels in Japanese alone (for the user's guide)\n"
+    "  --ja                 the picture for the user's guide: its labels in Japanese alone,\n"
+    "                       large enough to be read where the guide shows it\n"
     "  --list FILE          print every entity of a drawing or hand-over file, one a line\n";
 
 int Fail(const std::string& msg) {
@@ -427,6 +428,9 @@ int Run(const Options& o) {
   PictureInput pic = Picture(drawing, handed, refusedAt, sel, next, result, a,
                              o.useRect ? &o.rect : nullptr, caption);
   pic.japaneseOnly = o.japanese;
+  // The guide (docs/guide/使い方.html) shows its picture at most as wide as its text column,
+  // 46em of 16 pixels.
+  if (o.japanese) pic.shownWidth = 736;
   const std::string doc = SvgPicture(pic);
   if (!WriteWhole(svg, doc)) return Fail("cannot write " + U8(svg));
   std::string via;

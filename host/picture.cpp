@@ -17,8 +17,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kPanelW = 800.0;  // pixels per panel
 constexpr double kPanelH = 640.0;
 constexpr double kMargin = 20.0;
-constexpr double kTitleH = 34.0;
-constexpr double kLegendH = 58.0;
+// The labels' sizes at the picture's own scale; where it is shown smaller they grow so that
+// they stay at least kReadablePx high as seen.
+constexpr double kTitlePx = 18.0;
+constexpr double kLabelPx = 15.0;
+constexpr double kCaptionPx = 14.0;
+constexpr double kReadablePx = 13.0;
 // The drawing's texts are drawn at least this high, so that they can be read in the picture
 // (at the drawing's own scale most would be a few pixels).
 constexpr double kMinTextPx = 11.0;
@@ -390,27 +394,87 @@ std::string Label(const PictureInput& in, const char* guide, const char* both) {
   return in.japaneseOnly ? guide : both;
 }
 
-std::string Legend(const PictureInput& in, double x, double y) {
-  std::string s;
-  const auto label = [&](double at, const std::string& text) {
-    s += "<text x=\"" + Num(at) + "\" y=\"" + Num(y + 5) + "\" font-size=\"15\" fill=\"#202020\">" +
-         text + "</text>\n";
+// How wide a label of UTF-8 text is drawn at that size, in the picture's fonts (IPA Gothic):
+// a full-width character takes one em, an ASCII or half-width one half of it. An estimate
+// for the layout; a little room is kept beside every label.
+double TextWidth(const std::string& s, double px) {
+  double em = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    uint32_t cp = b;
+    std::size_t n = 1;
+    if (b >= 0xF0) { cp = b & 0x07u; n = 4; }
+    else if (b >= 0xE0) { cp = b & 0x0Fu; n = 3; }
+    else if (b >= 0xC0) { cp = b & 0x1Fu; n = 2; }
+    for (std::size_t k = 1; k < n && i + k < s.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    }
+    i += n;
+    const bool halfWidth = cp < 0x2000 || (cp >= 0xFF61 && cp <= 0xFF9F);
+    em += halfWidth ? 0.5 : 1.0;
+  }
+  return em * px;
+}
+
+// The sizes of the titles and labels, and the rows they take.
+struct Lettering {
+  double scale = 1;  // of every label against its size at the picture's own scale
+  double Title() const { return kTitlePx * scale; }
+  double Label() const { return kLabelPx * scale; }
+  double Caption() const { return kCaptionPx * scale; }
+  double TitleRow() const { return Title() + 16 * scale; }
+  double Row() const { return Label() * 1.8; }
+};
+
+Lettering LetteringFor(const PictureInput& in, double width) {
+  Lettering l;
+  if (in.shownWidth > 0 && in.shownWidth < width) {
+    // The caption is the smallest of them.
+    l.scale = std::max(1.0, kReadablePx * width / in.shownWidth / kCaptionPx);
+  }
+  return l;
+}
+
+// The legend: its entries left to right from (x, y), each its mark and its label, wrapping to a
+// new row where one would pass `right`. Returns the last row's y.
+double Legend(const PictureInput& in, const Lettering& l, double x, double y, double right,
+              std::string& s) {
+  const double k = l.scale;
+  const double mark = 36 * k, gap = 8 * k, between = 56 * k;
+  const double left = x;
+  const auto entry = [&](const std::string& text, const auto& drawMark) {
+    const double w = mark + gap + TextWidth(text, l.Label());
+    if (x > left && x + w > right) {
+      x = left;
+      y += l.Row();
+    }
+    drawMark(x);
+    s += "<text x=\"" + Num(x + mark + gap) + "\" y=\"" + Num(y + l.Label() / 3) +
+         "\" font-size=\"" + Num(l.Label()) + "\" fill=\"#202020\">" + text + "</text>\n";
+    x += w + between;
   };
-  s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
-       Num(y) + "\" stroke=\"" + kRed + "\" stroke-width=\"2.5\"/>\n";
-  label(x + 44,
-        Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"));
-  x += 460;
-  s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 36) + "\" y2=\"" +
-       Num(y) + "\" stroke=\"" + kOld + "\" stroke-width=\"1\" stroke-dasharray=\"4,3\"/>\n";
-  label(x + 44, Label(in, "変更前の半径", "変更前の半径 / the radius before"));
-  x += 330;
-  s += "<circle cx=\"" + Num(x + 18) + "\" cy=\"" + Num(y) + "\" r=\"9\" fill=\"" + kKept +
-       "\" fill-opacity=\"0.25\" stroke=\"" + kKept + "\" stroke-width=\"2\"/>\n";
-  label(x + 44, Label(in, "そのまま残る図形（ブロックなど）",
-                      "ホストが残したもの / kept by the host as read (blocks; geometry not "
-                      "handed over)"));
-  return s;
+  entry(Label(in, "半径を変えた円・円弧", "半径を変えた円・円弧 / radius changed by Kelvo"),
+        [&](double at) {
+          // Its width before its colour, so that the picture's changed circles and arcs can
+          // be counted by their stroke (tests/host/run.sh) without the legend's sample.
+          s += "<line x1=\"" + Num(at) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(at + mark) +
+               "\" y2=\"" + Num(y) + "\" stroke-width=\"" + Num(2.5 * k) + "\" stroke=\"" + kRed +
+               "\"/>\n";
+        });
+  entry(Label(in, "変更前の半径", "変更前の半径 / the radius before"), [&](double at) {
+    s += "<line x1=\"" + Num(at) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(at + mark) +
+         "\" y2=\"" + Num(y) + "\" stroke=\"" + kOld + "\" stroke-width=\"" + Num(k) +
+         "\" stroke-dasharray=\"" + Num(4 * k) + "," + Num(3 * k) + "\"/>\n";
+  });
+  entry(Label(in, "そのまま残る図形（ブロックなど）",
+              "ホストが残したもの / kept by the host as read (blocks; geometry not "
+              "handed over)"),
+        [&](double at) {
+          s += "<circle cx=\"" + Num(at + mark / 2) + "\" cy=\"" + Num(y) + "\" r=\"" +
+               Num(9 * k) + "\" fill=\"" + kKept + "\" fill-opacity=\"0.25\" stroke=\"" + kKept +
+               "\" stroke-width=\"" + Num(2 * k) + "\"/>\n";
+        });
+  return y;
 }
 
 }  // namespace
@@ -424,7 +488,31 @@ std::string SvgPicture(const PictureInput& in) {
   world.x1 -= pad; world.y1 -= pad; world.x2 += pad; world.y2 += pad;
 
   const double width = 2 * kPanelW + 3 * kMargin;
-  const double height = kTitleH + kPanelH + kLegendH + 24.0;
+  const Lettering l = LetteringFor(in, width);
+  const double titleH = l.TitleRow();
+  // Below the panels: the legend, then the caption, and the selection's label beside the
+  // caption where both fit on one row, else on a row of its own.
+  std::string below;
+  const double left = kMargin + 4, right = width - kMargin;
+  double y = titleH + kPanelH + 22.0 * l.scale;
+  y = Legend(in, l, left, y, right, below);
+  y += l.Row();
+  const std::string caption = Escape(U16(in.caption));
+  below += "<text x=\"" + Num(left) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(l.Caption()) +
+           "\" fill=\"#303030\">" + caption + "</text>\n";
+  if (in.rect != nullptr) {
+    const std::string frame =
+        Label(in, "破線の枠：選択範囲", "破線の枠：選択範囲 / dashed frame: the selection (--rect)");
+    if (left + TextWidth(in.caption, l.Caption()) + 48 * l.scale + TextWidth(frame, l.Caption()) >
+        right) {
+      y += l.Row();
+    }
+    below += "<text x=\"" + Num(right) + "\" y=\"" + Num(y) + "\" font-size=\"" +
+             Num(l.Caption()) + "\" text-anchor=\"end\" fill=\"" + kKept + "\">" + frame +
+             "</text>\n";
+  }
+  const double height = y + l.Caption() * 0.6 + 14.0 * l.scale;
+
   std::string svg;
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
@@ -436,16 +524,17 @@ std::string SvgPicture(const PictureInput& in) {
       Label(in, "変更前", "変更前：読み込んだ図面 / before: the drawing as read"),
       Label(in, "変更後", "変更後：ホストの新しい図面 / after: the host's new drawing")};
   for (int k = 0; k < 2; ++k) {
-    const double ox = kMargin + k * (kPanelW + kMargin), oy = kTitleH;
-    svg += "<text x=\"" + Num(ox + 4) + "\" y=\"" + Num(kTitleH - 10) +
-           "\" font-size=\"18\" font-weight=\"bold\" fill=\"#000000\">" + titles[k] + "</text>\n";
+    const double ox = kMargin + k * (kPanelW + kMargin), oy = titleH;
+    svg += "<text x=\"" + Num(ox + 4) + "\" y=\"" + Num(titleH - 10 * l.scale) +
+           "\" font-size=\"" + Num(l.Title()) + "\" font-weight=\"bold\" fill=\"#000000\">" +
+           titles[k] + "</text>\n";
     svg += "<rect x=\"" + Num(ox) + "\" y=\"" + Num(oy) + "\" width=\"" + Num(kPanelW) +
            "\" height=\"" + Num(kPanelH) + "\" fill=\"#fbfbf6\" stroke=\"#b0b0b0\"/>\n";
     Panel p(world, ox, oy);
     if (in.rect != nullptr) {
       // The selection, as far as it lies in the panel.
       const auto clampX = [&](double x) { return std::clamp(x, ox, ox + kPanelW); };
-      const auto clampY = [&](double y) { return std::clamp(y, oy, oy + kPanelH); };
+      const auto clampY = [&](double cy) { return std::clamp(cy, oy, oy + kPanelH); };
       const double x1 = clampX(p.X(in.rect->x1)), x2 = clampX(p.X(in.rect->x2));
       const double y1 = clampY(p.Y(in.rect->y2)), y2 = clampY(p.Y(in.rect->y1));
       p.svg += "<rect x=\"" + Num(x1) + "\" y=\"" + Num(y1) + "\" width=\"" + Num(x2 - x1) +
@@ -455,17 +544,7 @@ std::string SvgPicture(const PictureInput& in) {
     Draw(p, k == 0 ? *in.before : *in.after, k == 0 ? nullptr : &in);
     svg += p.svg;
   }
-  const double ly = kTitleH + kPanelH + 22.0;
-  svg += Legend(in, kMargin + 4, ly);
-  if (in.rect != nullptr) {
-    svg += "<text x=\"" + Num(width - kMargin) + "\" y=\"" + Num(ly + 34) +
-           "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + kKept + "\">" +
-           Label(in, "破線の枠：選択範囲",
-                 "破線の枠：選択範囲 / dashed frame: the selection (--rect)") +
-           "</text>\n";
-  }
-  svg += "<text x=\"" + Num(kMargin + 4) + "\" y=\"" + Num(ly + 34) +
-         "\" font-size=\"14\" fill=\"#303030\">" + Escape(U16(in.caption)) + "</text>\n";
+  svg += below;
   svg += "</svg>\n";
   return svg;
 }

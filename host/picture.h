@@ -25,12 +25,17 @@ struct PictureInput {
   const Rect* rect = nullptr;        // the selection, when a rectangle made it
   std::string caption;               // one line under the legend
   bool japaneseOnly = false;         // the labels in Japanese alone, for the user's guide
+  double shownWidth = 0;             // where the picture is shown narrower than its pixels (the
+                                     // guide's column), that width: the titles, the legend and
+                                     // the caption are drawn large enough to be read there
 };
 
 // An SVG document: lines, polylines, circles, arcs and ellipses, texts, points, marks,
 // dimensions, blocks and solids in the colours of their colour numbers; changed circles and
 // arcs in red over their old outline dashed, what the host kept on a blue halo, and a legend,
-// in Japanese and English (Japanese alone with japaneseOnly).
+// in Japanese and English (Japanese alone with japaneseOnly). The labels are at least 15 pixels
+// high, and at least 13 where the picture is shown at shownWidth; the legend's entries wrap to
+// a row of their own where they do not fit beside each other.
 std::string SvgPicture(const PictureInput& in);
 
 }  // namespace host

@@ -273,9 +273,15 @@ class Label : public Control {
   void SetHint(const std::u16string& hint);
   const std::u16string& Hint() const { return hint_; }
 
+  // The colour of the text; kDefaultColor: the system's. While the form shows the system's
+  // colours (high contrast), the text takes the system's colour whatever is set here.
+  void SetTextColor(Color color);
+  Color TextColor() const { return textColor_; }
+
  private:
   TextAlign align_;
   std::u16string hint_;
+  Color textColor_ = kDefaultColor;
 };
 
 class Form {

@@ -9,7 +9,7 @@
 # build/release/src and built there with the windows preset in a build folder of its own, so no
 # uncommitted file and no stale object of another build can reach the zip. The version is the
 # one in CMakeLists.txt's project(), as that build configured it; the guide gets it filled in
-# here. Installs what a fresh Debian 12 machine lacks (as root, from scripts/deps.sh).
+# here, and the version history's top entry must be that version (else no zip is made). Installs what a fresh Debian 12 machine lacks (as root, from scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -39,13 +39,17 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 echo "== building Kelvo.exe (windows preset) from the export"
 (cd "$work/src" && cmake --preset windows -DKELVO_TESTS=OFF >"$work/configure.log" 2>&1) ||
   { cat "$work/configure.log" >&2; exit 1; }
-(cd "$work/src" && cmake --build --preset windows --target Kelvo -j"$jobs" >"$work/build.log" 2>&1) ||
-  { cat "$work/build.log" >&2; exit 1; }
 built=$work/src/build/windows
-
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$built/CMakeCache.txt")
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
   { echo "release: the build's project version is \"$version\", not four numbers" >&2; exit 1; }
+
+# The version history's top entry must be this version with its date (scripts/history_entry.sh).
+bash "$work/src/scripts/history_entry.sh" "$work/src/docs/guide/更新履歴.txt" "$version" ||
+  { echo "release: write 更新履歴.txt's top entry for $version, e.g. \"$version（$(date +%Y年%-m月%-d日)）\", and commit it" >&2; exit 1; }
+
+(cd "$work/src" && cmake --build --preset windows --target Kelvo -j"$jobs" >"$work/build.log" 2>&1) ||
+  { cat "$work/build.log" >&2; exit 1; }
 
 pkg=$work/stage/Kelvo
 mkdir -p "$pkg/images"

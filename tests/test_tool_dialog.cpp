@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,9 +22,12 @@
 #include "platform/form.h"
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
+#include "exchange/JwwGaibu.h"
 #include "tool/DatFile.h"
+#include "tool/Form1Def.h"
 #include "tool/Preview.h"
 #include "tool/Unit1.h"
+#include "tool/ValueText.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -293,23 +299,23 @@ TEST_F(Dialog, EveryOtherCloseLeavesTheHandOverFileAlone) {
   }
 }
 
-// A refused OK says nothing and keeps the dialog open, but what it read stays read: a Cancel
-// then saves it, and the next start shows it.
+// A refused OK keeps the dialog open, but what it read stays read: a Cancel then saves it (0
+// for a text that is no number), and the next start shows it.
 TEST_F(Dialog, RefusedOkThenCancelStoresTheParsedValues) {
   struct Case {
     const char* what;
     int radio;   // 0..4
-    int edit;    // 0..6
+    int edit;    // 0..6, a box of that mode
     const char16_t* text;
     const char* savedMode;
     const char* savedValue;  // the line of that edit box
   };
   const Case cases[] = {
-      {"r1 0 in mode 2", 2, 0, u"0", "2", "0"},
-      {"trailing blank", 2, 2, u"2 ", "2", "0"},
+      {"factor 0", 2, 2, u"0", "2", "0"},
       {"comma", 0, 0, u"1,5", "0", "0"},
       {"negative minimum", 3, 5, u"-1", "3", "-1"},
-      {"empty minimum of another mode", 0, 6, u"", "0", "0"},
+      {"full-width negative minimum", 4, 6, u"－２", "4", "-2"},
+      {"empty increment", 4, 4, u"", "4", "0"},
       {"letters", 1, 1, u"abc", "1", "0"},
   };
   for (const Case& c : cases) {
@@ -706,7 +712,9 @@ TEST_F(Dialog, StatusLineShowsWhatOkWillDoInEveryMode) {
       {"real increment down to its minimum", 4, u"-15", 6, u"5",
        u"円 3・円弧 2：半径 4〜160 → 5〜145"},
       {"real increment 0", 4, u"0", 0, u"", u"半径は変わりません"},
-      {"real increment abc reads 0", 4, u"abc", 0, u"", u"半径は変わりません"},
+      {"real increment and minimum full-width", 4, u"－１５", 6, u"５",
+       u"円 3・円弧 2：半径 4〜160 → 5〜145"},
+      {"factor between blanks", 3, u" 1.5\u3000", 0, u"", u"円 3・円弧 2：半径 4〜160 → 6〜240"},
       {"real minimum alone raises", 6, u"9", 0, u"", u"円 2：半径 4〜8 → 9"},
       {"drawing increment on scales 1, 50, 100", 5, u"-2", 7, u"0.05",
        u"円 3・円弧 2：半径 4〜160 → 2.5〜60"},
@@ -769,8 +777,9 @@ TEST_F(Dialog, StatusLineWithoutCirclesAndAfterTheProgramsOwnChanges) {
   g.RadioButton3->Click();
   EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 40"));
   g.Edit1->SetText(u"0");
-  EXPECT_EQ(U8(g.LabelM->Text()).rfind(U8(u"使わない実寸値も 0 より大きく"), 0), 0u)
-      << U8(g.LabelM->Text());
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 40")) << "a value the factor does not use";
+  g.Edit3->SetText(u"0");
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"× 倍率を 0 より大きい数にしてください"));
   g.Close();
 }
 
@@ -799,15 +808,75 @@ TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
   EXPECT_EQ(U8(PreviewText(s, upTo(24))), U8(u"円 19・円弧 21 の半径が変わります"));
   EXPECT_EQ(U8(PreviewText(s, upTo(19))), U8(u"円 19・円弧 21"));
   EXPECT_EQ(U8(PreviewText(s, upTo(5))), U8(u"円 19・円弧 21")) << "the last when none fits";
-  // Large and small numbers in the program's one form.
+  // Large and small numbers in the program's one form: E notation only from 1e15 on and
+  // below 1e-4, whatever the digits.
   EXPECT_EQ(U8(RadiusText(1.23456789e20, 4)), "1.235E20");
   EXPECT_EQ(U8(RadiusText(2.5e-5, 3)), "2.5E-5");
   EXPECT_EQ(U8(RadiusText(2.5e-5, 15)), "2.5E-5");
+  for (const int digits : {2, 3, 4, 6, 15}) EXPECT_EQ(U8(RadiusText(15000, digits)), "15000");
+  EXPECT_EQ(U8(RadiusText(123456, 3)), "123000");
+  EXPECT_EQ(U8(RadiusText(999.96, 4)), "1000");
+  EXPECT_EQ(U8(RadiusText(1.0 / 3.0, 4)), "0.3333");
+}
+
+// Fewer digits never show the radii before and after alike: the form keeps the digits that
+// tell them apart, and where even all of them do not, no form shows both ranges.
+TEST(PreviewText, BeforeAndAfterNeverAlike) {
+  TRadiusSummary s;
+  s.entities = 3;
+  s.arcs = 3;
+  s.beforeMin = 3.14159;
+  s.beforeMax = 15000;
+  s.afterMin = 3.0159;
+  s.afterMax = 15000.4;
+  const auto upTo = [](std::size_t n) {
+    return [n](const std::u16string& t) { return t.size() <= n; };
+  };
+  EXPECT_EQ(U8(PreviewText(s, upTo(33))), U8(u"円弧 3：3.14159〜15000→3.0159〜15000.4"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(32))), U8(u"円弧 3：3.142〜15000→3.016〜15000"));
+  s.afterMin = 3.1416;  // alike at four and five digits, apart at six
+  EXPECT_EQ(U8(PreviewText(s, upTo(33))), U8(u"円弧 3：3.14159〜15000→3.1416〜15000.4"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(32))), U8(u"円弧 3：半径 → 3.14〜15000"));
+  // Two radii that swap: the ranges are alike at every number of digits.
+  s.beforeMin = s.afterMin = 10;
+  s.beforeMax = s.afterMax = 20;
+  EXPECT_EQ(U8(PreviewText(s, upTo(200))), U8(u"円弧 3：半径 → 10〜20"));
+  // What cannot be written back stays in the line as long as anything does.
+  s.lost = 2;
+  EXPECT_EQ(U8(PreviewText(s, upTo(200))), U8(u"円弧 3：半径 → 10〜20・2 個は書き戻せず消えます"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(22))), U8(u"円弧 3・2 個は書き戻せず消えます"));
+  s.kept = 1;
+  EXPECT_EQ(U8(PreviewText(s, upTo(22))), U8(u"円弧 3・2 個は書き戻せず消えます"));
+}
+
+// Whether two radii are written alike, without writing those that plainly differ: the same as
+// comparing their texts, near the 15th digit too.
+TEST(SameWrittenText, AsTheTextsCompare) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-12, 20);
+  std::uniform_int_distribution<int> ulps(-400, 400);
+  int alike = 0, apart = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double a = unit(rng) * std::pow(10.0, exponent(rng));
+    double b = a;
+    const int k = ulps(rng);
+    for (int j = 0; j < std::abs(k); ++j) b = std::nextafter(b, k > 0 ? 1e300 : 0.0);
+    const bool same = FloatToText(a) == FloatToText(b);
+    ASSERT_EQ(SameWrittenText(a, b), same) << U8(FloatToText(a)) << " " << U8(FloatToText(b));
+    (same ? alike : apart) += 1;
+  }
+  EXPECT_GT(alike, 1000);
+  EXPECT_GT(apart, 1000);
+  EXPECT_TRUE(SameWrittenText(57.5, 1.15 * 50));
+  EXPECT_FALSE(SameWrittenText(0.0, 1e-300));
+  EXPECT_FALSE(SameWrittenText(-1.0, 1.0));
 }
 
 // A refused OK keeps the dialog, says which value and why (the status line had said it
-// already), puts the focus on the first refused box in the order Edit1, Edit2, Edit3, Edit6,
-// Edit7 with its text selected, and beeps once. The most exact text that fits is shown.
+// already), marked and in its own colour, puts the focus on the first refused box of the
+// checked mode (its own value, then its minimum) with its text selected, and beeps once. The
+// most exact text that fits is shown.
 TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
   struct Case {
     const char* what;
@@ -818,21 +887,21 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
   };
   const Case cases[] = {
       {"factor 0", 2, {{3, u"0"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"factor abc", 2, {{3, u"abc"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"factor 1e999", 2, {{3, u"1e999"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"factor full-width", 2, {{3, u"１．５"}}, 3,
-       {u"倍率を 0 より大きい数にしてください"}},
-      {"a 0 in an unused box", 2, {{1, u"0"}}, 1,
-       {u"使わない実寸値も 0 より大きくしてください", u"使わない実寸値も 0 より大きく"}},
+       {u"× 倍率を 0 より大きい数にしてください", u"× 倍率を 0 より大きくしてください",
+        u"× 倍率を 0 より大きく"}},
+      {"factor abc", 2, {{3, u"abc"}}, 3, {u"× 倍率が数として読めません"}},
+      {"factor empty", 2, {{3, u"  "}}, 3, {u"× 倍率を入力してください"}},
+      {"factor 1e999", 2, {{3, u"1e999"}}, 3, {u"× 倍率が大きすぎます"}},
+      {"factor full-width with a comma", 2, {{3, u"１，５"}}, 3, {u"× 倍率が数として読めません"}},
+      {"real increment abc", 3, {{4, u"abc"}}, 4,
+       {u"× 実寸増減値が数として読めません", u"× 実寸増減値が読めません"}},
+      {"drawing increment empty", 4, {{5, u""}}, 5,
+       {u"× 図寸増減値を入力してください", u"× 図寸増減値がありません"}},
       {"own minimum", 3, {{6, u"-1"}}, 6,
-       {u"実寸の最小値を 0 より大きい数にしてください", u"実寸の最小値を 0 より大きくしてください"}},
-      {"drawing minimum empty, first mode", 0, {{7, u""}}, 7,
-       {u"使わない図寸の最小値も 0 より大きくしてください", u"使わない図寸の最小値も 0 より大きく"}},
-      {"the first in the order wins", 4, {{7, u"0"}, {3, u"0"}, {2, u"x"}}, 2,
-       {u"使わない図寸値も 0 より大きくしてください", u"使わない図寸値も 0 より大きく"}},
+       {u"× 実寸の最小値を 0 より大きい数にしてください",
+        u"× 実寸の最小値を 0 より大きくしてください", u"× 実寸の最小値を 0 より大きく"}},
+      {"the increment before its minimum", 4, {{7, u"0"}, {5, u"x"}, {1, u"0"}}, 5,
+       {u"× 図寸増減値が数として読めません", u"× 図寸増減値が読めません"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -844,6 +913,7 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
                                    f.RadioButton4, f.RadioButton5};
     rb[c.radio]->Click();
+    EXPECT_EQ(f.LabelM->TextColor(), platform::kDefaultColor) << "a preview";
     for (const auto& [box, text] : c.texts) Box(f, box)->SetText(text);
     std::u16string want;
     for (const char16_t* t : c.status)
@@ -851,11 +921,13 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     if (want.empty()) want = c.status.back();
     EXPECT_EQ(U8(f.LabelM->Text()), U8(want)) << "before OK";
     EXPECT_TRUE(f.LabelM->TextFits(f.LabelM->Text()));
-    f.Edit4->SetFocus();  // anywhere else
+    EXPECT_EQ(f.LabelM->TextColor(), kRefusalColor);
+    f.Edit2->SetFocus();  // anywhere else
     f.Button1->Click();
     EXPECT_FALSE(f.Closed());
     EXPECT_EQ(U8(f.LabelM->Text()), U8(want));
     EXPECT_EQ(U8(f.LabelM->Hint()), want == c.status.front() ? "" : U8(c.status.front()));
+    EXPECT_EQ(f.LabelM->TextColor(), kRefusalColor);
     EXPECT_EQ(f.Focused(), Box(f, c.focus));
     const auto size = static_cast<int32_t>(Box(f, c.focus)->Text().size());
     EXPECT_EQ(Box(f, c.focus)->Selection(), (platform::Edit::Range{0, size}));
@@ -864,6 +936,296 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     f.Button2->Click();
     EXPECT_EQ(Temp(), kTypicalInput);
   }
+}
+
+// The refusal's colour is as readable on the dialog's green as black text is meant to be.
+TEST(RefusalColor, ReadableOnTheForm) {
+  EXPECT_GE(platform::ContrastRatio(kRefusalColor, Form1Def().color), 4.5);
+}
+
+// ---- which values OK checks, and how a box's text is read
+
+// Texts as users type or paste them: blanks at the ends go, full-width forms are half-width;
+// what is still no number is told as such, never read as 0.
+TEST(ReadValueText, AsTheUserTypedIt) {
+  struct Case {
+    const char16_t* text;
+    TValueState state;
+    double value;
+  };
+  const Case cases[] = {
+      {u"1.5", TValueState::Number, 1.5},
+      {u" 300 ", TValueState::Number, 300},
+      {u"\u3000\t1.5\u00A0", TValueState::Number, 1.5},
+      {u"１．５", TValueState::Number, 1.5},
+      {u"－１００", TValueState::Number, -100},
+      {u"\u2212" u"2.5", TValueState::Number, -2.5},
+      {u"＋３Ｅ２", TValueState::Number, 300},
+      {u"２ｅ－３", TValueState::Number, 0.002},
+      {u"-0", TValueState::Number, 0},
+      {u".5", TValueState::Number, 0.5},
+      {u"1e-400", TValueState::Number, 0},  // below the smallest double: as good as 0
+      {u"", TValueState::Empty, 0},
+      {u" \u3000 ", TValueState::Empty, 0},
+      {u"abc", TValueState::NotANumber, 0},
+      {u"1,5", TValueState::NotANumber, 0},
+      {u"１，５", TValueState::NotANumber, 0},
+      {u"1 000", TValueState::NotANumber, 0},
+      {u"-", TValueState::NotANumber, 0},
+      {u"1e", TValueState::NotANumber, 0},
+      {u"0x10", TValueState::NotANumber, 0},
+      {u"inf", TValueState::NotANumber, 0},
+      {u"1e999", TValueState::TooLarge, 0},
+      {u"-2e400", TValueState::TooLarge, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.text));
+    const TValueRead r = ReadValueText(c.text);
+    EXPECT_EQ(static_cast<int>(r.state), static_cast<int>(c.state));
+    EXPECT_EQ(r.value, c.value);
+  }
+}
+
+// Each mode with a value that OK applies to the circle of radius 20, and the radius it gives.
+struct ModeValue {
+  int box;
+  const char* text;
+  const char* radius;
+};
+const ModeValue kGoodValue[5] = {
+    {1, "12.5", "12.5"}, {2, "2.5", "2.5"}, {3, "1.5", "30"}, {4, "-5", "15"}, {5, "-3", "17"}};
+// The boxes each mode uses.
+const std::vector<int> kUsedBoxes[5] = {{1}, {2}, {3}, {4, 6}, {5, 7}};
+
+bool Uses(int mode, int box) {
+  const std::vector<int>& u = kUsedBoxes[mode];
+  return std::find(u.begin(), u.end(), box) != u.end();
+}
+
+// A 0 left in a box the checked mode does not use (a refused OK and a Cancel save it), or any
+// text there, never refuses an OK: Enter applies the checked mode, and the value is saved as
+// read.
+TEST_F(Dialog, UnusedValuesNeverRefuse) {
+  for (int mode = 0; mode < 5; ++mode) {
+    for (int box = 1; box <= 7; ++box) {
+      if (Uses(mode, box)) continue;
+      for (const char16_t* text : {u"0", u"abc", u""}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", Edit" + std::to_string(box) + " " +
+                     U8(text));
+        PutTemp(kTypicalInput);
+        const ModeValue& g = kGoodValue[mode];
+        Settings saved;
+        saved.Mode(mode).Value(g.box, g.text).Value(box, "0");
+        PutDat(saved.Bytes());
+        TForm1& f = Open();
+        Settle(f);
+        Box(f, box)->SetText(text);
+        EXPECT_EQ(U8(f.LabelM->Text()).rfind(U8(kRefusalMark), 0), std::string::npos)
+            << U8(f.LabelM->Text());
+        f.PressEnter();
+        ASSERT_TRUE(f.Closed());
+        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(g.radius)}));
+        EXPECT_EQ(Dat(), saved.Bytes());
+      }
+    }
+  }
+}
+
+// In every box the checked mode uses, a text that is no number (increments included) or, where
+// the value must be above 0, a number that is not, refuses OK; the focus is then always in that
+// box, so typing the mended value keeps the mode, and Enter applies it.
+TEST_F(Dialog, RefusedBoxIsTheCheckedModesAndMendingItKeepsTheMode) {
+  const char* const mended[8] = {nullptr, "12.5", "2.5", "1.5", "-5", "-3", "25", "30"};
+  const char* const radius[8] = {nullptr, "12.5", "2.5", "30", "15", "17", "25", "30"};
+  for (int mode = 0; mode < 5; ++mode) {
+    for (const int box : kUsedBoxes[mode]) {
+      const bool increment = box == 4 || box == 5;
+      for (const char16_t* bad : {u"0", u"-1", u"abc", u"", u"１，５", u"1e999", u"－"}) {
+        const std::u16string b(bad);
+        if (increment && (b == u"0" || b == u"-1")) continue;  // any number will do
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", Edit" + std::to_string(box) + " " +
+                     U8(bad));
+        platform::RemoveFile(DatPath());
+        PutTemp(kTypicalInput);
+        TForm1& f = Open();
+        Settle(f);
+        platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
+                                       f.RadioButton4, f.RadioButton5};
+        rb[mode]->Click();
+        Box(f, box)->SetFocus();
+        Box(f, box)->TypeForTests(bad);
+        if (b.empty()) Box(f, box)->TypeForTests(u"");  // the whole text deleted
+        f.Edit2->SetFocus();
+        f.PressEnter();
+        ASSERT_FALSE(f.Closed());
+        EXPECT_EQ(f.Focused(), Box(f, box));
+        EXPECT_EQ(CheckedMode(), mode);
+        Box(f, box)->TypeForTests(U16(mended[box]));
+        EXPECT_EQ(CheckedMode(), mode);
+        f.PressEnter();
+        ASSERT_TRUE(f.Closed());
+        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(radius[box])}));
+      }
+    }
+  }
+}
+
+// A radius changes only where its written text does, and what the writer refuses is told: the
+// counts of the status line are those of the written file.
+TEST_F(Dialog, StatusLineCountsWhatTheFileWillHold) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int box;
+    const char16_t* typed;
+    const char16_t* status;  // whole, the tooltip where it is shortened
+    std::vector<std::string> radii;  // of the result's circles and arcs
+  };
+  // 1.15 × 50 is 57.49999999999999 and 1.15 × 100 is 114.99999999999999 in doubles: written,
+  // both are what the file holds already.
+  const std::string edge = Crlf({"hs 1 50 100 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg1", "ci 1 0 57.5",
+                                 "lg2", "ci 2 0 115", "lg0", "ci 3 0 10 0 360 1 0"});
+  // Radii of 0, 1e-11 and -5, an arc of flatness 0, a line without length, texts without
+  // direction or anything to show.
+  const std::string degenerate =
+      kBom + Crlf({"lg0", "ly1", "ci 0 0 20", "ci 1 0 0", "ci 2 0 1E-11", "ci 3 0 -5",
+            "ci 4 0 5 0 360 0 0", "1 1 1 1", "ch 0 0 0 0 \"R", "ch 0 0 1 0 \"\u3000 "});
+  const Case cases[] = {
+      {"drawing size 1.15 near the 15th digit", edge, 2, u"1.15", u"円弧 1：半径 10 → 1.15",
+       {"57.5", "115", "1.15"}},
+      {"factor: the unusable radii stay so", degenerate, 3, u"1.5",
+       u"円 1：半径 20 → 30・7 個は書き戻せず消えます", {"30"}},
+      {"real size mends them, the arc stays flat", degenerate, 1, u"100",
+       u"円 4：半径 -5〜20 → 100・4 個は書き戻せず消えます", {"100", "100", "100", "100"}},
+      {"nothing changes, yet some go", degenerate, 3, u"1",
+       u"半径は変わりません・7 個は書き戻せず消えます", {"20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RemoveFile(DatPath());
+    PutTemp(c.input);
+    TForm1& f = Open();
+    Box(f, c.box)->SetFocus();
+    Box(f, c.box)->TypeForTests(c.typed);
+    const std::u16string whole = f.LabelM->Hint().empty() ? f.LabelM->Text() : f.LabelM->Hint();
+    EXPECT_EQ(U8(whole), U8(c.status));
+    EXPECT_TRUE(f.LabelM->TextFits(f.LabelM->Text()));
+    EXPECT_EQ(f.LabelM->TextColor(), platform::kDefaultColor);
+    f.PressEnter();
+    ASSERT_TRUE(f.Closed());
+    const Radii r = RadiiOf(Temp());
+    std::vector<std::string> all = r.circles;
+    all.insert(all.end(), r.arcs.begin(), r.arcs.end());
+    EXPECT_EQ(all, c.radii);
+  }
+}
+
+// For random drawings (degenerate entities among them, radii near the 15th digit) and random
+// box texts, the status line's counts and ranges are those read back from the written result.
+TEST_F(Dialog, StatusLineAgreesWithTheResultForRandomDrawings) {
+  std::mt19937 rng(30);
+  const auto pick = [&rng](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  const char* const kRadii[] = {"0", "-5", "1E-11", "1E-10", "2E-10", "57.5", "115", "10",
+                                "0.333333333333333", "1.15", "3", "1E15", "12.5"};
+  const char* const kFlat[] = {"1", "0.5", "0", "1E-11", "2"};
+  const char16_t* const kTexts[] = {u"1.15", u"１．１５", u" 2 ", u"abc", u"", u"-3", u"0.5",
+                                    u"1e-11", u"0", u"57.5", u"1e308", u"１，５", u"2.3",
+                                    u"-1e-12", u"－２", u"0.999999999999999", u"1.0000000000000002"};
+  int previews = 0, refusals = 0, lostSeen = 0;
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    // Circles and arcs carry their number as x, so that the result's can be matched.
+    std::vector<std::string> lines = {"hs 1 50 100 0.5 1 1 1 1 1 1 1 1 1 1 1 1", "ly1"};
+    std::vector<std::string> radii;  // as handed over, by number
+    int others = 0;                  // entities without a radius, blocks aside
+    const int n = 1 + static_cast<int>(pick(25));
+    for (int i = 0; i < n; ++i) {
+      if (pick(4) == 0) lines.push_back("lg" + std::to_string(pick(4)));
+      const std::string r = kRadii[pick(std::size(kRadii))];
+      switch (pick(5)) {
+        case 0: lines.push_back("ci " + std::to_string(i) + " 0 " + r); radii.push_back(r); break;
+        case 1:
+          lines.push_back("ci " + std::to_string(i) + " 0 " + r + " 0 90 " + kFlat[pick(5)] + " 0");
+          radii.push_back(r);
+          break;
+        case 2: lines.push_back(pick(3) == 0 ? "1 1 1 1" : "0 0 1 1"); ++others; radii.push_back(""); break;
+        case 3: lines.push_back(pick(3) == 0 ? "ch 0 0 0 0 \"A" : "ch 0 0 1 0 \"A"); ++others; radii.push_back(""); break;
+        default: lines.push_back("pt 1 2"); ++others; radii.push_back(""); break;
+      }
+    }
+    std::string input = kBom;  // the result comes back in UTF-8 then
+    for (const std::string& l : lines) input += l + "\r\n";
+    platform::RemoveFile(DatPath());
+    PutTemp(input);
+    TForm1& f = Open();
+    const int mode = static_cast<int>(pick(5));
+    platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
+                                   f.RadioButton4, f.RadioButton5};
+    rb[mode]->Click();
+    TValueReads reads{};
+    for (int box = 1; box <= 7; ++box) {
+      const char16_t* t = kTexts[pick(std::size(kTexts))];
+      Box(f, box)->SetText(t);
+      reads[static_cast<std::size_t>(box - 1)] = ReadValueText(t);
+    }
+    const std::u16string whole = f.LabelM->Hint().empty() ? f.LabelM->Text() : f.LabelM->Hint();
+    TRadiusChoice c;
+    c.mode = static_cast<RadiusMode>(mode);
+    TakeValues(reads, c);
+    if (FirstRefused(mode, reads).box != nullptr) {
+      ++refusals;
+      EXPECT_EQ(U8(whole).rfind(U8(kRefusalMark), 0), 0u) << U8(whole);
+      f.PressEnter();
+      EXPECT_FALSE(f.Closed());
+      f.PressEscape();
+      continue;
+    }
+    const TRadiusSummary s = SummarizeRadii(*f.JG, c);
+    EXPECT_EQ(U8(whole), U8(PreviewText(s, [](const std::u16string&) { return true; })));
+    f.PressEnter();
+    ASSERT_TRUE(f.Closed());
+    ++previews;
+
+    // The result, read back.
+    TJGdata back;
+    back.ParseTempText(U16(Temp().substr(kBom.size())));
+    std::vector<std::string> after(radii.size());
+    for (int32_t i = 0; i < back.EntCircN; ++i) {
+      const TJwwEntCircle& e = back.EntCirc[static_cast<std::size_t>(i)];
+      after[static_cast<std::size_t>(e.cx)] = U8(FloatToText(e.cr));
+    }
+    for (int32_t i = 0; i < back.EntArcN; ++i) {
+      const TJwwEntArc& e = back.EntArc[static_cast<std::size_t>(i)];
+      after[static_cast<std::size_t>(e.cx)] = U8(FloatToText(e.cr));
+    }
+    int radial = 0, changed = 0;
+    std::vector<double> was, now;
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+      if (radii[i].empty()) continue;
+      ++radial;
+      if (after[i].empty() || after[i] == U8(FloatToText(TextToFloat(U16(radii[i]))))) continue;
+      ++changed;
+      was.push_back(TextToFloat(U16(radii[i])));
+      now.push_back(TextToFloat(U16(after[i])));
+    }
+    EXPECT_EQ(s.entities, radial);
+    EXPECT_EQ(s.circles + s.arcs, changed);
+    EXPECT_EQ(s.lost, radial + others - back.EntN) << input;
+    lostSeen += s.lost > 0 ? 1 : 0;
+    if (changed > 0) {
+      const auto text = [](double v) { return U8(FloatToText(v)); };
+      EXPECT_EQ(text(s.beforeMin), text(*std::min_element(was.begin(), was.end())));
+      EXPECT_EQ(text(s.beforeMax), text(*std::max_element(was.begin(), was.end())));
+      EXPECT_EQ(text(s.afterMin), text(*std::min_element(now.begin(), now.end())));
+      EXPECT_EQ(text(s.afterMax), text(*std::max_element(now.begin(), now.end())));
+    }
+  }
+  // Each kind of outcome came up often.
+  EXPECT_GT(previews, 60);
+  EXPECT_GT(refusals, 30);
+  EXPECT_GT(lostSeen, 30);
 }
 
 // Without a readable hand-over file the status line keeps saying so; a refused OK still says
@@ -878,7 +1240,7 @@ TEST_F(Dialog, UnreadFileKeepsItsStatusLineButARefusalIsTold) {
   EXPECT_EQ(f.LabelM->Text(), notRead) << "no preview without a model";
   f.Button1->Click();
   EXPECT_FALSE(f.Closed());
-  EXPECT_EQ(U8(f.LabelM->Text()).rfind(U8(u"倍率を 0 より大き"), 0), 0u) << U8(f.LabelM->Text());
+  EXPECT_EQ(U8(f.LabelM->Text()).rfind(U8(u"× 倍率を 0 より大き"), 0), 0u) << U8(f.LabelM->Text());
   EXPECT_EQ(beeps_, 1);
   f.Edit3->TypeForTests(u"2");
   EXPECT_EQ(f.LabelM->Text(), notRead);

@@ -44,6 +44,7 @@ class Failures : public ::testing::Test {
     platform::SetMessageHandlerForTests(
         [this](const std::u16string& caption, const std::u16string& text) {
           messages_.push_back({caption, text});
+          statusBehind_ = form_ ? form_->LabelM->Text() : u"";
         });
   }
   void TearDown() override {
@@ -76,6 +77,7 @@ class Failures : public ::testing::Test {
   testutil::TempDir dir_;
   std::unique_ptr<TForm1> form_;
   std::vector<platform::ShownMessage> messages_;
+  std::u16string statusBehind_;  // the status line when the message was shown
 };
 
 // The one message of a result that was not written, with the system's reason.
@@ -129,6 +131,8 @@ TEST_F(Failures, FailedSaveIsToldAndEndsNonZero) {
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].caption, u"Kelvo－円弧半径変更");
       EXPECT_EQ(messages_[0].text, NotWritten(platform::SystemErrorText(c.code)));
+      // Not a line that says the file is still being made.
+      EXPECT_EQ(testutil::U8(statusBehind_), testutil::U8(u"× 結果を書き込めませんでした"));
     }
     if (c.after != nullptr) {
       EXPECT_EQ(Temp(), c.after);

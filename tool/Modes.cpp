@@ -1,5 +1,7 @@
 #include "tool/Modes.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr std::array<TValueBox, kValueCount> SortedBoxes() {
@@ -48,8 +50,19 @@ const TModeDef* ModeOf(int32_t rm) {
   return nullptr;
 }
 
-const TValueBox* FirstRefused(const TRadiusChoice& c) {
+void TakeValues(const TValueReads& reads, TRadiusChoice& c) {
   for (const TValueBox& b : ValueBoxes())
-    if (b.value->mustBePositive && !(c.*(b.value->field) > 0.0)) return &b;
-  return nullptr;
+    c.*(b.value->field) = reads[static_cast<std::size_t>(b.value->box - 1)].value;
+}
+
+TRefusal FirstRefused(int32_t rm, const TValueReads& reads) {
+  const TModeDef* const m = ModeOf(rm);
+  if (m == nullptr) return {};
+  for (const TModeValue* v : {&m->own, &m->minimum}) {
+    if (!v->Present()) continue;
+    const TValueRead& r = reads[static_cast<std::size_t>(v->box - 1)];
+    const bool refused = r.state != TValueState::Number || (v->mustBePositive && !(r.value > 0.0));
+    if (refused) return {&ValueBoxes()[static_cast<std::size_t>(v->box - 1)], r};
+  }
+  return {};
 }

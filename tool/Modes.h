@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tool/RadiusRules.h"
+#include "tool/ValueText.h"
 
 // One value box of the dialog.
 struct TModeValue {
@@ -20,8 +21,8 @@ struct TModeValue {
   std::u16string_view edit{};          // the box's control
   double TRadiusChoice::*field = nullptr;  // where the rules take the value from
   double defaultValue = 0.0;           // without a settings file
-  // OK refuses the value at 0 or below, whichever mode is checked (an increment may be
-  // anything).
+  // OK, with this box's mode checked, refuses a text that is no number and, where this is
+  // set, a number at 0 or below (an increment may be any number).
   bool mustBePositive = false;
   std::u16string_view name{};          // the value as a refusal names it
 
@@ -73,5 +74,19 @@ TValueBox ValueBoxOf(int32_t box);
 // The mode of that number (rm); nullptr for a number that names none.
 const TModeDef* ModeOf(int32_t rm);
 
-// The first value, in the order of ValueBoxes, that OK refuses; nullptr when there is none.
-const TValueBox* FirstRefused(const TRadiusChoice& c);
+// What the seven boxes say: each box's text read (ReadValueText) in the order of ValueBoxes.
+using TValueReads = std::array<TValueRead, kValueCount>;
+
+// The values as the rules take them: 0 for a text that is no number.
+void TakeValues(const TValueReads& reads, TRadiusChoice& c);
+
+// Why OK refuses a value: the box, and how its text read.
+struct TRefusal {
+  const TValueBox* box = nullptr;
+  TValueRead read{};
+};
+
+// The first value that OK refuses with mode rm checked, or none (box null). Only the checked
+// mode's own value and its minimum are looked at, in that order: another mode's values are not
+// used, and a 0 left in one of them must not refuse an OK (mending it would check its mode).
+TRefusal FirstRefused(int32_t rm, const TValueReads& reads);

@@ -27,6 +27,9 @@ const char16_t kTempName[] = u"JWC_TEMP.TXT";
 // or this one when memory ran short on the way.
 const char16_t kNoMemory[] = u"メモリが足りません。";
 
+// The status line behind the message that tells it.
+const char16_t kNotWrittenStatus[] = u"結果を書き込めませんでした";
+
 // The one message for a result that could not be written: the hand-over file holds no result,
 // so the host leaves the drawing as it was.
 std::u16string NotWrittenMessage(const std::u16string& reason) {
@@ -127,12 +130,14 @@ void TForm1::FormShow() {
   UpdateStatus();
 }
 
-TRadiusChoice TForm1::ChoiceInDialog() const {
+TRadiusChoice TForm1::ChoiceInDialog(TValueReads& reads) const {
   TRadiusChoice c;
   c.mode = kModes.front().mode;
   for (const TModeDef& m : kModes)
     if (Radio(m)->Checked()) c.mode = m.mode;
-  for (const TValueBox& b : ValueBoxes()) c.*(b.value->field) = TextToFloat(Box(*b.value)->Text());
+  for (const TValueBox& b : ValueBoxes())
+    reads[static_cast<std::size_t>(b.value->box - 1)] = ReadValueText(Box(*b.value)->Text());
+  TakeValues(reads, c);
   return c;
 }
 
@@ -142,21 +147,19 @@ bool Anything(const std::u16string&) { return true; }
 
 }  // namespace
 
-std::u16string TForm1::RefusalFor(const TValueBox& refused, const TRadiusChoice& c,
-                                  const TextFits& fits) const {
-  return RefusalText(refused, static_cast<int32_t>(c.mode), fits);
-}
-
 // The most exact text that fits the line; where that is shortened, the whole one shows as the
-// line's tooltip.
-void TForm1::ShowStatus(const std::function<std::u16string(const TextFits&)>& text) {
+// line's tooltip. A refusal has its own colour, except where the form shows the system's.
+void TForm1::ShowStatus(const std::function<std::u16string(const TextFits&)>& text,
+                        bool refusal) {
   const std::u16string shown = text([this](const std::u16string& t) { return LabelM->TextFits(t); });
   const std::u16string whole = text(Anything);
+  LabelM->SetTextColor(refusal ? kRefusalColor : platform::kDefaultColor);
   if (LabelM->Text() != shown) LabelM->SetText(shown);
   LabelM->SetHint(whole != shown ? whole : u"");
 }
 
-void TForm1::ShowStatus(const std::u16string& text) {
+void TForm1::ShowStatus(const std::u16string& text, bool refusal) {
+  LabelM->SetTextColor(refusal ? kRefusalColor : platform::kDefaultColor);
   if (LabelM->Text() != text) LabelM->SetText(text);
   LabelM->SetHint(u"");
 }
@@ -167,10 +170,11 @@ void TForm1::ShowStatus(const std::u16string& text) {
 void TForm1::UpdateStatus() {
   if (!Previewing || Closed()) return;
   try {
-    const TRadiusChoice c = ChoiceInDialog();
-    const TValueBox* refused = FirstRefused(c);
-    if (refused != nullptr && (Refused || (TempRead && JG))) {
-      ShowStatus([&](const TextFits& fits) { return RefusalFor(*refused, c, fits); });
+    TValueReads reads{};
+    const TRadiusChoice c = ChoiceInDialog(reads);
+    const TRefusal refused = FirstRefused(static_cast<int32_t>(c.mode), reads);
+    if (refused.box != nullptr && (Refused || (TempRead && JG))) {
+      ShowStatus([&](const TextFits& fits) { return RefusalText(refused, fits); }, true);
       return;
     }
     if (!TempRead || !JG) {
@@ -178,22 +182,24 @@ void TForm1::UpdateStatus() {
       return;
     }
     const TRadiusSummary summary = SummarizeRadii(*JG, c);
-    ShowStatus([&](const TextFits& fits) { return PreviewText(summary, fits); });
+    ShowStatus([&](const TextFits& fits) { return PreviewText(summary, fits); }, false);
   } catch (const std::bad_alloc&) {
     // Only the status line's news is lost; the dialog and OK work on.
   }
 }
 
 void TForm1::Button1Click() {
-  // The checked button decides the mode; every value that must be positive is checked,
-  // whatever the mode (the increments may be anything). What was read stays read either way,
-  // so that a later Cancel saves it.
-  rv = ChoiceInDialog();
-  if (const TValueBox* refused = FirstRefused(rv)) {
-    // The dialog stays open; the user is told which value and why, and finds the focus there.
+  // The checked button decides the mode; the values it uses must be numbers, its own value and
+  // its minimum above 0. What was read stays read either way, so that a later Cancel saves it.
+  TValueReads reads{};
+  rv = ChoiceInDialog(reads);
+  const TRefusal refused = FirstRefused(static_cast<int32_t>(rv.mode), reads);
+  if (refused.box != nullptr) {
+    // The dialog stays open; the user is told which value and why, and finds the focus there:
+    // always a box of the checked mode, so typing there keeps the mode.
     Refused = true;
-    ShowStatus([&](const TextFits& fits) { return RefusalFor(*refused, rv, fits); });
-    Box(*refused->value)->SetFocus();
+    ShowStatus([&](const TextFits& fits) { return RefusalText(refused, fits); }, true);
+    Box(*refused.box->value)->SetFocus();
     platform::DefaultBeep();
     return;
   }
@@ -252,9 +258,12 @@ void TForm1::FormClose() {
   JG.reset();
   SaveDatFile();
   if (!written) {
-    // The user must not take the closed dialog for a changed drawing.
+    // The user must not take the closed dialog for a changed drawing, nor a line that still
+    // says the file is being made for one that is on its way.
     exitCode_ = 1;
     try {
+      ShowStatus(std::u16string(kRefusalMark) + kNotWrittenStatus, true);
+      LabelM->Repaint();
       const std::u16string reason =
           noMemory ? std::u16string(kNoMemory) : why != 0 ? platform::SystemErrorText(why) : u"";
       platform::ShowErrorMessage(this, Caption(), NotWrittenMessage(reason));

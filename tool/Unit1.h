@@ -16,6 +16,7 @@
 #include "exchange/JwwGaibu.h"
 #include "platform/form.h"
 #include "tool/Modes.h"
+#include "tool/Preview.h"
 #include "tool/RadiusRules.h"
 
 struct TForm1TestAccess;
@@ -75,13 +76,12 @@ class TForm1 : public platform::Form {
   platform::RadioButton* Radio(const TModeDef& m) const;
   platform::Edit* Box(const TModeValue& v) const;
   // The mode and the values as the dialog shows them now: the checked button decides the mode
-  // (the first one when none is checked), each box's text its value.
-  TRadiusChoice ChoiceInDialog() const;
-  std::u16string RefusalFor(const TValueBox& refused, const TRadiusChoice& c,
-                            const std::function<bool(const std::u16string&)>& fits) const;
-  void ShowStatus(const std::u16string& text);
-  void ShowStatus(
-      const std::function<std::u16string(const std::function<bool(const std::u16string&)>&)>& text);
+  // (the first one when none is checked), each box's text its value (ReadValueText), kept in
+  // reads with how it read.
+  TRadiusChoice ChoiceInDialog(TValueReads& reads) const;
+  // The status line: what OK would do, or, marked and in its own colour, why it would not.
+  void ShowStatus(const std::u16string& text, bool refusal = false);
+  void ShowStatus(const std::function<std::u16string(const TextFits&)>& text, bool refusal);
 
  public:
   std::unique_ptr<TJGdata> JG;  // the drawing model, from FormShow to FormClose

@@ -95,6 +95,8 @@ void detail::SystemBeep() {}
 
 void Label::SetHint(const std::u16string& hint) { hint_ = hint; }
 
+void Label::SetTextColor(Color color) { textColor_ = color; }
+
 void Label::Repaint() {
   if (auto observer = OnRepaint) observer(text_);
 }

@@ -336,7 +336,12 @@ struct FormNative {
     if (c == nullptr)
       return DefWindowProcW(Hwnd(f), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl));
     const Color bg = Background(f, c);
-    SetTextColor(dc, GetSysColor(Of(f).systemColors ? COLOR_BTNTEXT : COLOR_WINDOWTEXT));
+    const auto* label = dynamic_cast<const Label*>(c);
+    if (!Of(f).systemColors && label != nullptr && label->TextColor() != kDefaultColor) {
+      SetTextColor(dc, Ref(label->TextColor()));
+    } else {
+      SetTextColor(dc, GetSysColor(Of(f).systemColors ? COLOR_BTNTEXT : COLOR_WINDOWTEXT));
+    }
     if (bg == kDefaultColor) {
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -671,6 +676,12 @@ void Label::SetHint(const std::u16string& hint) {
     return;
   }
   SendMessageW(n.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Label::SetTextColor(Color color) {
+  if (color == textColor_) return;
+  textColor_ = color;
+  InvalidateRect(static_cast<HWND>(Handle()), nullptr, TRUE);
 }
 
 void Label::Repaint() {

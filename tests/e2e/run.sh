@@ -6,8 +6,8 @@
 # dialog with the mouse and the keyboard as a user would, and then compares both files byte
 # for byte with what the host and the next start must find. Cases read the live control tree
 # with dialog_tree.exe; the layout case and the display scaling cases keep screenshots in
-# BUILD_DIR (e2e_dialog.png, e2e_dpi_<dpi>.png), and the status line case at 96 and 192 dpi
-# too (e2e_preview_<dpi>.png).
+# BUILD_DIR (e2e_dialog.png, e2e_dpi_<dpi>.png), the status line cases at 96 and 192 dpi too
+# (e2e_preview_<dpi>.png, e2e_lost_<dpi>.png), and a refused OK (e2e_refused.png).
 #
 # Usage: tests/e2e/run.sh BUILD_DIR      (the Windows build, e.g. build/windows)
 # Uses WINEPREFIX when it is set (booted already); otherwise makes and boots a temporary one.
@@ -37,7 +37,7 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES-"mscoree,mshtml="}
 
 title='Kelvo－円弧半径変更'
-rm -f "$build"/e2e_failed_*.png "$build"/e2e_dpi_*.png
+rm -f "$build"/e2e_failed_*.png "$build"/e2e_dpi_*.png "$build"/e2e_lost_*.png "$build"/e2e_refused.png
 case_timeout=30      # seconds a dialog may take to appear or a process to end
 started=$SECONDS
 
@@ -509,37 +509,41 @@ if start_kelvo; then
 fi
 end_case
 
-# 5. A refused OK: mode 倍率指定, Edit1 emptied, Edit3 "2 " (a trailing blank reads as 0).
-#    Enter leaves the dialog open and the file alone; Escape then stores what OK had read.
-begin_case 5-refused "Edit1 empty, Edit3 \"2 \", Enter refused (dialog stays), Escape: values read by OK saved"
+# 5. The settings saved by a refused OK and a Cancel: 倍率指定 checked, the factor 0 and an
+#    unused 実寸値 0. OK looks only at the factor: the refusal (marked) names it and puts the
+#    focus there, so 1.5 typed keeps the factor's mode, and Enter multiplies by 1.5. The 0 in
+#    Edit1 never refuses and is saved as it was. A screenshot of the refusal for the eye.
+begin_case 5-refused "saved factor 0 and unused 実寸値 0: Enter refused with the focus in Edit3, 1.5 typed, Enter: 20 becomes 30"
 crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
-cp "$dir/JWC_TEMP.TXT" "$dir/expected.txt"
-{ bom; crlf 50 50 2 0 100 0 0 0 0.001 0.001; } >"$dir/expected.dat"
+crlf hd lg0 ly1 lc2 lt1 'ci 100 50 30' >"$dir/expected.txt"
+{ bom; crlf 50 50 2 0 100 0 0 0 0.001 0.001; } >"$dir/Kelvo.dat"
+{ bom; crlf 50 50 2 0 100 1.5 0 0 0.001 0.001; } >"$dir/expected.dat"
 if start_kelvo; then
-  click_client "${rb3[@]}"
-  click_client "${edit1[@]}"
-  keys End shift+Home Delete
-  click_client "${edit3[@]}"
-  keys End shift+Home
-  type_text '2 '
+  click_client "${edit1[@]}"  # the focus anywhere else
   keys Return
   sleep 1
   if ! alive "$kelvo_pid"; then
-    fail "Enter with Edit1 empty closed the dialog"
+    fail "Enter with the factor 0 closed the dialog"
   elif inspect_tree "$dir/tree.txt"; then
-    grep -q '^2|Edit||32,32|' "$dir/tree.txt" || fail "Edit1 is not empty after the refused OK"
-    grep -q '^2|Edit|2 |32,88|' "$dir/tree.txt" || fail "Edit3 does not hold \"2 \""
     grep -q '^2|Button|倍率指定|.*|1$' "$dir/tree.txt" || fail "倍率指定 is not checked"
-    # It says why, with the focus on the refused box: Edit1, of a mode not in use, empty.
     st=$(status_text "$dir/tree.txt")
-    [ "${st#使わない実寸値も 0 より大きく}" != "$st" ] ||
-      fail "after the refused OK the status line says \"$st\", not why (使わない実寸値も 0 より大きく…)"
-    [ "$(grep '^focus|' "$dir/tree.txt")" = "focus|Edit||0,0" ] ||
-      fail "after the refused OK the focus is $(grep '^focus|' "$dir/tree.txt"), not the empty Edit1"
+    [ "${st#× 倍率を 0 より大き}" != "$st" ] ||
+      fail "after the refused OK the status line says \"$st\", not why (× 倍率を 0 より大き…)"
+    [ "$(grep '^focus|' "$dir/tree.txt")" = "focus|Edit|0|0,1" ] ||
+      fail "after the refused OK the focus is $(grep '^focus|' "$dir/tree.txt"), not Edit3 with its 0 selected"
     check_fits "$dir/tree.txt"
-    cmp -s "$dir/expected.txt" "$dir/JWC_TEMP.TXT" || fail "the refused OK changed JWC_TEMP.TXT"
-    [ -f "$dir/Kelvo.dat" ] && fail "the refused OK wrote Kelvo.dat"
-    keys Escape
+    IFS=, read -r l t r b <<<"$(grep '^window|' "$dir/tree.txt" | cut -d'|' -f2)"
+    import -display "$DISPLAY" -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage \
+      "$build/e2e_refused.png" 2>/dev/null && echo "    screenshot: $build/e2e_refused.png"
+    cmp -s "$dir/expected.txt" "$dir/JWC_TEMP.TXT" && fail "the refused OK wrote the result"
+    type_text 1.5
+    if inspect_tree "$dir/tree2.txt"; then
+      [ "$(checked_mode "$dir/tree2.txt")" = "倍率指定" ] ||
+        fail "typing into the refused box checked $(checked_mode "$dir/tree2.txt")"
+      [ "$(status_text "$dir/tree2.txt")" = "円 1：半径 20 → 30" ] ||
+        fail "with 1.5 typed the status line says \"$(status_text "$dir/tree2.txt")\""
+    fi
+    keys Return
   fi
   wait_exit
   expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
@@ -900,8 +904,11 @@ for dpi in 96 192; do
     click_client "$(muldiv 76 "$dpi")" "$(muldiv 98 "$dpi")"
     keys End shift+Home
     type_text 0
-    want='倍率を 0 より大きい数にしてください'
+    # The most exact of the refusal's forms that fits.
+    want='× 倍率を 0 より大きい数にしてください'
     if inspect_tree "$dir/tree2.txt"; then
+      st=$(status_text "$dir/tree2.txt" "$dpi")
+      [ "${st#× 倍率を 0 より大き}" != "$st" ] && want=$st
       [ "$(status_text "$dir/tree2.txt" "$dpi")" = "$want" ] ||
         fail "with 0 typed into Edit3 the status line says \"$(status_text "$dir/tree2.txt" "$dpi")\", not \"$want\""
     fi
@@ -956,6 +963,63 @@ if start_kelvo; then
   expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
 fi
 end_case
+
+# 18. A full-width increment, as typed with the input method of another window or pasted:
+#     －５ in the real-size increment reads -5 (radius 20 becomes 15), not 0.
+begin_case 18-full-width "saved 実寸増減値指定, －５ typed, Enter: 20 becomes 15"
+crlf lg0 ly1 lc2 lt1 'ci 100 50 20' | cp932 >"$dir/JWC_TEMP.TXT"
+crlf hd lg0 ly1 lc2 lt1 'ci 100 50 15' >"$dir/expected.txt"
+dat_with 3 >"$dir/Kelvo.dat"
+{ bom; crlf 50 50 3 100 100 1 -5 0 0.001 0.001; } >"$dir/expected.dat"
+if start_kelvo; then
+  # xdotool types a character beyond the keyboard's by mapping a spare key to it, and the first
+  # such key can get lost while the mapping is new: what came is looked at before going on.
+  type_text '－'
+  if inspect_tree "$dir/tree_minus.txt" && [ "$(grep '^focus|' "$dir/tree_minus.txt" | cut -d'|' -f3)" != '－' ]; then
+    type_text '－'
+  fi
+  type_text '５'
+  if inspect_tree "$dir/tree.txt"; then
+    [ "$(grep '^focus|' "$dir/tree.txt" | cut -d'|' -f1-3)" = "focus|Edit|－５" ] ||
+      fail "the box holds $(grep '^focus|' "$dir/tree.txt"), not －５"
+    [ "$(status_text "$dir/tree.txt")" = "円 1：半径 20 → 15" ] ||
+      fail "the status line says \"$(status_text "$dir/tree.txt")\", not 円 1：半径 20 → 15"
+  fi
+  keys Return
+  wait_exit
+  expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  expect_file Kelvo.dat "$dir/expected.dat" "$dir/Kelvo.dat"
+fi
+end_case
+
+# 19. What the result cannot hold, at 96 and 192 dpi: a circle of radius 0 and a line without
+#     length are not written back, and "hd" removes them from the drawing. The status line says
+#     so before OK (a screenshot of each for the eye); OK still writes the result.
+shots=()
+for dpi in 96 192; do
+  begin_case "19-lost-$dpi" "$dpi dpi: 書き戻せず消えます before OK, the result without them"
+  crlf lg0 ly1 lc2 lt1 'ci 100 50 20' 'ci 5 5 0' '1 1 1 1' | cp932 >"$dir/JWC_TEMP.TXT"
+  crlf hd lg0 ly1 lc2 lt1 'ci 100 50 30' >"$dir/expected.txt"
+  dat_with 2 >"$dir/Kelvo.dat"
+  set_dpi "$dpi"
+  if desktop_size=1024x768 start_kelvo; then
+    type_text 1.5
+    if inspect_tree "$dir/tree.txt"; then
+      st=$(status_text "$dir/tree.txt" "$dpi")
+      [ "${st%・2 個は書き戻せず消えます}" != "$st" ] ||
+        fail "the status line says \"$st\", not that 2 are not written back"
+      check_fits "$dir/tree.txt"
+      shot=$build/e2e_lost_$dpi.png
+      if dialog_shot "$shot" "$dir/tree.txt"; then shots+=("$shot"); else fail "no screenshot"; fi
+    fi
+    keys Return
+    wait_exit
+    expect_file JWC_TEMP.TXT "$dir/expected.txt" "$dir/JWC_TEMP.TXT"
+  fi
+  end_case
+done
+set_dpi
+for shot in "${shots[@]}"; do echo "    screenshot: $shot"; done
 
 echo
 if [ $failures -eq 0 ]; then

@@ -6,7 +6,7 @@
 # a copy of the windows build tree whose Kelvo.exe is the one from the zip).
 #
 # Usage: tests/release/check.sh ZIP NATIVE_BUILD WINDOWS_BUILD
-#   e.g. tests/release/check.sh dist/Kelvo-1.1.0.0-win64.zip build/ci-native build/ci-windows
+#   e.g. tests/release/check.sh dist/Kelvo-1.2.0.0-win64.zip build/ci-native build/ci-windows
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -120,6 +120,11 @@ if [ -f "$pkg/使い方.html" ]; then
     fail "no images/dialog.png"
   fi
 fi
+# The history users read first names this version at its top, not the last one or one to come.
+if [ -f "$pkg/更新履歴.txt" ]; then
+  bash "$root/scripts/history_entry.sh" "$pkg/更新履歴.txt" "$version" 2>"$work/history" ||
+    fail "$(sed 's|^history: ||; s|'"$pkg"'/||' "$work/history")"
+fi
 grep -qF "Current version: **$version**" "$root/README.md" ||
   fail "README.md does not say \"Current version: **$version**\""
 for z in $(grep -o 'Kelvo-[0-9.]*-win64\.zip' "$root/README.md" | sort -u); do
@@ -161,8 +166,9 @@ if [ -f "$exe" ]; then
            "メモリが足りないため JWC_TEMP.TXT を読み込めません" \
            "結果を JWC_TEMP.TXT に書き込めませんでした。" 図面は変更されていません。 メモリが足りません。 \
            円・円弧がありません 半径は変わりません 新しい半径が使えません "個は変更不可" \
-           "を 0 より大きい数にしてください" "使わない" "も 0 より大きくしてください" 実寸の最小値 \
-           図寸の最小値; do
+           "を 0 より大きい数にしてください" 実寸の最小値 図寸の最小値 "個は書き戻せず消えます" \
+           "× " "が数として読めません" "を入力してください" "が大きすぎます" \
+           結果を書き込めませんでした; do
     grep -qF "$t" "$pkg/使い方.html" 2>/dev/null || fail "使い方.html does not mention \"$t\""
     printf '%s' "$t" | iconv -f UTF-8 -t UTF-16LE >"$work/quote"
     perl -e 'open my $x, "<:raw", $ARGV[0] or exit 2; open my $y, "<:raw", $ARGV[1] or exit 2;

@@ -2,8 +2,8 @@
 # Reads what the release check needs from the files themselves, with nothing but Perl's core:
 #
 #   inspect.pl version EXE   the version resource of a Windows program, one fact a line:
-#                              FILEVERSION 1.1.0.0
-#                              PRODUCTVERSION 1.1.0.0
+#                              FILEVERSION 1.2.0.0
+#                              PRODUCTVERSION 1.2.0.0
 #                              TRANSLATION 041104B0
 #                              SYMBOLS 0              (entries in the COFF symbol table)
 #                              STRING 041104B0 ProductName=Kelvo
