@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -274,20 +275,33 @@ void NumberLines::Handoff() {
 }
 
 void NumberLines::CollectOldest() {
-  pool_->Wait(oldest_);
-  Block& b = *ring_[oldest_ % ring_.size()];
-  // The lines of text among the block's bytes are kept as their text too.
-  std::size_t at = 0;
-  std::size_t job = 0;
-  for (const TextLine& t : b.texts) {
-    out_.CommitMany(std::string_view(b.out.data() + at, t.out - at), t.job - job);
-    out_.CommitText(std::u16string_view(b.text16.data() + t.at, t.length),
-                    std::string_view(b.out.data() + t.out, t.bytes), t.encoding, t.encoded,
-                    t.plain);
-    at = t.out + t.bytes + 2;
-    job = t.job + 1;
+  // The pool tells what making a block threw once: at this wait, not at a later one.
+  std::exception_ptr error;
+  try {
+    pool_->Wait(oldest_);
+  } catch (...) {
+    error = std::current_exception();
+    broken_ = true;
   }
-  out_.CommitMany(std::string_view(b.out.data() + at, b.outUsed - at), b.count - job);
+  Block& b = *ring_[oldest_ % ring_.size()];
+  if (!broken_) {
+    // Until every line is in, the block counts as broken: should committing throw, the drain
+    // that follows does not commit its first lines a second time.
+    broken_ = true;
+    // The lines of text among the block's bytes are kept as their text too.
+    std::size_t at = 0;
+    std::size_t job = 0;
+    for (const TextLine& t : b.texts) {
+      out_.CommitMany(std::string_view(b.out.data() + at, t.out - at), t.job - job);
+      out_.CommitText(std::u16string_view(b.text16.data() + t.at, t.length),
+                      std::string_view(b.out.data() + t.out, t.bytes), t.encoding, t.encoded,
+                      t.plain);
+      at = t.out + t.bytes + 2;
+      job = t.job + 1;
+    }
+    out_.CommitMany(std::string_view(b.out.data() + at, b.outUsed - at), b.count - job);
+    broken_ = false;
+  }
   b.count = 0;
   b.bytes.clear();
   b.texts.clear();
@@ -296,6 +310,7 @@ void NumberLines::CollectOldest() {
   b.outUsed = 0;
   pool_->Release(oldest_);
   ++oldest_;
+  if (error) std::rethrow_exception(error);
 }
 
 void NumberLines::Drain() {

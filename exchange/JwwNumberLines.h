@@ -190,6 +190,9 @@ class NumberLines {
   std::vector<std::unique_ptr<Block>> ring_;
   std::size_t fill_ = 0;
   std::size_t oldest_ = 0;
+  // A block whose making or collecting threw: it holds half its bytes, so neither it nor any
+  // block after it goes to the buffer (the walk ends by that exception).
+  bool broken_ = false;
   Block* filling_ = nullptr;  // the walk's
   std::unique_ptr<platform::BlocksInOrder> pool_;  // last: it ends before what it uses
 };
