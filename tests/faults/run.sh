@@ -576,6 +576,7 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
 
 memory_scan() {  # name drawing want-file from-KB step-KB → checks, prints the table
   local name=$1 orig=$2 want=$3 kb=$4 step=$5 outcome started written=0 anyvalid=0 bad=0
+  local lastnotread=0
   local -A seen=()
   local from= prev=
   # One line for each run of limits with the same outcome.
@@ -595,12 +596,27 @@ memory_scan() {  # name drawing want-file from-KB step-KB → checks, prints the
       written) written=$((written + 1)) ;;
       *) written=0 ;;
     esac
-    case $outcome in FAULT*) bad=1 ;; esac
+    case $outcome in FAULT*) bad=1 ;; "not read"*) lastnotread=$kb ;; esac
     seen[${outcome%%:*}]=1
     if [ "$outcome" != "$prev" ]; then row $((kb - step)); from=$kb prev=$outcome; fi
     kb=$((kb + step))
   done
   row $((kb - step))
+  # Where the read's own limit and the whole run's lie within one step (the walk and the save
+  # take little beside the model), the limits between them are tried at a sixteenth of it.
+  if [ -n "${seen[not read]:-}" ] && [ -z "${seen[short in the walk]:-}" ] && [ $step -ge 1024 ]; then
+    local lo=$lastnotread k
+    echo "    between $lo and $((lo + step)) KB, every $((step / 16)) KB:"
+    from= prev=
+    for ((k = lo + step / 16; k < lo + step; k += step / 16)); do
+      started=1
+      limit_run "$orig" "$want" "$k"
+      [ $started -eq 1 ] || { outcome="FAULT: $outcome"; bad=1; }
+      seen[${outcome%%:*}]=1
+      if [ "$outcome" != "$prev" ]; then row $((k - step / 16)); from=$k prev=$outcome; fi
+    done
+    row $((k - step / 16))
+  fi
   [ $bad -eq 0 ] || fail "memory limits, $name" "an outcome above is a fault"
   memory_seen+=("${!seen[@]}")
 }
