@@ -421,7 +421,7 @@ void DecodeBytes(ByteForm form, std::string_view bytes, std::u16string& out) {
 // Lines are encoded straight into a piece of fixed size, which is handed on whenever the next
 // line might not fit: a result of millions of lines never needs its bytes all at once.
 detail::LineEncoder::LineEncoder(Encoding encoding, std::function<bool(std::string_view)> put)
-    : encoding_(encoding), put_(std::move(put)), piece_(tuning::kWritePiece, '\0') {
+    : encoding_(encoding), put_(std::move(put)), piece_(new char[tuning::kWritePiece]) {
   if (encoding == Encoding::Utf8) perUnit_ = 3;
   if (encoding == Encoding::Ansi && detail::AnsiByUnits()) perUnit_ = 2;
   switch (encoding) {
@@ -433,7 +433,7 @@ detail::LineEncoder::LineEncoder(Encoding encoding, std::function<bool(std::stri
 }
 
 bool detail::LineEncoder::Flush() {
-  const bool ok = !failed_ && (used_ == 0 || put_(std::string_view(piece_.data(), used_)));
+  const bool ok = !failed_ && (used_ == 0 || put_(std::string_view(piece_.get(), used_)));
   used_ = 0;
   failed_ = !ok;
   return ok;
@@ -445,7 +445,7 @@ bool detail::LineEncoder::Append(std::string_view b) {
     failed_ = !put_(b);
     return !failed_;
   }
-  std::memcpy(piece_.data() + used_, b.data(), b.size());
+  std::memcpy(piece_.get() + used_, b.data(), b.size());
   used_ += b.size();
   return true;
 }
@@ -457,12 +457,12 @@ bool detail::LineEncoder::Add(std::u16string_view line) {
   const std::size_t most = perUnit_ * line.size() + 2;
   if (perUnit_ != 0 && most <= tuning::kWritePiece) {
     if (used_ + most > tuning::kWritePiece && !Flush()) return false;
-    char* const at = piece_.data() + used_;
+    char* const at = piece_.get() + used_;
     char* end = encoding_ == Encoding::Utf8 ? PutUtf8(line, at) : PutAnsiByUnits(line, at);
     if (end != nullptr) {
       *end++ = '\r';
       *end++ = '\n';
-      used_ = static_cast<std::size_t>(end - piece_.data());
+      used_ = static_cast<std::size_t>(end - piece_.get());
       return true;
     }
   }

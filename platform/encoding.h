@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -94,7 +95,9 @@ class LineEncoder {
 
   Encoding encoding_;
   std::function<bool(std::string_view)> put_;
-  std::string piece_;
+  // Not filled first: only what a line writes is touched (a settings file of 50 bytes takes one
+  // page of it, not 64).
+  std::unique_ptr<char[]> piece_;
   std::size_t used_ = 0;
   std::size_t perUnit_ = 0;  // at most this many bytes per unit, where a line is put in place
   std::string other_;        // a line that is not put in place
