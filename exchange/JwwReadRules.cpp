@@ -162,13 +162,16 @@ void Reading::ReserveForText(std::string_view text) {
   // How many lines could be entities of each kind, by their first word: enough to give every
   // array its room at once instead of moving it to one twice the size, with both
   // held, a dozen times over. Room that is never written costs no memory, and the arrays'
-  // lengths follow their blocks of 1000 as ever.
+  // lengths follow their blocks of 1000 as ever. A small text too: its arrays would otherwise
+  // be moved at 1001, 2001 and 4001 records, and counting its lines costs less than that.
   const unsigned parts = text.size() >= platform::tuning::kPartsFrom
                              ? platform::tuning::Parts(platform::UsableCpus())
                              : 1;
   const FirstWords c = CountFirstWords(text, parts);
   const auto room = [](auto& a, int32_t count, std::size_t more) {
-    const std::size_t want = static_cast<std::size_t>(std::max(count, 0)) + more + 1000;
+    // The length the growth rule gives that many records: whole blocks of 1000.
+    const std::size_t total = static_cast<std::size_t>(std::max(count, 0)) + more;
+    const std::size_t want = (total + 999) / 1000 * 1000;
     if (a.capacity() < want) a.reserve(want);
   };
   room(d.EntNo, d.EntN, c.any);
@@ -176,7 +179,7 @@ void Reading::ReserveForText(std::string_view text) {
 }
 
 void Reading::ParseTempBytes(std::string_view text, platform::ByteForm form) {
-  if (text.size() >= platform::tuning::kReserveFrom) ReserveForText(text);
+  ReserveForText(text);
   // The engine makes the tape (ahead on other threads when the text is large); each record is
   // taken here by the rule of its row.
   tape.Begin(text, form);

@@ -39,10 +39,6 @@ inline constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 inline constexpr unsigned kMostParts = 4;
 inline unsigned Parts(unsigned cpus) { return std::min(cpus, kMostParts); }
 
-// A text from this size on gets every array's room at once from the count of its lines by
-// first word (no array is moved to one twice its size, with both held, a dozen times over).
-inline constexpr std::size_t kReserveFrom = std::size_t{1} << 20;
-
 // A text from this size on is read ahead: blocks of about kAheadBlock bytes are split and their
 // numbers read by up to kMostAheadWorkers threads while the main thread reads the block before
 // into the model (reading 1,000,000 entities takes some 170 ms so, bound by that thread). Below 2 MB the

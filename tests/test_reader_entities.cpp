@@ -382,4 +382,21 @@ TEST(ReaderEntities, ArraysGrowInBlocksAndTheIndexFollows) {
   EXPECT_EQ(d.EntNo[1001].no, 0);
 }
 
+// The room of each kind comes from the count of the text's first words, at once: the circles'
+// array is not moved to one twice its size on the way (the growth alone leaves room for 4000
+// after 2001), and a kind the text lacks gets none (room that is never written costs nothing).
+TEST(ReaderEntities, ArraysGetTheirRoomAtOnceFromTheText) {
+  std::u16string text;
+  for (int k = 0; k < 2500; ++k) text += u"ci 1 2 3\r\n";
+  text += u"1 2 3 4\r\n";
+  TJGdata d;
+  Acc::Parse(d, text);
+  EXPECT_EQ(d.EntCircN, 2500);
+  EXPECT_EQ(d.EntCirc.size(), 3000u);
+  EXPECT_EQ(d.EntCirc.capacity(), 3000u);
+  EXPECT_EQ(d.EntLine.capacity(), 1000u);
+  EXPECT_EQ(d.EntNo.capacity(), 3000u);
+  EXPECT_EQ(d.EntText.capacity(), 0u);
+}
+
 }  // namespace
