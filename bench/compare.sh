@@ -5,13 +5,17 @@
 # 1,000,000 entities from bench/make_drawing) it times, with hyperfine:
 #   kelvo    the program as a process: the dialog (headless, the same handlers as the real
 #            one) reads JWC_TEMP.TXT, "倍率指定" 1.5, Enter, and the result is written over it
-#   cat      cat of the file into another file: the floor of reading and writing it
-#   mawk     a one-line mawk script that multiplies the radius of each "ci" line by 1.5
+#   floor    bench/floor: reads the file, writes it to a temporary file beside it, syncs that
+#            and moves it over the file: the disk's own cost of a result, with no work on it
+#   mawk     the one-line mawk script that multiplies the radius of each circle and arc ("ci"
+#            with 4 or 8 words) by 1.5; it drops the CR of the lines it changes and writes 6
+#            digits, so it does less than the job
+#   valid    the same as a script that writes a valid result (CR LF kept, 15 digits)
 # in rounds: each round runs every command once (in an order that turns by one each round),
 # after one round that warms the caches and is not counted. A shared machine gets faster and
 # slower by the minute; a ratio taken inside one round sees both commands under the same load,
 # so every ratio shown is the median of the per-round ratios, with their interquartile range
-# (25th to 75th percentile). A round whose reference (cat, mawk; under Wine the native run)
+# (25th to 75th percentile). A round whose reference (floor, mawk, valid; under Wine the native run)
 # took more than 20 % more or less than the median of the other rounds is flagged in the output
 # and kept: its ratio is still side by side, and the median does not follow one round.
 # It prints the times (medians of the rounds), the time per entity and the peak resident memory
@@ -132,7 +136,7 @@ fi
 if [ $build_on -eq 1 ]; then
   echo "== building the bench preset"
   cmake --preset bench >/dev/null
-  cmake --build "$bench_dir" -j2 --target kelvo_ok make_drawing >/dev/null
+  cmake --build "$bench_dir" -j2 --target kelvo_ok make_drawing floor >/dev/null
   if [ $wine_on -eq 1 ]; then
     echo "== building Kelvo.exe (windows preset)"
     cmake --preset windows >/dev/null
@@ -141,7 +145,8 @@ if [ $build_on -eq 1 ]; then
 fi
 kelvo=$bench_dir/bench/kelvo_ok
 gen=$bench_dir/bench/make_drawing
-for f in "$kelvo" "$gen"; do [ -x "$f" ] || { echo "compare: missing $f" >&2; exit 2; }; done
+floor=$bench_dir/bench/floor
+for f in "$kelvo" "$gen" "$floor"; do [ -x "$f" ] || { echo "compare: missing $f" >&2; exit 2; }; done
 if [ $wine_on -eq 1 ] && ! [ -f "$win_dir/Kelvo.exe" ]; then
   echo "compare: no $win_dir/Kelvo.exe, Wine run skipped" >&2
   wine_on=0
@@ -238,8 +243,11 @@ ratio_cell() {
   }'
 }
 
-# The radius of each circle and arc times 1.5, the rest as it is (15 digits like the program).
-mawk_prog='BEGIN { RS = ORS = "\r\n"; CONVFMT = "%.15g" } $1 == "ci" { $4 *= 1.5 } 1'
+# The radius of each circle and arc times 1.5, the rest as it is: the one-liner (its changed
+# lines lose their CR, their radius has 6 digits) and the script whose result is valid (CR LF
+# kept, 15 digits like the program).
+mawk_prog='$1 == "ci" && (NF == 4 || NF >= 8) { $4 = $4 * 1.5 } { print }'
+valid_prog='BEGIN { RS = ORS = "\r\n" } $1 == "ci" && (NF == 4 || NF >= 8) { $4 = sprintf("%.15g", $4 * 1.5) } { print }'
 
 echo "== generating the hand-over files in $work"
 for n in $sizes; do
@@ -249,7 +257,7 @@ done
 
 run_dir=$work/run
 # One folder per command (see the top): run_dir/NAME.
-for d in kelvo cat mawk before; do mkdir -p "$run_dir/$d"; done
+for d in kelvo floor mawk valid before; do mkdir -p "$run_dir/$d"; done
 results=$work/results.txt
 : >"$results"
 
@@ -257,7 +265,7 @@ results=$work/results.txt
 load_at_start=$(mawk '{ print $1 }' /proc/loadavg)
 echo "== timing: $runs rounds of every command, interleaved (the 10,000-entity files get 3 times as many)"
 echo "   CPUs: ${cpu_counts[*]} of the ${all_cpus} this script may use (${own_cpus[*]})"
-names=(kelvo cat mawk)
+names=(kelvo floor mawk valid)
 [ -n "$before" ] && names+=(before)
 # The timed command of each name, in its own folder, and what readies that folder first.
 command_of() {  # name
@@ -265,8 +273,9 @@ command_of() {  # name
   case $1 in
     kelvo) echo "'$kelvo' '$d'" ;;
     before) echo "'$before' '$d'" ;;
-    cat) echo "cat '$d/JWC_TEMP.TXT' >'$d/out.txt'" ;;
+    floor) echo "'$floor' '$d/JWC_TEMP.TXT'" ;;
     mawk) echo "mawk '$mawk_prog' '$d/JWC_TEMP.TXT' >'$d/out.txt'" ;;
+    valid) echo "mawk '$valid_prog' '$d/JWC_TEMP.TXT' >'$d/out.txt'" ;;
   esac
 }
 # Every command starts from a fresh copy on disk, so all of them see the same cache state, and
@@ -354,12 +363,14 @@ for n in $sizes; do
           }
         fi
       done
-      ratios="kelvo/mawk kelvo/cat"
+      ratios="kelvo/mawk kelvo/floor kelvo/valid"
       [ -n "$before" ] && ratios+=" kelvo/before"
-      st=$(stats "$rounds" "${names[*]} kelvo_cpu before_cpu" "$ratios" "cat mawk")
-      t_kelvo=$(stat_median "$st" kelvo) t_cat=$(stat_median "$st" cat) t_mawk=$(stat_median "$st" mawk)
+      st=$(stats "$rounds" "${names[*]} kelvo_cpu before_cpu" "$ratios" "floor mawk valid")
+      t_kelvo=$(stat_median "$st" kelvo) t_floor=$(stat_median "$st" floor)
+      t_mawk=$(stat_median "$st" mawk) t_valid=$(stat_median "$st" valid)
       read -r km km1 km3 kmk < <(stat_ratio "$st" kelvo/mawk)
-      read -r kc kc1 kc3 kck < <(stat_ratio "$st" kelvo/cat)
+      read -r kc kc1 kc3 kck < <(stat_ratio "$st" kelvo/floor)
+      read -r kv kv1 kv3 kvk < <(stat_ratio "$st" kelvo/valid)
       kb=- kb1=- kb3=- kbk=- t_before=-
       if [ -n "$before" ]; then
         t_before=$(stat_median "$st" before)
@@ -372,11 +383,14 @@ for n in $sizes; do
 
       peak_kb=$(printf '%s\n' "${rss[@]}" | maximum)
       size=$(stat -c %s "$src")
-      echo "$n $enc $cpus $size $r $t_kelvo $t_cat $t_mawk $peak_kb $t_before $same_before" \
-        "$km $km1 $km3 $kc $kc1 $kc3 $kb $kb1 $kb3 $flagged $kmk $kck $kbk" >>"$results"
-      printf '   %8s %-5s %-14s kelvo %7.1f ms   cat %6.1f ms   mawk %7.1f ms   Kelvo / mawk %s   peak %6.1f MB\n' \
-        "$n" "$enc" "$(cpu_words "$cpus")" "$(calc %f "$t_kelvo*1000")" "$(calc %f "$t_cat*1000")" \
-        "$(calc %f "$t_mawk*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" "$(calc %f "$peak_kb/1024")"
+      echo "$n $enc $cpus $size $r $t_kelvo $t_floor $t_mawk $peak_kb $t_before $same_before" \
+        "$km $km1 $km3 $kc $kc1 $kc3 $kb $kb1 $kb3 $flagged $kmk $kck $kbk" \
+        "$t_valid $kv $kv1 $kv3 $kvk" >>"$results"
+      printf '   %8s %-5s %-14s kelvo %7.1f ms   floor %6.1f ms   mawk %7.1f ms   valid %7.1f ms   Kelvo / mawk %s   / valid %s   / floor %s   peak %6.1f MB\n' \
+        "$n" "$enc" "$(cpu_words "$cpus")" "$(calc %f "$t_kelvo*1000")" "$(calc %f "$t_floor*1000")" \
+        "$(calc %f "$t_mawk*1000")" "$(calc %f "$t_valid*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" \
+        "$(ratio_cell "$kv" "$kv1" "$kv3" "$kvk" "$r")" "$(ratio_cell "$kc" "$kc1" "$kc3" "$kck" "$r")" \
+        "$(calc %f "$peak_kb/1024")"
       show_flags "$st" "$r"
     done
   done
@@ -488,18 +502,19 @@ fi
 # ---------------------------------------------------------------- the tables
 echo
 echo "Times: the medians of the rounds. Ratios: the median of the per-round ratios, in brackets"
-echo "their interquartile range (25th to 75th percentile). Flagged: rounds whose cat or mawk"
+echo "their interquartile range (25th to 75th percentile). Flagged: rounds whose floor, mawk or valid"
 echo "(under Wine: the native run) took more than 20 % more or less than the median of the"
 echo "other rounds; they are kept. $all_cpus CPUs may be used by this script ($(nproc) on the machine);"
 echo "the load average (1 minute) was $load_at_start at the start and $(mawk '{ print $1 }' /proc/loadavg) at the end."
 echo
-echo "| file | entities | CPUs | MB | rounds | Kelvo ms | cat ms | mawk ms | Kelvo / mawk | Kelvo / cat | µs per entity | peak RSS MB | RSS / file | flagged |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-while read -r n enc cpus size r tk tc tm kb _ _ km km1 km3 kc kc1 kc3 _ _ _ fl kmk kck _; do
+echo "| file | entities | CPUs | MB | rounds | Kelvo ms | floor ms | mawk ms | valid ms | Kelvo / mawk | Kelvo / valid | Kelvo / floor | µs per entity | peak RSS MB | RSS / file | flagged |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+while read -r n enc cpus size r tk tc tm kb _ _ km km1 km3 kc kc1 kc3 _ _ _ fl kmk kck _ tv kv kv1 kv3 kvk; do
   name=$([ "$enc" = utf8 ] && echo "UTF-8" || echo "CP932")
-  printf '| %s | %s | %s | %.1f | %s | %.1f | %.1f | %.1f | %s | %s | %.3f | %.1f | %.2f | %s |\n' "$name" "$n" \
+  printf '| %s | %s | %s | %.1f | %s | %.1f | %.1f | %.1f | %.1f | %s | %s | %s | %.3f | %.1f | %.2f | %s |\n' "$name" "$n" \
     "$(cpu_cell "$cpus")" "$(calc %f "$size/1e6")" "$r" "$(calc %f "$tk*1000")" "$(calc %f "$tc*1000")" \
-    "$(calc %f "$tm*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" "$(ratio_cell "$kc" "$kc1" "$kc3" "$kck" "$r")" \
+    "$(calc %f "$tm*1000")" "$(calc %f "$tv*1000")" "$(ratio_cell "$km" "$km1" "$km3" "$kmk" "$r")" \
+    "$(ratio_cell "$kv" "$kv1" "$kv3" "$kvk" "$r")" "$(ratio_cell "$kc" "$kc1" "$kc3" "$kck" "$r")" \
     "$(calc %f "$tk*1e6/$n")" "$(calc %f "$kb/1024")" "$(calc %f "$kb*1024/$size")" "$fl"
 done <"$results"
 if [ -s "$wine_results" ]; then
@@ -514,9 +529,11 @@ if [ -s "$wine_results" ]; then
 fi
 
 # ---------------------------------------------------------------- the targets
-# On all CPUs the targets of the last rounds; on fewer, the goals we work towards, shown but not
-# failed; against --before, no slower (on all CPUs within 1.1 ×) and the same bytes. Every
-# ratio held against a target is the median of the per-round ratios.
+# On all CPUs the targets of the last rounds (against the valid script, which does what those
+# rounds' reference did); the goals we work towards (against the one-liner, the valid script and
+# the floor, and the peak memory) shown but not failed; against --before, no slower (on all CPUs
+# within 1.1 ×) and the same bytes. Every ratio held against a target is the median of the
+# per-round ratios.
 echo
 status=0
 check() {  # description, value, limit[, goal]
@@ -534,14 +551,22 @@ for enc in utf8 cp932; do
     on=$(cpu_words "$cpus")
     row() { mawk -v n="$1" -v e="$enc" -v c="$cpus" '$1 == n && $2 == e && $3 == c' "$results"; }
     read -r _ _ _ size _ tk _ _ kb _ _ km _ < <(row "$largest")
+    read -r _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ kv _ < <(row "$largest")
     if [ "$cpus" -eq "$all_cpus" ]; then
-      check "$name, $largest entities, $on: Kelvo / mawk" "$km" \
+      check "$name, $largest entities, $on: Kelvo / valid" "$kv" \
         "$([ "$enc" = utf8 ] && echo 0.5 || echo 0.7)"
+      check "$name, $largest entities, $on: Kelvo / mawk" "$km" 0.5 goal
     elif [ "$cpus" -le 2 ]; then
       check "$name, $largest entities, $on: Kelvo / mawk" "$km" \
         "$([ "$cpus" -eq 1 ] && echo 1.0 || echo 0.8)" goal
+      [ "$cpus" -eq 1 ] && check "$name, $largest entities, $on: Kelvo / valid" "$kv" 0.99 goal
     fi
     check "$name, $largest entities, $on: peak RSS / file size" "$(calc %f "$kb*1024/$size")" 5
+    check "$name, $largest entities, $on: peak RSS / file size" "$(calc %f "$kb*1024/$size")" 4 goal
+    if [ "$smallest" -le 10000 ]; then
+      read -r _ _ _ _ _ _ _ _ _ _ _ _ _ _ kf _ < <(row "$smallest")
+      check "$name, $smallest entities, $on: Kelvo / floor" "$kf" 3 goal
+    fi
     if [ "$smallest" != "$largest" ]; then
       ts=$(row "$smallest" | mawk '{ print $6 }')
       check "$name, $on: time per entity, $largest / $smallest" \
