@@ -60,7 +60,9 @@ void Emitter::AppendText(std::u16string_view s) {
 
 void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                             const LineEnd& end) {
-  if (lines_ != nullptr && lines_->Add(keyword, values, end, ResultEncoding(mojiCode_))) {
+  const uint64_t* const kept = kept_;
+  if (kept != nullptr) kept_ += values.size();
+  if (lines_ != nullptr && lines_->Add(keyword, values, end, ResultEncoding(mojiCode_), kept)) {
     Counted();
     return;
   }
@@ -70,7 +72,8 @@ void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<doubl
     LineEnd open = end;
     open.text = {};
     bytes_.resize(std::max(bytes_.size(), NumberLineRoom(values.size(), 0)));
-    const char* const p = PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), open);
+    const char* const p =
+        PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), open, kept);
     const std::size_t plain = static_cast<std::size_t>(p - bytes_.data()) - 2;
     bytes_.resize(plain);
     bool encoded = true;
@@ -90,10 +93,11 @@ void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<doubl
   const std::size_t room = NumberLineRoom(values.size(), end.text.size());
   if (lines_ != nullptr) {
     bytes_.resize(std::max(bytes_.size(), room));
-    char* const p = PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), end);
+    char* const p = PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), end, kept);
     lines_->AddBytes(std::string_view(bytes_.data(), static_cast<std::size_t>(p - bytes_.data())));
   } else {
-    mem_.Commit(PutNumberLine(mem_.Room(room), keyword, values.begin(), values.size(), end));
+    mem_.Commit(
+        PutNumberLine(mem_.Room(room), keyword, values.begin(), values.size(), end, kept));
   }
   Counted();
 }
