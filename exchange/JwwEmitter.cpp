@@ -60,9 +60,7 @@ void Emitter::AppendText(std::u16string_view s) {
 
 void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                             const LineEnd& end) {
-  const uint64_t* const kept = kept_;
-  if (kept != nullptr) kept_ += values.size();
-  if (lines_ != nullptr && lines_->Add(keyword, values, end, ResultEncoding(mojiCode_), kept)) {
+  if (lines_ != nullptr && lines_->Add(keyword, values, end, ResultEncoding(mojiCode_))) {
     Counted();
     return;
   }
@@ -72,8 +70,7 @@ void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<doubl
     LineEnd open = end;
     open.text = {};
     bytes_.resize(std::max(bytes_.size(), NumberLineRoom(values.size(), 0)));
-    const char* const p =
-        PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), open, kept);
+    const char* const p = PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), open);
     const std::size_t plain = static_cast<std::size_t>(p - bytes_.data()) - 2;
     bytes_.resize(plain);
     bool encoded = true;
@@ -93,11 +90,10 @@ void Emitter::AppendNumbers(const char16_t* keyword, std::initializer_list<doubl
   const std::size_t room = NumberLineRoom(values.size(), end.text.size());
   if (lines_ != nullptr) {
     bytes_.resize(std::max(bytes_.size(), room));
-    char* const p = PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), end, kept);
+    char* const p = PutNumberLine(bytes_.data(), keyword, values.begin(), values.size(), end);
     lines_->AddBytes(std::string_view(bytes_.data(), static_cast<std::size_t>(p - bytes_.data())));
   } else {
-    mem_.Commit(
-        PutNumberLine(mem_.Room(room), keyword, values.begin(), values.size(), end, kept));
+    mem_.Commit(PutNumberLine(mem_.Room(room), keyword, values.begin(), values.size(), end));
   }
   Counted();
 }

@@ -55,10 +55,6 @@ class Emitter {
   // that does not fit a job is made here), otherwise it is made now.
   void AppendNumbers(const char16_t* keyword, std::initializer_list<double> values,
                      const LineEnd& end = LineEnd{});
-  // The digits the numbers of the next lines of numbers were read from, in order (each line
-  // takes as many as it has numbers), until Digits(nullptr): the walk's, around the commands of
-  // one record (exchange/JwwKeptDigits.h).
-  void Digits(const uint64_t* kept) { kept_ = kept; }
   // A line built in place and then appended: the scratch keeps its room.
   std::u16string& NewLine(const char16_t* keyword) {
     line_.clear();
@@ -109,7 +105,6 @@ class Emitter {
   std::u16string line_;     // NewLine's
   std::string bytes_;       // a line's bytes on their way to a block
   std::size_t handed_ = 0;  // the bytes the writer has been given
-  const uint64_t* kept_ = nullptr;
   std::unique_ptr<NumberLines> lines_;
   std::unique_ptr<ResultAhead> writer_;
 };

@@ -170,10 +170,6 @@ class TJGdata {
   // to the file its save goes to, ahead of the save (exchange/JwwEngines.h).
   std::unique_ptr<jww::LineReader> reader_;
   std::unique_ptr<jww::Emitter> emitter_;
-  // The digits the numbers of each record were read from, by kind, jww::KeptPerRecord(kind) a
-  // record in its line's order (exchange/JwwKeptDigits.h): the reader's, a hint to the walk,
-  // which checks them against the record's numbers before it writes them.
-  std::array<std::vector<uint64_t>, kEntKinds + 1> kept_;
 
  public:
   // Drawing settings.
@@ -388,14 +384,6 @@ class TJGdata {
   // AddEntNo, one more record of kind Kind by the growth rule, GetCurAttr (JwwKinds.h).
   template <int32_t Kind>
   auto& NewEntity();
-  // The kept digits of record i of a kind: room for them (the reader's), or where they are
-  // (nullptr when none were kept).
-  uint64_t* KeptRoom(int32_t kind, int32_t i, std::size_t per);
-  const uint64_t* KeptOf(int32_t kind, int32_t i, std::size_t per) const {
-    const std::vector<uint64_t>& k = kept_[static_cast<std::size_t>(kind)];
-    const std::size_t at = static_cast<std::size_t>(i) * per;
-    return i >= 0 && at + per <= k.size() ? k.data() + at : nullptr;
-  }
 
   // The steps of the re-emission (JwwWalk.h).
   struct Emission;

@@ -62,7 +62,6 @@ void TJGdata::DataInit() {
     k.Count(*this) = 0;
     k.Array(*this).clear();
   });
-  for (std::vector<uint64_t>& k : kept_) k.clear();
 
   t_PLineN = 0;
   t_PLine.clear();
@@ -86,16 +85,7 @@ void TJGdata::DataFree() {
   Release(IPoints);
   Release(EntNo);
   jww::ForEachKind([this](const auto& k) { Release(k.Array(*this)); });
-  for (std::vector<uint64_t>& k : kept_) Release(k);
   Release(t_PLine);
-}
-
-uint64_t* TJGdata::KeptRoom(int32_t kind, int32_t i, std::size_t per) {
-  std::vector<uint64_t>& k = kept_[static_cast<std::size_t>(kind)];
-  const std::size_t at = static_cast<std::size_t>(i) * per;
-  // Records made otherwise (by the appenders) have none: zeros, which are no digits.
-  if (k.size() < at + per) k.resize(at + per);
-  return k.data() + at;
 }
 
 void TJGdata::AddEntNo(int32_t yn, int32_t no) {

@@ -1,7 +1,5 @@
 #include "exchange/JwwNumberLines.h"
 
-#include "exchange/JwwKeptDigits.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -64,18 +62,16 @@ void FormatNumberLine(std::u16string& line, const char16_t* keyword, const doubl
 namespace {
 
 template <class TextAt>
-char* PutNumbers(char* out, const char16_t* keyword, const double* values, const uint64_t* kept,
-                 std::size_t count, const LineEnd& end, std::size_t textLength,
-                 TextAt&& textAt) {
+char* PutNumbers(char* out, const char16_t* keyword, const double* values,
+                        std::size_t count, const LineEnd& end, std::size_t textLength,
+                        TextAt&& textAt) {
   char* p = out;
   while (*keyword != 0) *p++ = static_cast<char>(*keyword++);
   bool blank = p != out;
   for (std::size_t k = 0; k < count; ++k) {
     if (blank) *p++ = ' ';
     blank = true;
-    // From the digits it was read from where they are still its own, else from the double.
-    char* const put = kept != nullptr ? PutKeptDigits(p, values[k], kept[k]) : nullptr;
-    p = put != nullptr ? put : p + WriteFloatText(p, values[k]);
+    p += WriteFloatText(p, values[k]);
   }
   switch (end.kind) {
     case LineEnd::Kind::kNone:
@@ -103,8 +99,8 @@ char* PutNumbers(char* out, const char16_t* keyword, const double* values, const
 }  // namespace
 
 char* PutNumberLine(char* out, const char16_t* keyword, const double* values, std::size_t count,
-                    const LineEnd& end, const uint64_t* kept) {
-  return PutNumbers(out, keyword, values, kept, count, end, end.text.size(),
+                    const LineEnd& end) {
+  return PutNumbers(out, keyword, values, count, end, end.text.size(),
                     [&end](std::size_t k) { return static_cast<char>(end.text[k]); });
 }
 
@@ -157,8 +153,7 @@ void NumberLines::AddBytes(std::string_view bytes) {
 }
 
 void NumberLines::AddWithText(const char16_t* keyword, std::initializer_list<double> values,
-                              const LineEnd& end, platform::Encoding encoding,
-                              const uint64_t* kept) {
+                              const LineEnd& end, platform::Encoding encoding) {
   Block& b = *filling_;
   b.texts.push_back({b.text16.size(), end.text.size(), encoding, true, 0, 0, b.count, 0});
   b.text16 += end.text;
@@ -166,7 +161,6 @@ void NumberLines::AddWithText(const char16_t* keyword, std::initializer_list<dou
   job.keyword = keyword;
   job.count = static_cast<uint8_t>(values.size());
   for (std::size_t k = 0; k < job.count; ++k) job.values[k] = values.begin()[k];
-  for (std::size_t k = 0; k < job.count; ++k) job.kept[k] = kept != nullptr ? kept[k] : 0;
   job.endKind = end.kind;
   job.textLength = 0;
   job.at = b.texts.size() - 1;
@@ -231,7 +225,7 @@ void NumberLines::MakeBlock(Block& b) {
       end.integer = job.integer;
       end.number = job.number;
       char* const start = p;
-      p = PutNumbers(p, job.keyword, job.values, job.kept, job.count, end, job.textLength,
+      p = PutNumbers(p, job.keyword, job.values, job.count, end, job.textLength,
                      [&job](std::size_t i) { return job.text[i]; });
       if (job.kind == Job::kNumbersText) {
         // The numbers and the quote, then the text in the line's encoding.

@@ -59,9 +59,8 @@ inline bool IsPlainText(std::u16string_view s) {
 inline constexpr std::size_t NumberLineRoom(std::size_t count, std::size_t textUnits) {
   return 8 + (count + 1) * (kFloatTextMax + 1) + 16 + textUnits + 2;
 }
-// kept: the digits values were read from (exchange/JwwKeptDigits.h), count of them, or nullptr.
 char* PutNumberLine(char* out, const char16_t* keyword, const double* values, std::size_t count,
-                    const LineEnd& end, const uint64_t* kept = nullptr);
+                    const LineEnd& end);
 
 class NumberLines {
  public:
@@ -81,19 +80,18 @@ class NumberLines {
 
   // The next line is this one; false when it does not fit a job (the caller then makes it),
   // and nothing is handed over. keyword is a literal; a text that is not plain ASCII is made in
-  // encoding. kept: the digits the values were read from, or nullptr.
+  // encoding.
   bool Add(const char16_t* keyword, std::initializer_list<double> values, const LineEnd& end,
-           platform::Encoding encoding, const uint64_t* kept = nullptr) {
+           platform::Encoding encoding) {
     if (values.size() > kMaxNumbers || end.text.size() > kMaxText) return false;
     if (end.kind == LineEnd::Kind::kText && !IsPlainText(end.text)) [[unlikely]] {
-      AddWithText(keyword, values, end, encoding, kept);
+      AddWithText(keyword, values, end, encoding);
       return true;
     }
     Job& job = NewJob(Job::kNumbers);
     job.keyword = keyword;
     job.count = static_cast<uint8_t>(values.size());
     for (std::size_t k = 0; k < job.count; ++k) job.values[k] = values.begin()[k];
-    for (std::size_t k = 0; k < job.count; ++k) job.kept[k] = kept != nullptr ? kept[k] : 0;
     job.endKind = end.kind;
     job.integer = end.integer;
     job.number = end.number;
@@ -129,7 +127,6 @@ class NumberLines {
     uint8_t textLength;
     const char16_t* keyword;
     double values[kMaxNumbers];
-    uint64_t kept[kMaxNumbers];
     int32_t integer;
     double number;
     // kBytes and kText: its bytes in the block's `bytes`; kText: its text at texts[text16] too;
@@ -181,7 +178,7 @@ class NumberLines {
   }
   static void Grow(Block& b);
   void AddWithText(const char16_t* keyword, std::initializer_list<double> values,
-                   const LineEnd& end, platform::Encoding encoding, const uint64_t* kept);
+                   const LineEnd& end, platform::Encoding encoding);
   void Handoff();                   // the filling block to the workers
   void CollectOldest();             // waits for it, then its lines into their places
   static void MakeBlock(Block& block);

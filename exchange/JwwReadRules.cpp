@@ -15,7 +15,6 @@
 #include "exchange/JwwEncoding.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwGeometry.h"
-#include "exchange/JwwKeptDigits.h"
 #include "exchange/JwwKinds.h"
 #include "exchange/JwwTape.h"
 #include "exchange/JwwReadRules.h"
@@ -176,19 +175,7 @@ void Reading::ReserveForText(std::string_view text) {
     if (a.capacity() < want) a.reserve(want);
   };
   room(d.EntNo, d.EntN, c.any);
-  ForEachKind([&](const auto& k) {
-    room(k.Array(d), k.Count(d), c.Of(k.kCode));
-    const std::size_t per = KeptPerRecord(k.kCode);
-    std::vector<uint64_t>& kept = d.kept_[static_cast<std::size_t>(k.kCode)];
-    const std::size_t want = (static_cast<std::size_t>(std::max(k.Count(d), 0)) + c.Of(k.kCode)) * per;
-    if (kept.capacity() < want) kept.reserve(want);
-  });
-}
-
-template <int32_t K>
-void Reading::Keep(std::initializer_list<uint8_t> words) {
-  uint64_t* kept = d.KeptRoom(K, KindOf<K>().Count(d) - 1, KeptPerRecord(K));
-  for (const uint8_t w : words) *kept++ = tape.Kept(w);
+  ForEachKind([&](const auto& k) { room(k.Array(d), k.Count(d), c.Of(k.kCode)); });
 }
 
 void Reading::ParseTempBytes(std::string_view text, platform::ByteForm form) {
@@ -478,7 +465,6 @@ void Reading::Read(KindTag<kEntLine>) {
     d.EntSunLine.y1 = y1;
     d.EntSunLine.x2 = x2;
     d.EntSunLine.y2 = y2;
-    for (std::size_t k = 0; k < 4; ++k) sunKept_[k] = tape.Kept(k);
   } else {
     TJwwEntLine& l = d.NewEntity<kEntLine>();
     l.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
@@ -486,7 +472,6 @@ void Reading::Read(KindTag<kEntLine>) {
     l.y1 = y1;
     l.x2 = x2;
     l.y2 = y2;
-    Keep<kEntLine>({0, 1, 2, 3});
   }
   // Unlike other entities a line keeps the polyline run and the dimension open.
   d.w_Attr = 0;
@@ -498,7 +483,6 @@ void Reading::Read(KindTag<kEntCirc>) {
   c.cx = WordNum(1);
   c.cy = WordNum(2);
   c.cr = WordNum(3);
-  Keep<kEntCirc>({1, 2, 3});
   EndEntity();
 }
 
@@ -511,7 +495,6 @@ void Reading::Read(KindTag<kEntArc>) {
   a.ea = WordNum(5);
   a.he = WordNum(6);
   a.ka = WordNum(7);
-  Keep<kEntArc>({1, 2, 3, 4, 5, 6, 7});
   EndEntity();
 }
 
@@ -553,7 +536,6 @@ void Reading::Read(KindTag<kEntText>) {
     return;
   }
   FillText(d.NewEntity<kEntText>(), code);
-  Keep<kEntText>({1, 2, 3, 4});
   EndEntity();
 }
 
@@ -563,11 +545,6 @@ void Reading::Read(KindTag<kEntDim>) {
   dim.lin = d.EntSunLine;
   dim.lin.CrvNo = 0;
   FillText(dim.txt, 2);
-  uint64_t* kept = d.KeptRoom(kEntDim, d.EntDimN - 1, KeptPerRecord(kEntDim));
-  for (std::size_t k = 0; k < 4; ++k) {
-    kept[k] = sunKept_[k];
-    kept[4 + k] = tape.Kept(1 + k);
-  }
   EndEntity();
 }
 
@@ -576,7 +553,6 @@ void Reading::Read(KindTag<kEntPnt>) {
   p.att.Col = d.w_PtCol;
   p.px = WordNum(1);
   p.py = WordNum(2);
-  Keep<kEntPnt>({1, 2});
   EndEntity();
 }
 
@@ -588,7 +564,6 @@ void Reading::Read(KindTag<kEntMark>) {
   m.bai = WordNum(3);
   m.ang = WordNum(4);
   m.cod = WordInt(5);
-  Keep<kEntMark>({1, 2, 3, 4});
   EndEntity();
 }
 
@@ -630,7 +605,6 @@ void Reading::Read(KindTag<kEntSld2>) {
   s.y1 = WordNum(2);
   s.x2 = WordNum(3);
   s.y2 = WordNum(4);
-  Keep<kEntSld2>({1, 2, 3, 4});
   EndEntity();
 }
 
@@ -646,7 +620,6 @@ void Reading::Read(KindTag<kEntSld3>) {
     StoreSolid(color, p1, p2, d.NewEntity<kEntSld2>());
   } else {
     StoreSolid(color, p1, p2, p3, d.NewEntity<kEntSld3>());
-    Keep<kEntSld3>({1, 2, 3, 4, 5, 6});
   }
   EndEntity();
 }
@@ -680,7 +653,6 @@ void Reading::Read(KindTag<kEntSld4>) {
     s.y3 = p3.y;
     s.x4 = p4.x;
     s.y4 = p4.y;
-    Keep<kEntSld4>({1, 2, 3, 4, 5, 6, 7, 8});
   }
   EndEntity();
 }
@@ -702,7 +674,6 @@ void Reading::Read(KindTag<kEntSldC>) {
   TJwwEntSldC& s = d.NewEntity<kEntSldC>();
   ReadArcSolid(s);
   s.fl = WordInt(8);
-  Keep<kEntSldC>({1, 2, 3, 4, 5, 6, 7});
   EndEntity();
 }
 
@@ -710,7 +681,6 @@ void Reading::Read(KindTag<kEntSldE>) {
   TJwwEntSldC& s = d.NewEntity<kEntSldE>();
   ReadArcSolid(s);
   s.fl = WordInt(8);
-  Keep<kEntSldE>({1, 2, 3, 4, 5, 6, 7});
   EndEntity();
 }
 
@@ -718,7 +688,6 @@ void Reading::Read(KindTag<kEntSldO>) {
   TJwwEntSldD& s = d.NewEntity<kEntSldO>();
   ReadArcSolid(s);
   s.ri = WordNum(8);
-  Keep<kEntSldO>({1, 2, 3, 4, 5, 6, 7, 8});
   EndEntity();
 }
 
@@ -726,7 +695,6 @@ void Reading::Read(KindTag<kEntSldG>) {
   TJwwEntSldD& s = d.NewEntity<kEntSldG>();
   ReadArcSolid(s);
   s.ri = WordNum(8);
-  Keep<kEntSldG>({1, 2, 3, 4, 5, 6, 7, 8});
   EndEntity();
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -95,15 +94,9 @@ class Reading {
   void ReadArcSolid(T& s);
   // After an entity of the model's NewEntity is filled.
   void EndEntity();
-  // The digits of the numbers of the record of kind K just made: those of words `words` in its
-  // line's order (exchange/JwwKeptDigits.h).
-  template <int32_t K>
-  void Keep(std::initializer_list<uint8_t> words);
 
   TJGdata& d;
   LineReader& tape;
-  // Those of the line of the dimension whose text comes next.
-  uint64_t sunKept_[4] = {};
 };
 
 // Every kind of the table has its reading rule.

@@ -1,7 +1,5 @@
 #include "exchange/JwwTape.h"
 
-#include "exchange/JwwKeptDigits.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +54,8 @@ void MakeTape(BView block, platform::ByteForm form, LineWords& words, TapeBlock&
       const int k = std::countr_zero(read);
       if ((ints >> k) & 1u) {
         l.num[k] = AsciiToInt(words.Word(static_cast<std::size_t>(k)));
-        l.kept[k] = kNoDigits;
       } else {
-        l.num[k] = ReadKeptDigits(words.Word(static_cast<std::size_t>(k)), l.kept[k]);
+        l.num[k] = AsciiToFloat(words.Word(static_cast<std::size_t>(k)));
       }
     }
   }
@@ -88,7 +85,7 @@ std::vector<BView> AheadBlocks(BView text, std::size_t bytes) {
 
 }  // namespace
 
-const TapeLine LineReader::kNoLine(&LineRecord(), 0, TapeLine::kNoWords);
+const TapeLine LineReader::kNoLine{&LineRecord(), 0, TapeLine::kNoWords, {}};
 
 LineReader::LineReader()
     : aheadFrom(platform::tuning::kAheadFrom), aheadBlock(platform::tuning::kAheadBlock) {}

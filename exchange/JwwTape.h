@@ -39,14 +39,6 @@ struct TapeLine {
   // An entity record: the words its row reads as numbers, and as integers (an int32_t is exact
   // in a double), read the way the reader reads them; 0 for a word past the count.
   double num[kRecordWords];
-  // The digits each of those numbers was read from, where they can be written back from them
-  // (exchange/JwwKeptDigits.h); kNoDigits for the others. Set only for the words read as
-  // numbers (a line is made in its place a million times over: not filled first).
-  uint64_t kept[kRecordWords];
-
-  TapeLine() : record(nullptr), words(0), firstWord(0), num() {}
-  TapeLine(const Record* r, uint32_t n, uint32_t first)
-      : record(r), words(n), firstWord(first), num(), kept() {}
 };
 
 // The tape of a block of lines, on cache lines of its own (a thread fills it while another
@@ -105,15 +97,6 @@ class LineReader {
     if (line_->record->kinds == 0) return AsciiToFloat(Word(k));
     Expect(line_->record->numbers, k);
     return line_->num[k];
-  }
-  // The digits number k was read from (kNoDigits where none are kept): an entity record's
-  // numbers only.
-  uint64_t Kept(std::size_t k) const {
-    return line_->record->kinds != 0 && k < line_->words && k < kRecordWords &&
-                   ((static_cast<unsigned>(line_->record->numbers | line_->record->integers) >> k) &
-                    1u) != 0
-               ? line_->kept[k]
-               : 0;
   }
   int32_t Int(std::size_t k) const {
     if (line_->record->kinds == 0) return AsciiToInt(Word(k));

@@ -20,18 +20,6 @@ int32_t ValueOrOwn(int32_t over, int32_t own) { return over == -1 ? own : over; 
 
 constexpr int32_t kEscEvery = 100;
 
-// The digits of one record's numbers for the lines its commands send, and none after them.
-class DigitsFor {
- public:
-  DigitsFor(jww::Emitter& e, const uint64_t* kept) : e_(e) { e_.Digits(kept); }
-  ~DigitsFor() { e_.Digits(nullptr); }
-  DigitsFor(const DigitsFor&) = delete;
-  DigitsFor& operator=(const DigitsFor&) = delete;
-
- private:
-  jww::Emitter& e_;
-};
-
 // A line held back for its polyline run: its curve number and its position in EntNo.
 struct HeldLine {
   int32_t crv;
@@ -109,14 +97,11 @@ void TJGdata::Emission::EmitSolidColour(const TJwwEntAttr& att, int32_t color,
 // the entity, those lines would land on whatever entity comes next, so they are taken back. The
 // state lines before them stay: they only repeat what the following entities set anyway.
 template <class Geometry>
-void TJGdata::Emission::AttrThenGeometry(int32_t attr, const uint64_t* kept, Geometry&& geometry) {
+void TJGdata::Emission::AttrThenGeometry(int32_t attr, Geometry&& geometry) {
   const int32_t before = d.t_MemN;
   d.S_Attr(attr);
   const int32_t afterAttr = d.t_MemN;
-  {
-    const DigitsFor digits(*d.emitter_, kept);
-    geometry();
-  }
+  geometry();
   if (d.t_MemN == afterAttr && afterAttr != before) d.emitter_->TakeBack(before);
 }
 
@@ -126,7 +111,7 @@ void TJGdata::Emission::Emit(jww::KindTag<kEntLine>, int32_t index, const Overri
   const TJwwEntLine& e = d.EntLine[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntLine>(index), [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::Emission::S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve,
@@ -138,7 +123,7 @@ void TJGdata::Emission::S_EntLineP(int32_t index, bool runGoesOn, int32_t& curve
     d.S_PLineStart();
     curve = e.CrvNo;
   }
-  AttrThenGeometry(e.att.Attr, Kept<kEntLine>(index), [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Line(e.x1, e.y1, e.x2, e.y2); });
   if (!runGoesOn || curve <= 0) {
     if (curve > 0) d.S_PLineEnd();
     curve = 0;
@@ -149,21 +134,21 @@ void TJGdata::Emission::Emit(jww::KindTag<kEntCirc>, int32_t index, const Overri
   const TJwwEntCircle& e = d.EntCirc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntCirc>(index), [&] { d.S_Circle(e.cx, e.cy, e.cr); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Circle(e.cx, e.cy, e.cr); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntArc>, int32_t index, const Overrides& o) {
   const TJwwEntArc& e = d.EntArc[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitLineStyle(e.att, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntArc>(index), [&] { d.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntText>, int32_t index, const Overrides& o) {
   const TJwwEntText& e = d.EntText[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitTextStyle(e, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntText>(index), [&] { d.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntPnt>, int32_t index, const Overrides& o) {
@@ -172,7 +157,6 @@ void TJGdata::Emission::Emit(jww::KindTag<kEntPnt>, int32_t index, const Overrid
   d.S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
   d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
   d.S_Attr(e.att.Attr);
-  const DigitsFor digits(*d.emitter_, Kept<kEntPnt>(index));
   d.S_Ten(e.px, e.py);  // a point is always written
 }
 
@@ -182,7 +166,6 @@ void TJGdata::Emission::Emit(jww::KindTag<kEntMark>, int32_t index, const Overri
   d.S_PCol(ValueOrOwn(o.col, e.att.Col), 0);
   d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
   d.S_Attr(e.att.Attr);
-  const DigitsFor digits(*d.emitter_, Kept<kEntMark>(index));
   d.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);  // a mark is always written
 }
 
@@ -193,7 +176,7 @@ void TJGdata::Emission::Emit(jww::KindTag<kEntDim>, int32_t index, const Overrid
   EmitLayer(e.att, o);
   EmitLineStyle(e.lin.att, o);
   EmitTextStyle(e.txt, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntDim>(index), [&] {
+  AttrThenGeometry(e.att.Attr, [&] {
     d.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2,
           e.txt.st);
   });
@@ -204,28 +187,28 @@ void TJGdata::Emission::Emit(jww::KindTag<kEntSld2>, int32_t index, const Overri
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
-  AttrThenGeometry(e.att.Attr, Kept<kEntSld2>(index), [&] { d.S_Solid2(e.x1, e.y1, e.x2, e.y2); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntSld3>, int32_t index, const Overrides& o) {
   const TJwwEntSld3& e = d.EntSld3[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntSld3>(index), [&] { d.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntSld4>, int32_t index, const Overrides& o) {
   const TJwwEntSld4& e = d.EntSld4[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntSld4>(index), [&] { d.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntSldC>, int32_t index, const Overrides& o) {
   const TJwwEntSldC& e = d.EntSldC[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntSldC>(index), [&] { d.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntSldE>, int32_t index, const Overrides& o) {
@@ -233,21 +216,21 @@ void TJGdata::Emission::Emit(jww::KindTag<kEntSldE>, int32_t index, const Overri
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
   d.S_Wid(ValueOrOwn(o.wid, e.att.Wid));
-  AttrThenGeometry(e.att.Attr, Kept<kEntSldE>(index), [&] { d.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntSldO>, int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = d.EntSldO[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntSldO>(index), [&] { d.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntSldG>, int32_t index, const Overrides& o) {
   const TJwwEntSldD& e = d.EntSldG[static_cast<std::size_t>(index)];
   EmitLayer(e.att, o);
   EmitSolidColour(e.att, e.Color, o);
-  AttrThenGeometry(e.att.Attr, Kept<kEntSldG>(index), [&] { d.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+  AttrThenGeometry(e.att.Attr, [&] { d.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 void TJGdata::Emission::Emit(jww::KindTag<kEntBlk>, int32_t, const Overrides&) {}

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "exchange/JwwGaibu.h"
-#include "exchange/JwwKeptDigits.h"
 #include "exchange/JwwKindCodes.h"
 
 struct TJGdata::Emission {
@@ -52,12 +51,6 @@ struct TJGdata::Emission {
   void EmitSolidColour(const TJwwEntAttr& att, int32_t color, const Overrides& o);
   // The attribute bits of one entity, then its geometry; the bits are taken back when the
   // geometry command wrote nothing, so they cannot land on the next entity.
-  // kept: the digits the record's numbers were read from (or nullptr), for its geometry's lines.
   template <class Geometry>
-  void AttrThenGeometry(int32_t attr, const uint64_t* kept, Geometry&& geometry);
-  // Those of record `index` of kind K (nullptr when none were kept).
-  template <int32_t K>
-  const uint64_t* Kept(int32_t index) const {
-    return d.KeptOf(K, index, jww::KeptPerRecord(K));
-  }
+  void AttrThenGeometry(int32_t attr, Geometry&& geometry);
 };

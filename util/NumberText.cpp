@@ -486,9 +486,6 @@ std::size_t WriteFloatText(char* out, double v) { return WriteFloat(out, v); }
 std::size_t WriteDecimalText(char16_t* out, bool negative, uint64_t digits15, int exp10) {
   return LayOut(out, negative, digits15, exp10);
 }
-std::size_t WriteDecimalText(char* out, bool negative, uint64_t digits15, int exp10) {
-  return LayOut(out, negative, digits15, exp10);
-}
 
 void AppendFloatText(std::u16string& out, double v) {
   char16_t buf[kFloatTextMax];

@@ -34,4 +34,3 @@ std::size_t WriteFloatText(char* out, double v);
 // The same text for a decimal whose 15 digits are already known: digits15 holds d1…d15 (d1 not
 // 0, trailing zeros allowed, below 10^15) and the value is ±d1.d2…d15 × 10^exp10. Room as above.
 std::size_t WriteDecimalText(char16_t* out, bool negative, uint64_t digits15, int exp10);
-std::size_t WriteDecimalText(char* out, bool negative, uint64_t digits15, int exp10);
