@@ -17,6 +17,81 @@ using BView = std::string_view;
 
 }  // namespace
 
+namespace {
+
+uint64_t Load8(const char* p) {
+  uint64_t x = 0;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// The digits that begin the eight bytes x (the first byte lowest): their count (0 … 8) and,
+// in value, their number. Each byte less '0' is 0 … 9 exactly for a digit; a byte before the
+// first other one borrows nothing, so that one is found whatever follows it.
+int DigitRun(uint64_t x, uint64_t& value) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t t = x - 0x30 * kOnes;
+  const uint64_t other = (t | (t + 0x76 * kOnes)) & (0x80 * kOnes);
+  const int run = other == 0 ? 8 : std::countr_zero(other) / 8;
+  if (run == 0) {
+    value = 0;
+    return 0;
+  }
+  // The run's digits in the high bytes, zeros (leading zeros) below them; then pairs, fours and
+  // the eight combined by three multiplications.
+  uint64_t v = (t << (8 * (8 - run))) & (0x0F * kOnes);
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  value = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+  return run;
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kPow10Int[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                  10000000ull, 100000000ull};
+
+}  // namespace
+
+double ReadNumberWord(std::string_view word, std::string_view within) {
+  // The reader's fast path (AsciiToFloat: "-123.4567", at most 19 digits making at most 2^53,
+  // one division by a power of ten), its digits taken eight at a time; the same double.
+  // Every load stays inside `within`; a word too near its end, with eight digits in a run
+  // before the point, or of any other form takes AsciiToFloat itself.
+  const char* p = word.data();
+  const char* const end = p + word.size();
+  if (p < within.data() || end + 16 > within.data() + within.size()) return AsciiToFloat(word);
+  const bool neg = p < end && *p == '-';
+  if (neg) ++p;
+  uint64_t m = 0;
+  const int whole = DigitRun(Load8(p), m);
+  if (whole == 8) return AsciiToFloat(word);
+  p += whole;
+  int fraction = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    uint64_t f = 0;
+    int run = DigitRun(Load8(p), f);
+    m = m * kPow10Int[run] + f;
+    fraction = run;
+    p += run;
+    if (run == 8) {
+      run = DigitRun(Load8(p), f);
+      if (run == 8) return AsciiToFloat(word);
+      m = m * kPow10Int[run] + f;
+      fraction += run;
+      p += run;
+    }
+  }
+  const int digits = whole + fraction;
+  // m has at most 7 + 15 digits here: below 10^22, in 64 bits only for at most 19 of them.
+  if (p == end && digits > 0 && digits <= 19 && m <= (uint64_t{1} << 53)) {
+    const double d = static_cast<double>(m) / kPow10[fraction];
+    return neg ? -d : d;
+  }
+  return AsciiToFloat(word);
+}
+
 void MakeTape(BView block, platform::ByteForm form, LineWords& words, TapeBlock& tape) {
   tape.lines.clear();
   tape.words.clear();
@@ -55,7 +130,7 @@ void MakeTape(BView block, platform::ByteForm form, LineWords& words, TapeBlock&
       if ((ints >> k) & 1u) {
         l.num[k] = AsciiToInt(words.Word(static_cast<std::size_t>(k)));
       } else {
-        l.num[k] = AsciiToFloat(words.Word(static_cast<std::size_t>(k)));
+        l.num[k] = ReadNumberWord(words.Word(static_cast<std::size_t>(k)), block);
       }
     }
   }

@@ -49,6 +49,10 @@ struct alignas(64) TapeBlock {
   std::deque<std::string> joined;       // words whose pieces a control character parted
 };
 
+// A number word as AsciiToFloat reads it (the same double for every word), faster for the form
+// nearly every number has; `within` holds the word and the 16 bytes after it may be read.
+double ReadNumberWord(std::string_view word, std::string_view within);
+
 // Makes the tape of every record of block (whole lines, from a line's start to just past a line
 // end or to the end of the text, its bytes in form) into tape; uses words as its table. A line
 // that is no record has no place on it.

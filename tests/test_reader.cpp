@@ -1,13 +1,17 @@
 // Reading the hand-over file: encodings, refused files, the words of a line, and the settings,
 // name, attribute, structure and indicated-point records.
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "exchange/JwwFormat.h"
+#include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "tests/test_reader_support.h"
+#include "util/NumberText.h"
 
 using Acc = Access;
 using readertest::Numbers;
@@ -310,6 +314,52 @@ TEST(ReaderWords, SplittingRules) {
     ASSERT_EQ(w.size(), 400u);
     for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(testutil::U8(w[k]), c.words[k]) << "word " << k;
     for (std::size_t k = n; k < w.size(); ++k) ASSERT_TRUE(w[k].empty()) << "word " << k;
+  }
+}
+
+// The tape reads a number eight digits at a time; every word gives the very double AsciiToFloat
+// gives, whatever bytes follow it in the block (digits, a point, a blank) and near the block's
+// end, where it takes AsciiToFloat itself.
+TEST(ReaderWords, NumbersReadAsAsciiToFloatReadsThem) {
+  std::vector<std::string> words = {
+      "0", "-0", "1", "-1", "12", "1234567", "12345678", "123456789", "-869.8826", "4766.3547",
+      "27.125257495297", "-2011.48012424528", "0.5", ".5", "5.", "-.5", "-", ".", "", "1.5.2",
+      "12a", "+1", "1e5", "1E-5", "0.00000000000000000000001", "9007199254740993",
+      "9007199254740992.5", "1234567.123456789012", "1234567.1234567890123",
+      "0.1234567812345678", "0.12345678123456789", "123.4567812345678", "00000001.50000000",
+      "99999999999999999999", "1234567.8901234567", "-0.000", "7.00000000", "3.99999999999999999"};
+  std::mt19937_64 random(33);
+  for (int k = 0; k < 20000; ++k) {
+    std::string w;
+    if (random() % 4 == 0) w += '-';
+    const int whole = static_cast<int>(random() % 10);
+    const int fraction = static_cast<int>(random() % 18);
+    for (int j = 0; j < whole; ++j) w += static_cast<char>('0' + random() % 10);
+    if (fraction > 0 || random() % 2 == 0) w += '.';
+    for (int j = 0; j < fraction; ++j) w += static_cast<char>('0' + random() % 10);
+    words.push_back(w);
+  }
+  const std::string after[] = {" ", "\r\n", "7", ".5", "12345678901234567890"};
+  const auto bits = [](double v) {
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  for (const std::string& w : words) {
+    for (const std::string& a : after) {
+      const std::string block = "x " + w + a + std::string(20, ' ');
+      const std::string_view word(block.data() + 2, w.size());
+      EXPECT_EQ(bits(jww::ReadNumberWord(word, block)), bits(AsciiToFloat(w))) << w << a;
+      // At the end of the block, which ends the memory it is in (a read past it shows under the
+      // address sanitizer): no room to read ahead.
+      const std::size_t n = 2 + w.size() + a.size();
+      const auto tight = std::make_unique<char[]>(n);
+      std::memcpy(tight.get(), block.data(), n);
+      EXPECT_EQ(bits(jww::ReadNumberWord(std::string_view(tight.get() + 2, w.size()),
+                                         std::string_view(tight.get(), n))),
+                bits(AsciiToFloat(w)))
+          << w << a;
+    }
   }
 }
 
