@@ -808,15 +808,6 @@ TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
   EXPECT_EQ(U8(PreviewText(s, upTo(24))), U8(u"円 19・円弧 21 の半径が変わります"));
   EXPECT_EQ(U8(PreviewText(s, upTo(19))), U8(u"円 19・円弧 21"));
   EXPECT_EQ(U8(PreviewText(s, upTo(5))), U8(u"円 19・円弧 21")) << "the last when none fits";
-  // Large and small numbers in the program's one form: E notation only from 1e15 on and
-  // below 1e-4, whatever the digits.
-  EXPECT_EQ(U8(RadiusText(1.23456789e20, 4)), "1.235E20");
-  EXPECT_EQ(U8(RadiusText(2.5e-5, 3)), "2.5E-5");
-  EXPECT_EQ(U8(RadiusText(2.5e-5, 15)), "2.5E-5");
-  for (const int digits : {2, 3, 4, 6, 15}) EXPECT_EQ(U8(RadiusText(15000, digits)), "15000");
-  EXPECT_EQ(U8(RadiusText(123456, 3)), "123000");
-  EXPECT_EQ(U8(RadiusText(999.96, 4)), "1000");
-  EXPECT_EQ(U8(RadiusText(1.0 / 3.0, 4)), "0.3333");
 }
 
 // Fewer digits never show the radii before and after alike: the form keeps the digits that

@@ -1,7 +1,6 @@
 #include "tool/Preview.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -91,8 +90,8 @@ std::u16string Number(int32_t n) { return IntToText(n); }
 
 // One number when both ends read the same.
 std::u16string Range(double lo, double hi, int digits) {
-  const std::u16string a = RadiusText(lo, digits);
-  const std::u16string b = RadiusText(hi, digits);
+  const std::u16string a = FloatToText(lo, digits);
+  const std::u16string b = FloatToText(hi, digits);
   return a == b ? a : a + u"〜" + b;
 }
 
@@ -125,18 +124,6 @@ bool SameWrittenText(double a, double b) {
   const std::size_t n = WriteFloatText(x, a);
   const std::size_t m = WriteFloatText(y, b);
   return std::u16string_view(x, n) == std::u16string_view(y, m);
-}
-
-// Rounded to digits significant digits by the standard library, then written by the program's
-// own rule: a number of at most 15 digits comes back from a double with just those digits.
-std::u16string RadiusText(double v, int digits) {
-  if (digits >= 15 || !std::isfinite(v)) return FloatToText(v);
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific,
-                               std::max(digits, 1) - 1);
-  double rounded = v;
-  if (r.ec == std::errc()) std::from_chars(buf, r.ptr, rounded);
-  return FloatToText(rounded);
 }
 
 std::u16string PreviewText(const TRadiusSummary& s, const TextFits& fits) {
