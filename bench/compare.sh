@@ -17,7 +17,12 @@
 # It prints the times (medians of the rounds), the time per entity and the peak resident memory
 # against the file's size. With Wine, Xvfb and xdotool it also times Kelvo.exe (the windows
 # preset) on the 1,000,000-entity files from Enter to the end of the process, each round beside
-# the same figure of the native run, and checks that both wrote the same bytes.
+# the same figure of the native run.
+# Every command runs in a folder of its own, so that what each wrote in a round is still there
+# when the round ends: in every round, Kelvo's result (at every CPU count), that of --before and
+# that of Kelvo.exe under Wine are each held against the first result Kelvo wrote for that file
+# (which must be a result, not the hand-over as it was), so that "the same bytes" means what it
+# says.
 #
 # Usage: bench/compare.sh [--runs N] [--sizes "10000 100000 1000000"] [--no-wine]
 #        [--cpus "1 2 all"] [--build DIR] [--no-build] [--before KELVO_OK]
@@ -243,7 +248,8 @@ for n in $sizes; do
 done
 
 run_dir=$work/run
-mkdir -p "$run_dir"
+# One folder per command (see the top): run_dir/NAME.
+for d in kelvo cat mawk before; do mkdir -p "$run_dir/$d"; done
 results=$work/results.txt
 : >"$results"
 
@@ -253,6 +259,44 @@ echo "== timing: $runs rounds of every command, interleaved (the 10,000-entity f
 echo "   CPUs: ${cpu_counts[*]} of the ${all_cpus} this script may use (${own_cpus[*]})"
 names=(kelvo cat mawk)
 [ -n "$before" ] && names+=(before)
+# The timed command of each name, in its own folder, and what readies that folder first.
+command_of() {  # name
+  local d=$run_dir/$1
+  case $1 in
+    kelvo) echo "'$kelvo' '$d'" ;;
+    before) echo "'$before' '$d'" ;;
+    cat) echo "cat '$d/JWC_TEMP.TXT' >'$d/out.txt'" ;;
+    mawk) echo "mawk '$mawk_prog' '$d/JWC_TEMP.TXT' >'$d/out.txt'" ;;
+  esac
+}
+# Every command starts from a fresh copy on disk, so all of them see the same cache state, and
+# writes a new file, as Kelvo does (its temporary file): truncating the output of the command
+# before would time the freeing of its pages too, more or less by who wrote it.
+prepare_of() {  # name
+  local d=$run_dir/$1
+  echo "cp '$src' '$d/JWC_TEMP.TXT' && rm -f '$d/out.txt' && sync '$d/JWC_TEMP.TXT'"
+}
+# The result Kelvo wrote first for the file $src, which every later one must equal: set at the
+# first call, which must find a result (not the hand-over as it was), checked at every other.
+# False when the file differs.
+reference_of() { echo "$work/native.$n.$enc.out"; }
+same_as_reference() {  # file
+  local ref
+  ref=$(reference_of)
+  if [ ! -f "$ref" ]; then
+    local first=
+    IFS= read -r first <"$1" || true
+    first=${first%$'\r'}
+    first=${first#$'\xEF\xBB\xBF'}
+    if cmp -s "$1" "$src" || [ "$first" != hd ]; then
+      echo "compare: Kelvo's first run on $(basename "$src") wrote no result" >&2
+      exit 1
+    fi
+    cp "$1" "$ref"
+    return 0
+  fi
+  cmp -s "$1" "$ref"
+}
 for n in $sizes; do
   for enc in utf8 cp932; do
     for cpus in "${cpu_counts[@]}"; do
@@ -264,29 +308,33 @@ for n in $sizes; do
       m=3
       [ "$n" -eq "$largest" ] && m=$r
       [ "$m" -gt "$r" ] && m=$r
-      cmds=("'$kelvo' '$run_dir'"
-            "cat '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'"
-            "mawk '$mawk_prog' '$run_dir/JWC_TEMP.TXT' >'$run_dir/out.txt'")
-      [ -n "$before" ] && cmds+=("'$before' '$run_dir'")
       k=${#names[@]}
-      # Every command starts from a fresh copy on disk, so all of them see the same cache state,
-      # and writes a new file, as Kelvo does (its temporary file): truncating the output of the
-      # command before would time the freeing of its pages too, more or less by who wrote it.
-      prep="cp '$src' '$run_dir/JWC_TEMP.TXT' && rm -f '$run_dir/out.txt' && sync '$run_dir/JWC_TEMP.TXT'"
+      same_before=-
+      [ -n "$before" ] && same_before=1
       rounds=$work/rounds.txt
       : >"$rounds"
       rss=()
       for ((round = 0; round <= r; round++)); do
         # Round 0 warms the caches and is not counted. The order turns by one each round, so
         # that no command always runs right after the same other one.
-        args=()
+        # Each command with its own preparation, in the same order.
+        args=() preps=()
         for ((j = 0; j < k; j++)); do
           c=$(((j + round) % k))
-          args+=(-n "${names[c]}" "${cmds[c]}")
+          args+=(-n "${names[c]}" "$(command_of "${names[c]}")")
+          preps+=(--prepare "$(prepare_of "${names[c]}")")
         done
         # hyperfine itself is pinned, so that every command it starts (and its shell) is.
-        "${pin[@]}" hyperfine --style basic --runs 1 --export-csv "$work/t.csv" --prepare "$prep" \
+        "${pin[@]}" hyperfine --style basic --runs 1 --export-csv "$work/t.csv" "${preps[@]}" \
           "${args[@]}" >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log"; exit 1; }
+        # What each wrote in this round, warming round included.
+        same_as_reference "$run_dir/kelvo/JWC_TEMP.TXT" || {
+          echo "compare: on $(cpu_words "$cpus") Kelvo wrote other bytes than at its first run ($n, $enc, round $round)" >&2
+          exit 1
+        }
+        if [ -n "$before" ] && ! same_as_reference "$run_dir/before/JWC_TEMP.TXT"; then
+          same_before=0
+        fi
         [ "$round" -eq 0 ] && continue
         # Per command its time, then for kelvo and before the CPU time (user + system).
         mawk -F, -v names="${names[*]}" '
@@ -297,9 +345,13 @@ for n in $sizes; do
             printf "%s %s\n", u["kelvo"], ("before" in u) ? u["before"] : 0
           }' "$work/t.csv" >>"$rounds"
         if [ "$round" -le "$m" ]; then
-          cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
-          "${pin[@]}" /usr/bin/time -f %M -o "$work/rss" "$kelvo" "$run_dir" >/dev/null
+          cp "$src" "$run_dir/kelvo/JWC_TEMP.TXT" && sync "$run_dir/kelvo/JWC_TEMP.TXT"
+          "${pin[@]}" /usr/bin/time -f %M -o "$work/rss" "$kelvo" "$run_dir/kelvo" >/dev/null
           rss+=("$(cat "$work/rss")")
+          same_as_reference "$run_dir/kelvo/JWC_TEMP.TXT" || {
+            echo "compare: Kelvo under GNU time wrote other bytes ($n, $enc, $(cpu_words "$cpus"))" >&2
+            exit 1
+          }
         fi
       done
       ratios="kelvo/mawk kelvo/cat"
@@ -318,23 +370,6 @@ for n in $sizes; do
       fi
       flagged=$(stat_flags "$st" | mawk '{ print $2 }' | sort -un | wc -l)
 
-      # The first CPU count's result is the one every other run is held against.
-      out=$work/native.$n.$enc.out
-      if [ -f "$out" ]; then
-        cmp -s "$run_dir/JWC_TEMP.TXT" "$out" || {
-          echo "compare: on $(cpu_words "$cpus") Kelvo wrote other bytes than on $(cpu_words "${cpu_counts[0]}") ($n, $enc)" >&2
-          exit 1
-        }
-      else
-        cp "$run_dir/JWC_TEMP.TXT" "$out"
-      fi
-      same_before=-
-      if [ -n "$before" ]; then
-        cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
-        "${pin[@]}" "$before" "$run_dir" >/dev/null
-        same_before=0
-        cmp -s "$run_dir/JWC_TEMP.TXT" "$out" && same_before=1
-      fi
       peak_kb=$(printf '%s\n' "${rss[@]}" | maximum)
       size=$(stat -c %s "$src")
       echo "$n $enc $cpus $size $r $t_kelvo $t_cat $t_mawk $peak_kb $t_before $same_before" \
@@ -413,9 +448,9 @@ if [ $wine_on -eq 1 ]; then
   }
   # The native run on the same CPUs, Enter to end as kelvo_ok tells it, on a fresh copy of $src.
   native_once() {
-    cp "$src" "$run_dir/JWC_TEMP.TXT" && sync "$run_dir/JWC_TEMP.TXT"
-    "${pin[@]}" "$kelvo" "$run_dir" >"$work/native_ms"
-    cmp -s "$run_dir/JWC_TEMP.TXT" "$expected" || {
+    cp "$src" "$run_dir/kelvo/JWC_TEMP.TXT" && sync "$run_dir/kelvo/JWC_TEMP.TXT"
+    "${pin[@]}" "$kelvo" "$run_dir/kelvo" >"$work/native_ms"
+    cmp -s "$run_dir/kelvo/JWC_TEMP.TXT" "$expected" || {
       echo "compare: the native run wrote other bytes than before ($enc, $(cpu_words "$cpus"))" >&2
       exit 1
     }

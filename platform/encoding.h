@@ -111,10 +111,16 @@ bool IsSplittableAnsi(const char* p, std::size_t n);
 // bytes and back, so that the converter's answers for single characters can be kept.
 bool AnsiByUnits();
 // The ANSI code page for text that is not plain ASCII: strict decoding, and encoding by the
-// rule of WriteTextFile. Both are false where the system's converter cannot be had, and throw
-// std::bad_alloc where it lacked the memory for it.
+// rule of WriteTextFile. Both are false where the system's converter cannot be had (see
+// ConverterError), and throw std::bad_alloc where it lacked the memory for it.
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out);
 bool EncodeAnsiText(std::u16string_view s, std::string& out);
+// Why the system's converter could not be had at the last try on this thread, as the system's
+// error code; 0 where it could (or the system needs none opened). A write whose content was
+// given up for it tells this reason.
+unsigned long ConverterError();
+// The converter cannot be opened, as if the system said `code` (0: as ever). For the tests.
+void SetConverterFaultForTests(unsigned long code);
 }  // namespace detail
 
 }  // namespace platform

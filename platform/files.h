@@ -18,6 +18,11 @@ void SetProgramPathForTests(std::u16string path);  // empty: the real one again
 // True when a file (not a folder) exists; a link counts when its target exists. False for an
 // empty path. Throws std::bad_alloc where memory runs short for the path.
 bool FileExists(const std::u16string& path);
+// What stands at a path, a link followed: nothing at all, a regular file, or anything else (a
+// folder, a device, a pipe, a link to one of them or to nothing). Throws std::bad_alloc where
+// memory runs short for the path.
+enum class PathKind { kNone, kRegularFile, kOther };
+PathKind KindOfPath(const std::u16string& path);
 // Deletes a file; false on any failure (an empty path, a folder, no such file, access denied,
 // the file in use), never throws.
 bool RemoveFile(const std::u16string& path);

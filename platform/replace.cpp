@@ -152,7 +152,94 @@ class TailSink final : public ByteSink {
 
 }  // namespace
 
-bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const std::string& stub) {
+// The file of the write in place as the tests' faults make it (kInPlaceOpFails): each
+// operation is counted, and the one the fault names fails (and, onward, every one after it).
+class FaultyInPlace final : public InPlaceFile {
+ public:
+  explicit FaultyInPlace(InPlaceFile& file) : file_(file), fault_(CurrentWriteFault()) {
+    if (fault_.kind != WriteFault::kInPlaceOpFails) fault_ = WriteFault{};
+  }
+  bool Close() override {
+    const bool closed = file_.Close();  // a failing close lets the file go all the same
+    return Fails(WriteFault::kCloseOp) ? Failed() : closed || Failed(false);
+  }
+  bool Reopen() override { return Run(WriteFault::kReopenOp, [&] { return file_.Reopen(); }); }
+  bool Size(std::uint64_t& size) override {
+    return Run(WriteFault::kSizeOp, [&] { return file_.Size(size); });
+  }
+  bool ReadAt(std::uint64_t at, char* p, std::size_t n) override {
+    return Run(WriteFault::kReadOp, [&] { return file_.ReadAt(at, p, n); });
+  }
+  bool WriteAt(std::uint64_t at, const char* p, std::size_t n) override {
+    return Run(WriteFault::kWriteOp, [&] { return file_.WriteAt(at, p, n); });
+  }
+  bool Reserve(std::uint64_t from, std::uint64_t to) override {
+    return Run(WriteFault::kReserveOp, [&] { return file_.Reserve(from, to); });
+  }
+  bool Truncate(std::uint64_t size) override {
+    return Run(WriteFault::kTruncateOp, [&] { return file_.Truncate(size); });
+  }
+  bool Sync() override { return Run(WriteFault::kSyncOp, [&] { return file_.Sync(); }); }
+  bool WriteFrom(std::uint64_t at, const std::function<bool(ByteSink&)>& put,
+                 std::size_t& written) override {
+    return Run(WriteFault::kWriteOp, [&] { return file_.WriteFrom(at, put, written); });
+  }
+  unsigned long Error() const override { return faulted_ ? file_.IoError() : file_.Error(); }
+  unsigned long DiskFullError() const override { return file_.DiskFullError(); }
+  unsigned long IoError() const override { return file_.IoError(); }
+
+ private:
+  // Whether the operation fails; first says whether it is the one the fault names.
+  bool Fails(WriteFault::Op op, bool* first = nullptr) {
+    if (fault_.kind == WriteFault::kNone) return false;
+    if (failing_) return true;
+    if (fault_.op != WriteFault::kAnyOp && fault_.op != op) return false;
+    if (++count_ != fault_.afterBytes) return false;
+    failing_ = fault_.onward;
+    if (first != nullptr) *first = true;
+    return true;
+  }
+  template <class F>
+  bool Run(WriteFault::Op op, const F& f) {
+    bool first = false;
+    if (!Fails(op, &first)) return f() || Failed(false);
+    if (first && fault_.doneAnyway) f();
+    return Failed();
+  }
+  bool Failed(bool faulted = true) {
+    faulted_ = faulted;
+    return false;
+  }
+
+  InPlaceFile& file_;
+  WriteFault fault_;
+  std::size_t count_ = 0;
+  bool failing_ = false;
+  bool faulted_ = false;
+};
+
+// Something after the content's first bytes went over the stub failed (the write itself, its
+// sync, the close): whoever reads the file now may find the complete content. The stub goes
+// back over them and to the disk, and the write fails only where the file then starts with the
+// stub; where the stub cannot be put back for sure, what the file starts with decides, and
+// where not even that can be read, the write counts as done: telling the user that nothing was
+// written while the result stands would have it applied twice.
+bool StubBackOrDone(InPlaceFile& file, const std::string& stub, const std::string& head,
+                    bool closed, unsigned long why) {
+  const std::size_t n = stub.size();
+  if (closed && !file.Reopen()) return Succeeded();
+  if (file.WriteAt(0, stub.data(), n) && file.Sync()) {
+    file.Close();  // what it says no longer matters: the stub is on the disk
+    return Failed(why);
+  }
+  std::string first(n, '\0');
+  const bool read = file.ReadAt(0, first.data(), n);
+  file.Close();
+  return read && first != head ? Failed(why) : Succeeded();
+}
+
+bool WriteBehindStub(InPlaceFile& target, const ContentProducer& produce, const std::string& stub) {
+  FaultyInPlace file(target);
   const std::size_t n = stub.size();
   // The content's length and first bytes, before anything is touched: what throws here (no
   // memory) leaves the target as it was.
@@ -218,13 +305,12 @@ bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const st
     return Failed(why);
   }
   StallAtStepForTests(3);
-  if (!file.WriteAt(0, head.data(), n)) {
-    why = file.Error();
-    stubAlone();
-    return Failed(why);
-  }
+  // The one byte that makes the content whole; from here on what the file says decides.
+  if (!file.WriteAt(0, head.data(), n))
+    return StubBackOrDone(file, stub, head, false, file.Error());
   StallAtStepForTests(4);
-  if (!file.Sync()) return Failed(file.Error());
+  if (!file.Sync()) return StubBackOrDone(file, stub, head, false, file.Error());
+  if (!file.Close()) return StubBackOrDone(file, stub, head, true, file.Error());
   return Succeeded();
 }
 

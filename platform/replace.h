@@ -64,8 +64,12 @@ struct InPlace {
 //   target's first bytes and to the disk; the target is given room for the whole content (where
 //   there is none, its first bytes are put back: the old content, and false); the content but
 //   its first bytes goes behind the stub, the length is set, all of it to the disk; and only
-//   then the content's own first bytes go over the stub, and to the disk. A failure once the
-//   content has begun to go behind the stub leaves the stub alone.
+//   then the content's own first bytes go over the stub, and to the disk, and the file is
+//   closed. A failure once the content has begun to go behind the stub leaves the stub alone
+//   (the stub followed by nothing). A failure after the first bytes were written (their sync,
+//   the close) puts the stub back over them, and to the disk: the failure is told only where
+//   the file then starts with the stub; where the stub cannot be put back the file holds the
+//   complete content, and the write counts as done.
 // - A symbolic link is written through: the file it points to gets the content, the link stays.
 // - A folder, or a file marked read-only, is never written; nor is anything but a plain file
 //   (a device, a pipe), neither through a link nor by replacing the link.
@@ -93,7 +97,12 @@ struct WriteFault {
                             // 1 the stub is on the disk, 2 the room is had, 3 the rest and the
                             // length are on the disk, 4 the first bytes are written (the
                             // content complete)
+    kInPlaceOpFails,        // an operation of the write in place behind a stub fails as on a
+                            // failing disk: the afterBytes-th (1, 2, ...) of the kind `op`
   };
+  // The operations of the write in place on its file (kInPlaceOpFails).
+  enum Op { kAnyOp, kSizeOp, kReadOp, kWriteOp, kReserveOp, kTruncateOp, kSyncOp, kCloseOp,
+            kReopenOp };
   Kind kind = kNone;
   std::size_t afterBytes = 0;
   bool inPlaceToo = false;  // the *After kinds also hit the in-place write
@@ -101,6 +110,12 @@ struct WriteFault {
   unsigned stallMs = 60000;
   void (*onStall)() = nullptr;  // called as a stall begins (a test then knows where it is)
   bool inPlaceOnly = false;     // the *After kinds hit the in-place write only
+  // kInPlaceOpFails: the kind of operation that fails; with onward every operation after it
+  // fails too (a disk that has gone); with doneAnyway the failing one is carried out all the
+  // same (a write that reached the file, a close that let it go) and only its answer fails.
+  Op op = kAnyOp;
+  bool onward = false;
+  bool doneAnyway = false;
 };
 void SetWriteFaultForTests(const WriteFault& fault);  // WriteFault{}: no fault again
 
@@ -162,9 +177,13 @@ class FileSink : public ByteSink {
 void StallAtStepForTests(unsigned step);
 
 // The target opened for the write in place, per system; each call false on failure, with the
-// system's reason kept (Error).
+// system's reason kept (Error). The file is closed at the latest when the object goes.
 class InPlaceFile {
  public:
+  // Closes the file; false where the system says the close failed (it is closed all the same).
+  virtual bool Close() = 0;
+  // Opens the target again for reading and writing, after Close.
+  virtual bool Reopen() = 0;
   virtual bool Size(std::uint64_t& size) = 0;
   virtual bool ReadAt(std::uint64_t at, char* p, std::size_t n) = 0;  // all n bytes
   virtual bool WriteAt(std::uint64_t at, const char* p, std::size_t n) = 0;
@@ -177,13 +196,16 @@ class InPlaceFile {
   virtual bool WriteFrom(std::uint64_t at, const std::function<bool(ByteSink&)>& put,
                          std::size_t& written) = 0;
   virtual unsigned long Error() const = 0;
-  // The system's code for "no room" (given where the room is found short for the tests).
+  // The system's code for "no room" (given where the room is found short for the tests), and
+  // for a failing disk (given for the faults of the tests).
   virtual unsigned long DiskFullError() const = 0;
+  virtual unsigned long IoError() const = 0;
 
  protected:
   ~InPlaceFile() = default;
 };
-// The write in place behind a stub (see InPlace::kBehindStub); records why it fails.
+// The write in place behind a stub (see InPlace::kBehindStub), the file closed at its end;
+// records why it fails.
 bool WriteBehindStub(InPlaceFile& file, const ContentProducer& produce, const std::string& stub);
 
 // Lets the disk work while the rest of a large content is still being made: once the file

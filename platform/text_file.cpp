@@ -96,6 +96,16 @@ bool CheckInParts(const char* data, std::size_t n, bool (*check)(const char*, st
   return std::all_of(good.begin(), good.end(), [](char g) { return g != 0; });
 }
 
+// The checks of the parts: strict, and no NUL. A NUL byte is U+0000 in both forms (never part
+// of a longer character), and no text file this program reads holds one: a file of NULs is
+// what a crash leaves, not text.
+bool Utf8WithoutNul(const char* p, std::size_t n) {
+  return std::memchr(p, 0, n) == nullptr && detail::IsUtf8(p, n);
+}
+bool AnsiWithoutNul(const char* p, std::size_t n) {
+  return std::memchr(p, 0, n) == nullptr && detail::IsSplittableAnsi(p, n);
+}
+
 // The check of CheckTextBytes on n bytes at data. When ok, either text views the bytes to split
 // (within data) or, with converted set, decoded holds the characters, which the caller puts
 // back as UTF-8.
@@ -109,7 +119,7 @@ ReadResult CheckBytes(const char* data, std::size_t n, std::string_view& text, B
   bool ok = false;
   if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     r.encoding = Encoding::Utf8;
-    if (CheckInParts(data + 3, n - 3, detail::IsUtf8)) {
+    if (CheckInParts(data + 3, n - 3, Utf8WithoutNul)) {
       r.ok = true;
       text = std::string_view(data + 3, n - 3);
       return r;
@@ -119,7 +129,7 @@ ReadResult CheckBytes(const char* data, std::size_t n, std::string_view& text, B
     ok = detail::DecodeUtf16(data + 2, n - 2, r.encoding == Encoding::Utf16BE, decoded);
   } else {
     r.encoding = Encoding::Ansi;
-    if (CheckInParts(data, n, detail::IsSplittableAnsi)) {
+    if (CheckInParts(data, n, AnsiWithoutNul)) {
       r.ok = true;
       form = ByteForm::Ansi;
       text = std::string_view(data, n);
@@ -130,6 +140,10 @@ ReadResult CheckBytes(const char* data, std::size_t n, std::string_view& text, B
   }
   if (!ok) {
     r.error = "the file is not valid in its encoding";
+    return r;
+  }
+  if (decoded.find(u'\0') != std::u16string::npos) {
+    r.error = "the file holds a NUL character";
     return r;
   }
   // UTF-16, and ANSI text the tables do not cover, are split as the UTF-8 of their characters.

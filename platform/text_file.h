@@ -33,7 +33,9 @@ ReadResult ReadTextFileHead(const std::u16string& path, std::size_t most,
 // Checks the bytes of a whole text file in storage as DecodeText does, without decoding them:
 // text is then the part to split (behind the byte-order mark) and form its form. A UTF-16 file,
 // and an ANSI one with a character the quick check does not know, are decoded by the system and
-// put back into storage as UTF-8. On failure storage is emptied and ok is false.
+// put back into storage as UTF-8. Unlike DecodeText, a text that holds U+0000 fails too: no
+// hand-over holds one, and a file of NULs is what a crash leaves. On failure storage is emptied
+// and ok is false.
 ReadResult CheckTextBytes(std::string& storage, std::string_view& text, ByteForm& form);
 // The bytes of a text file as read for splitting: the file's own bytes, read into room that is
 // not filled first (a large file in pieces by several threads at once), or, where they had to

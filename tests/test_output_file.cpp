@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/encoding.h"
 #include "platform/replace.h"
 #include "tests/testutil.h"
 #include "util/NumberText.h"
@@ -178,6 +180,41 @@ TEST(ResultFile, FailureDuringTheWrite) {
     EXPECT_EQ(BufferLines(d), (std::vector<std::u16string>{u"hd", u"ci 0 0 7"}));
   }
 }
+
+#ifndef _WIN32
+// The converter for the ANSI code page cannot be loaded (a failing disk): the save fails with
+// that reason, not as memory that ran short, and the file is not written; reading a text that
+// needs the converter fails as a file that cannot be read. Once it can be had, both work.
+TEST(ResultFile, AConverterThatCannotBeLoadedIsToldAsSuch) {
+  testutil::TempDir dir;
+  const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
+  // Circled digits, which no other test here converts: the converter is asked for them.
+  const std::string host = "ch 0 0 1 0 \"\x87\x41\r\n";
+  TJGdata d;
+  d.S_Init();
+  d.SendMem(u"hd");
+  d.S_Text(0, 0, 0, 1, 0, u"\u2460");
+  for (const unsigned long code : {0UL + EINVAL, 0UL + EIO}) {
+    SCOPED_TRACE(code);
+    testutil::WriteBytes(fn, host);
+    platform::detail::SetConverterFaultForTests(code);
+    bool saved = true;
+    bool read = true;
+    EXPECT_NO_THROW(saved = d.SaveTempFile(fn));
+    TJGdata r;
+    EXPECT_NO_THROW(read = r.OpenTempFile(fn));
+    platform::detail::SetConverterFaultForTests(0);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(platform::LastReplaceError(), code == EINVAL ? 0UL + ELIBACC : code);
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(Names(dir.Dir()).empty());  // removed, as a failed save of the result is
+  }
+  testutil::WriteBytes(fn, host);
+  TJGdata r;
+  EXPECT_TRUE(r.OpenTempFile(fn));
+  EXPECT_TRUE(d.SaveTempFile(fn));
+}
+#endif
 
 // A folder in place of the file, also one that took the file's place after it was read.
 TEST(ResultFile, TargetThatIsAFolder) {

@@ -399,6 +399,11 @@ void ExpectBytesAgree(const std::string& bytes, const std::string& what) {
   std::string_view text;
   platform::ByteForm form = platform::ByteForm::Utf8;
   const platform::ReadResult c = platform::CheckTextBytes(storage, text, form);
+  // Only the check refuses a NUL: no hand-over holds one.
+  if (d.ok && decoded.find(u'\0') != std::u16string::npos) {
+    EXPECT_FALSE(c.ok) << what;
+    return;
+  }
   ASSERT_EQ(c.ok, d.ok) << what;
   if (!d.ok) return;
   EXPECT_EQ(c.encoding, d.encoding) << what;

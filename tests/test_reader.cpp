@@ -206,6 +206,44 @@ TEST(ReaderFile, RefusedFilesLeaveTheModelEmpty) {
   }
 }
 
+// A NUL is never text the host wrote: a file of NULs is what a crash leaves. Wherever it
+// stands and in whatever encoding, the file reads as one that cannot be decoded, so that OK
+// writes nothing (a model read from it would give "hd" and delete the host's selection).
+TEST(ReaderFile, ANulCharacterRefusesTheFile) {
+  testutil::TempDir dir;
+  const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
+  const std::string line = "ci 100 50 20\r\n";
+  const std::string nul(1, '\0');
+  const std::string lines = line + line + line;
+  const std::string cases[] = {
+      std::string(4096, '\0'),
+      "\xEF\xBB\xBF" + std::string(4096, '\0'),
+      nul + lines,
+      lines + "ci 100 " + nul + "50 20\r\n",
+      lines + nul,
+      "\xEF\xBB\xBF" + lines + "ch 0 0 1 0 \"a" + nul + "b\r\n",
+      // Through the converter: UTF-16, and CP932 text that the quick tables do not cover.
+      Utf16Bytes(u"ci 100 50 20\r\n" + std::u16string(1, u'\0'), false),
+      Utf16Bytes(std::u16string(1, u'\0') + u"ci 100 50 20\r\n", true),
+      lines + "ch 0 0 1 0 \"\x87\x40" + nul + "\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)));
+    testutil::WriteBytes(path, bytes);
+    TJGdata d;
+    EXPECT_FALSE(d.OpenTempFile(path));
+    EXPECT_EQ(Dump(d), FreshDump());
+  }
+  // Large enough to be checked in parts side by side: a NUL in the last part.
+  std::string large;
+  while (large.size() < (std::size_t{8} << 20)) large += line;
+  testutil::WriteBytes(path, large + nul);
+  TJGdata d;
+  EXPECT_FALSE(d.OpenTempFile(path));
+  testutil::WriteBytes(path, large);
+  EXPECT_TRUE(d.OpenTempFile(path));
+}
+
 TEST(ReaderFile, EmptyFilesAreReadAndTheMarkIsNoted) {
   testutil::TempDir dir;
   const struct {

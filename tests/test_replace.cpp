@@ -434,6 +434,91 @@ TEST_F(Replace, EveryMomentOfTheWriteInPlaceIsHarmless) {
   }
 }
 
+// A step after the first bytes went over the stub fails (their sync, the close): the stub is
+// put back, and the write fails only where the file then starts with it. Where it cannot be put
+// back, the complete content stands and the write counts as done: a user told "not written"
+// would run it again and have every radius changed twice. The steps before keep what they did.
+TEST_F(Replace, AFailureAfterTheFirstBytesTellsWhatTheFileSays) {
+  const std::u16string stub = u"hq";
+  std::vector<std::u16string> lines = {u"hd"};
+  lines.resize(3000, u"ci 100 50 30");
+  std::string want;
+  for (const auto& l : lines) want += testutil::U8(l) + "\r\n";
+  const std::string before = "lg0\r\nly0\r\nci 1 1 1\r\n";
+  const std::string stubBytes = "hq\r\n";
+  const std::string stubAndRest = stubBytes + want.substr(stubBytes.size());
+  using W = WriteFault;
+  const auto fails = [](W::Op op, std::size_t nth, bool onward = false, bool anyway = false) {
+    W f{W::kInPlaceOpFails, nth, false, true};
+    f.op = op, f.onward = onward, f.doneAnyway = anyway;
+    return f;
+  };
+  struct Case {
+    const char* name;
+    WriteFault fault;
+    bool ok;
+    const std::string& after;
+  };
+  const Case cases[] = {
+      {"the stub's sync fails: the old content is put back", fails(W::kSyncOp, 1), false, before},
+      {"the sync of the rest fails: the stub alone", fails(W::kSyncOp, 2), false, stubBytes},
+      {"the last sync fails: the stub goes back", fails(W::kSyncOp, 3), false, stubAndRest},
+      {"the close fails: the stub goes back", fails(W::kCloseOp, 1), false, stubAndRest},
+      {"the first bytes' write fails", fails(W::kWriteOp, 3), false, stubAndRest},
+      {"the first bytes' write fails but went through", fails(W::kWriteOp, 3, false, true), false,
+       stubAndRest},
+      {"the last sync fails and the stub cannot be written back", fails(W::kSyncOp, 3, true),
+       true, want},
+      {"the last sync fails, the stub written back but not synced", fails(W::kSyncOp, 3, false),
+       false, stubAndRest},
+      {"the close fails and the file cannot be opened again", fails(W::kCloseOp, 1, true), true,
+       want},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(target_, before);
+    platform::SetWriteFaultForTests(c.fault);
+    const bool ok =
+        platform::WriteTextFile(target_, lines.data(), lines.size(), platform::Encoding::Ansi, &stub);
+    platform::SetWriteFaultForTests(WriteFault{});
+    EXPECT_EQ(ok, c.ok);
+    if (!ok) {
+      EXPECT_NE(platform::LastReplaceError(), 0u);
+    }
+    const std::string got = testutil::ReadBytes(target_);
+    EXPECT_TRUE(got == c.after) << got.size() << " bytes: " << got.substr(0, 20);
+    EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
+  }
+  // Every operation failing in turn, alone or with all after it, carried out or not: a failure
+  // leaves the old content or the stub first; a success the complete content, but for the one
+  // case nobody can tell (the first bytes' write and everything after it fail, reading too).
+  int told = 0, done = 0;
+  for (std::size_t nth = 1; nth <= 16; ++nth) {
+    for (const bool onward : {false, true}) {
+      for (const bool anyway : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "operation " << nth << (onward ? " onward" : "")
+                                        << (anyway ? " done anyway" : ""));
+        testutil::WriteBytes(target_, before);
+        platform::SetWriteFaultForTests(fails(W::kAnyOp, nth, onward, anyway));
+        const bool ok = platform::WriteTextFile(target_, lines.data(), lines.size(),
+                                                platform::Encoding::Ansi, &stub);
+        platform::SetWriteFaultForTests(WriteFault{});
+        const std::string got = testutil::ReadBytes(target_);
+        const bool stubFirst = got.compare(0, stubBytes.size(), stubBytes) == 0;
+        if (ok) {
+          EXPECT_TRUE(got == want || (onward && !anyway && stubFirst)) << got.substr(0, 20);
+          ++done;
+        } else {
+          EXPECT_TRUE(got == before || stubFirst) << got.substr(0, 20);
+          ++told;
+        }
+      }
+    }
+  }
+  EXPECT_GT(told, 0);
+  EXPECT_GT(done, 0);
+}
+
 #ifdef _WIN32
 // Another program holds the target open without sharing for longer than the writer waits: the
 // target can be neither replaced nor written nor deleted, so it stays as the host wrote it, as

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tool/Modes.h"
 #include "tool/Unit1.h"
 #include "util/MyFunc.h"
@@ -54,9 +55,17 @@ void TForm1::OpenDatFile() {
   defaults();
   DatRead.clear();
 
+  // What a killed save left beside the settings goes at the start, as the hand-over's does;
+  // with too little memory for it, at a later start.
+  try {
+    platform::RemoveLeftoverTempFiles(DatFile);
+  } catch (const std::bad_alloc&) {
+  }
   // A file too large for the memory left reads like one that cannot be read: the defaults.
   try {
-    if (!FileFound(DatFile)) return;
+    // Only a regular file (or a link to one) is the settings file; anything else there (a
+    // device, a pipe, a link to one or to nothing) is not even opened, and stays as it is.
+    if (platform::KindOfPath(DatFile) != platform::PathKind::kRegularFile) return;
     std::vector<std::u16string> lines;
     if (!platform::ReadTextFileHead(DatFile, kDatReadLimit, lines, &DatRead).ok) return;
 
@@ -84,7 +93,13 @@ void TForm1::OpenDatFile() {
 
 void TForm1::SaveDatFile() {
   // Memory that runs short here costs the settings only: the result is written or told by now.
+  // Something that is no regular file is neither written nor replaced nor removed.
+  bool known = false;
+  platform::PathKind kind = platform::PathKind::kOther;
   try {
+    kind = platform::KindOfPath(DatFile);
+    known = true;
+    if (kind == platform::PathKind::kOther) return;
     std::vector<std::u16string> lines = {IntToText(Left()), IntToText(Top()),
                                          IntToText(static_cast<int32_t>(rv.mode))};
     for (const TValueBox& b : ValueBoxes()) lines.push_back(FloatToText(rv.*(b.value->field)));
@@ -101,6 +116,11 @@ void TForm1::SaveDatFile() {
   } catch (const std::bad_alloc&) {
   }
   // Not written: the old file is removed all the same, so that the next start does not take
-  // stale values for saved ones.
-  FileRemove(DatFile);
+  // stale values for saved ones; nothing is, whose kind cannot even be learnt.
+  try {
+    if (!known) kind = platform::KindOfPath(DatFile);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (kind == platform::PathKind::kRegularFile) FileRemove(DatFile);
 }

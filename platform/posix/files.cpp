@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -23,12 +24,16 @@ namespace {
 using posix::FromUtf8Path;
 using posix::ToUtf8Path;
 
+// Why the converter could not be opened, at the last try on this thread.
+thread_local unsigned long t_converterError = 0;
+std::atomic<unsigned long> g_converterFault{0};
+
 // iconv with the code page's own names, one converter per direction, opened when first needed.
 // One that could not be opened is tried again at the next call, so that a moment without memory
-// is not taken for the rest of the run. The C library knows both names, so a converter it
-// cannot open is one it lacked the memory for (a module that could not be mapped shows as
-// EINVAL): that throws std::bad_alloc, which fails the read or the save and tells why; never a
-// '?' in place of a character.
+// or a failing disk is not taken for the rest of the run. Where the C library lacked the memory
+// for it, that throws std::bad_alloc, which fails the read or the save and tells why; where
+// it could not load the converter's module (a failing disk, no file handle left), the read or
+// the save fails with that reason (ConverterError); never a '?' in place of a character.
 class Converter {
  public:
   constexpr Converter(const char* to, const char* from) : to_(to), from_(from) {}
@@ -38,16 +43,31 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
   // The caller holds g_iconvMutex.
-  void Open() {
-    if (opened_) return;
-    const iconv_t cd = iconv_open(to_, from_);
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::bad_alloc();
-    cd_ = cd;
-    opened_ = true;
+  bool Open() {
+    int e = static_cast<int>(g_converterFault.load());
+    if (e == 0) {
+      if (opened_) return Opened();
+      const iconv_t cd = iconv_open(to_, from_);
+      if (cd != reinterpret_cast<iconv_t>(-1)) {
+        cd_ = cd;
+        opened_ = true;
+        return Opened();
+      }
+      e = errno;
+    }
+    if (e == ENOMEM) throw std::bad_alloc();
+    // The C library knows both names: "not supported" means that the module for them could
+    // not be loaded, whose own reason (an I/O error, no file handle left) it does not pass on.
+    t_converterError = static_cast<unsigned long>(e == EINVAL ? ELIBACC : e);
+    return false;
   }
   iconv_t get() const { return cd_; }
 
  private:
+  static bool Opened() {
+    t_converterError = 0;
+    return true;
+  }
   const char* to_;
   const char* from_;
   iconv_t cd_ = nullptr;
@@ -83,7 +103,7 @@ bool AnsiByUnits() { return true; }
 
 bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
-  g_toUnicode.Open();
+  if (!g_toUnicode.Open()) return false;
   std::string buf(n * 2 + 16, '\0');
   if (!Convert(g_toUnicode, p, n, buf)) return false;
   out.reserve(out.size() + buf.size() / 2);
@@ -97,8 +117,7 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
 bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   std::lock_guard<std::mutex> lock(g_iconvMutex);
   if (!std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) {
-    g_fromUnicode.Open();
-    g_toUnicode.Open();
+    if (!g_fromUnicode.Open() || !g_toUnicode.Open()) return false;
   }
   // One UTF-16 unit at a time, as Windows converts without best fit: a unit that does not come
   // back as itself (none at all, or only a look-alike such as a backslash for a yen sign) is
@@ -123,6 +142,10 @@ bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   }
   return true;
 }
+
+unsigned long ConverterError() { return t_converterError; }
+
+void SetConverterFaultForTests(unsigned long code) { g_converterFault = code; }
 
 bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
   const std::string p = ToUtf8Path(path);
@@ -173,6 +196,16 @@ bool FileExists(const std::u16string& path) {
   if (path.empty()) return false;
   struct stat st {};
   return stat(ToUtf8Path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+PathKind KindOfPath(const std::u16string& path) {
+  if (path.empty()) return PathKind::kNone;
+  const std::string p = ToUtf8Path(path);
+  struct stat st {};
+  if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? PathKind::kNone : PathKind::kOther;
+  // A link that names nothing is something all the same: it is not ours to replace.
+  if (S_ISLNK(st.st_mode) && stat(p.c_str(), &st) != 0) return PathKind::kOther;
+  return S_ISREG(st.st_mode) ? PathKind::kRegularFile : PathKind::kOther;
 }
 
 bool RemoveFile(const std::u16string& path) {

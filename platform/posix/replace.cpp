@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/posix/paths.h"
@@ -152,9 +153,28 @@ int WhyGivenUp(const FdSink& sink) {
   return sink.error() != 0 ? sink.error() : static_cast<int>(detail::WhyNotMade());
 }
 
+int OpenPlainForWriting(const std::string& target, int& err);
+
+// Owns the file: what is still open when it goes is closed.
 class FdInPlace final : public detail::InPlaceFile {
  public:
-  explicit FdInPlace(int fd) : fd_(fd) {}
+  FdInPlace(int fd, std::string target) : fd_(fd), target_(std::move(target)) {}
+  ~FdInPlace() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FdInPlace(const FdInPlace&) = delete;
+  FdInPlace& operator=(const FdInPlace&) = delete;
+  bool Close() override {
+    // The descriptor is gone whatever close says.
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || close(fd) == 0 || Fail();
+  }
+  bool Reopen() override {
+    if (fd_ >= 0) return true;
+    int err = 0;
+    fd_ = OpenPlainForWriting(target_, err);
+    return fd_ >= 0 || Fail(err);
+  }
   bool Size(std::uint64_t& size) override {
     struct stat st {};
     if (fstat(fd_, &st) != 0) return Fail();
@@ -198,6 +218,7 @@ class FdInPlace final : public detail::InPlaceFile {
   }
   unsigned long Error() const override { return static_cast<unsigned long>(error_); }
   unsigned long DiskFullError() const override { return ENOSPC; }
+  unsigned long IoError() const override { return EIO; }
 
  private:
   bool Fail(int e = errno) {
@@ -205,6 +226,7 @@ class FdInPlace final : public detail::InPlaceFile {
     return false;
   }
   int fd_;
+  const std::string target_;
   int error_ = 0;
 };
 
@@ -233,17 +255,8 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce,
   const int fd = OpenPlainForWriting(target, err);
   if (fd < 0) return detail::Failed(static_cast<unsigned long>(err));
   if (inPlace.form == InPlace::kBehindStub) {
-    FdInPlace file(fd);
-    bool ok = false;
-    try {
-      ok = detail::WriteBehindStub(file, produce, inPlace.stub);
-    } catch (...) {
-      close(fd);
-      throw;
-    }
-    const unsigned long why = LastReplaceError();
-    if (close(fd) != 0 && ok) return detail::Failed(static_cast<unsigned long>(errno));
-    return ok ? detail::Succeeded() : detail::Failed(why);
+    FdInPlace file(fd, target);
+    return detail::WriteBehindStub(file, produce, inPlace.stub);
   }
   FdSink sink(fd, true);
   bool ok = false;
@@ -268,7 +281,11 @@ bool WriteInPlace(const std::string& target, const ContentProducer& produce,
 
 unsigned long detail::CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
 
-unsigned long detail::WhyNotMade() { return ECANCELED; }
+// A content is given up where the converter could not be had; that is the reason then.
+unsigned long detail::WhyNotMade() {
+  const unsigned long e = detail::ConverterError();
+  return e != 0 ? e : ECANCELED;
+}
 
 void detail::RemoveLeftovers(const std::u16string& path) {
   const std::string target = ThroughLink(ToUtf8Path(path));

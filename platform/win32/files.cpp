@@ -43,6 +43,10 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
   return true;
 }
 
+// Windows converts without opening anything.
+unsigned long ConverterError() { return 0; }
+void SetConverterFaultForTests(unsigned long) {}
+
 bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   if (s.empty()) return true;
   if (s.size() > 0x7FFFFFFF) return false;
@@ -141,6 +145,33 @@ bool FileExists(const std::u16string& path) {
                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   CloseHandle(h);
   return file;
+}
+
+PathKind KindOfPath(const std::u16string& path) {
+  if (path.empty()) return PathKind::kNone;
+  const DWORD attr = GetFileAttributesW(W(path));
+  if (attr == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? PathKind::kNone
+                                                                   : PathKind::kOther;
+  }
+  if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kOther;
+  // A link is followed: what it names decides (nothing at all is something all the same).
+  HANDLE h = CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    // A file that is there but will not be opened now (in use, no rights) is still a file.
+    if ((attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+        (e == ERROR_SHARING_VIOLATION || e == ERROR_ACCESS_DENIED || e == ERROR_LOCK_VIOLATION))
+      return PathKind::kRegularFile;
+    return PathKind::kOther;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool file = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(h);
+  return file ? PathKind::kRegularFile : PathKind::kOther;
 }
 
 bool RemoveFile(const std::u16string& path) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/replace.h"
 
@@ -110,9 +111,32 @@ DWORD WhyGivenUp(const HandleSink& sink) {
   return sink.error() != ERROR_SUCCESS ? sink.error() : detail::WhyNotMade();
 }
 
+HANDLE OpenForWriting(const std::u16string& target) {
+  return CreateFileW(W(target), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Owns the handle: what is still open when it goes is closed.
 class HandleInPlace final : public detail::InPlaceFile {
  public:
-  explicit HandleInPlace(HANDLE h) : h_(h) {}
+  HandleInPlace(HANDLE h, std::u16string target) : h_(h), target_(std::move(target)) {}
+  ~HandleInPlace() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  HandleInPlace(const HandleInPlace&) = delete;
+  HandleInPlace& operator=(const HandleInPlace&) = delete;
+  bool Close() override {
+    const HANDLE h = std::exchange(h_, INVALID_HANDLE_VALUE);
+    return h == INVALID_HANDLE_VALUE || CloseHandle(h) || Fail();
+  }
+  bool Reopen() override {
+    if (h_ != INVALID_HANDLE_VALUE) return true;
+    h_ = OpenForWriting(target_);
+    if (h_ == INVALID_HANDLE_VALUE) return Fail();
+    if (GetFileType(h_) == FILE_TYPE_DISK) return true;
+    CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE));
+    return Fail(ERROR_ACCESS_DENIED);
+  }
   bool Size(std::uint64_t& size) override {
     LARGE_INTEGER n{};
     if (!GetFileSizeEx(h_, &n)) return Fail();
@@ -169,6 +193,7 @@ class HandleInPlace final : public detail::InPlaceFile {
   }
   unsigned long Error() const override { return error_; }
   unsigned long DiskFullError() const override { return ERROR_DISK_FULL; }
+  unsigned long IoError() const override { return ERROR_WRITE_FAULT; }
 
  private:
   static OVERLAPPED At(std::uint64_t at) {
@@ -182,14 +207,14 @@ class HandleInPlace final : public detail::InPlaceFile {
     return false;
   }
   HANDLE h_;
+  const std::u16string target_;
   DWORD error_ = ERROR_SUCCESS;
 };
 
 // The write where no temporary file can be had: the target's own bytes are replaced.
 bool WriteInPlace(const std::u16string& target, const ContentProducer& produce,
                   const InPlace& inPlace) {
-  HANDLE h = CreateFileW(W(target), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = OpenForWriting(target);
   if (h == INVALID_HANDLE_VALUE) return detail::Failed(GetLastError());
   // A plain file only: a device or a pipe is not ours to write.
   if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -197,17 +222,8 @@ bool WriteInPlace(const std::u16string& target, const ContentProducer& produce,
     return detail::Failed(ERROR_ACCESS_DENIED);
   }
   if (inPlace.form == InPlace::kBehindStub) {
-    HandleInPlace file(h);
-    bool ok = false;
-    try {
-      ok = detail::WriteBehindStub(file, produce, inPlace.stub);
-    } catch (...) {
-      CloseHandle(h);
-      throw;
-    }
-    const unsigned long why = LastReplaceError();
-    if (!CloseHandle(h) && ok) return detail::Failed(GetLastError());
-    return ok ? detail::Succeeded() : detail::Failed(why);
+    HandleInPlace file(h, target);
+    return detail::WriteBehindStub(file, produce, inPlace.stub);
   }
   // Empties the file: half old and half new content would be carried out as if it were a
   // result.

@@ -7,11 +7,12 @@
 # and how the program ends: 0, or 1 with the message that the result was not written. Cases
 # that need a mount run as root; cases about permissions run as an unprivileged user (root
 # ignores permission bits). Where the machine cannot do either, the case says SKIP and why.
-# With "kill", "memory", "alloc", "odd" or "inplace", only the kill tests, the memory limits, the
-# sweep of failing allocations, the cases of odd files or the kills inside the write in place run.
+# With "kill", "memory", "alloc", "odd", "inplace" or "threads", only the kill tests, the memory
+# limits, the sweep of failing allocations, the cases of odd files, the kills and failures inside
+# the write in place or the thread tests (100 times each on one CPU) run.
 set -uo pipefail
 
-build=${1:?usage: run.sh BUILD_DIR [kill|memory|alloc|odd|inplace]}
+build=${1:?usage: run.sh BUILD_DIR [kill|memory|alloc|odd|inplace|threads]}
 only=${2:-}
 bin=$(cd "$build/tests" && pwd) || exit 1
 okrun=$bin/ok_run
@@ -379,6 +380,96 @@ inplace_kills() {
   fi
 }
 
+# The write in place in a read-only folder (as an unprivileged user), with its syncs and its
+# close on JWC_TEMP.TXT failing as a failing disk makes them (strace injects the error; -P
+# counts only the calls on that file: its 1st sync is the one after "hq", the 2nd after the
+# rest and the length, the 3rd after the byte that makes "hd"). A failure is told only where
+# the file then starts with "hq" ("hq" alone where the rest could not be had); where "hq"
+# cannot be put back (every later write and read fails), the result stands and the run ends 0.
+inplace_failures() {
+  echo "== failing syncs and close of the write in place"
+  if ! can_drop; then
+    skip "failing syncs and close of the write in place" "cannot switch to an unprivileged user"; return
+  fi
+  command -v strace >/dev/null || { fail "failing syncs and close" "strace is needed (scripts/deps.sh)"; return; }
+  local d=$work/inplace-fail f rc c inj want_rc want_first name
+  # strace starts the program itself, as the unprivileged user where we are root.
+  local user_prefix=()
+  is_root && user_prefix=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  mkdir -p "$d"
+  f=$d/JWC_TEMP.TXT
+  ready_case() {
+    chmod 755 "$d"; printf '%s' "$input" >"$f"; printf '%s' "$olddat" >"$d/Kelvo.dat"
+    is_root && chown 65534:65534 "$d" "$d"/*
+    chmod 555 "$d"
+  }
+  # The calls of each kind on the file before the write in place opens it (the reading of the
+  # hand-over): the write's own calls are counted from there.
+  ready_case
+  strace -f -qq -o "$work/calls.trace" -e trace=openat,pread64,pwrite64,fsync,close -P "$f" \
+    "${user_prefix[@]}" "$okrun" "$d" 1.5 >/dev/null 2>&1
+  before() { awk -v s="$1(" '/O_RDWR/ { exit } index($2, s) == 1 { n++ } END { print n + 0 }' "$work/calls.trace"; }
+  local r0 c0
+  r0=$(before pread64) c0=$(before close)
+  local cases=(
+    "the last sync|fsync:error=EIO:when=3|1|hq"
+    "the last sync and every one after|fsync:error=EIO:when=3+|1|hq"
+    "the sync of the rest|fsync:error=EIO:when=2|1|hq alone"
+    "the close|close:error=EIO:when=$((c0 + 1))|1|hq"
+    "the last sync, and hq cannot be put back nor read|fsync:error=EIO:when=3 -e inject=pwrite64:error=EIO:when=3+ -e inject=pread64:error=EIO:when=$((r0 + 2))+|0|hd"
+  )
+  for c in "${cases[@]}"; do
+    IFS='|' read -r name inj want_rc want_first <<<"$c"
+    ready_case
+    # shellcheck disable=SC2086  # inj holds further options
+    strace -f -qq -o "$work/inject.trace" -e trace=fsync,close,pwrite64,pread64 -e inject=$inj \
+      -P "$f" "${user_prefix[@]}" "$okrun" "$d" 1.5 >"$work/out" 2>&1; rc=$?
+    local first
+    first=$(head -c 4 "$f" | od -An -tx1 | tr -d ' \n')
+    local ok_state=0
+    case $want_first in
+      hq) [ "$first" = 68710d0a ] && [ "$(stat -c %s "$f")" -gt 4 ] && ok_state=1 ;;
+      "hq alone") same "$f" $'hq\r\n' && ok_state=1 ;;
+      hd) same "$f" "$result" && ok_state=1 ;;
+    esac
+    if ! grep -q INJECTED "$work/inject.trace"; then fail "$name fails" "no error was injected"
+    elif [ $rc -ne "$want_rc" ]; then fail "$name fails" "exit $rc, want $want_rc; $(told "$work/out")"
+    elif [ $ok_state -ne 1 ]; then fail "$name fails" "JWC_TEMP.TXT starts with $(head -c 8 "$f" | od -An -c | tr -s ' ')"
+    elif [ "$want_rc" -eq 1 ] && ! told_not_written "$work/out" "Input/output error (5)"; then
+      fail "$name fails" "not told: $(told "$work/out")"
+    elif [ "$want_rc" -eq 0 ] && [ -n "$(told "$work/out")" ]; then fail "$name fails" "told: $(told "$work/out")"
+    elif [ "$(temps "$d")" -ne 0 ]; then fail "$name fails" "a file is left beside it"
+    else
+      case $want_first in
+        hd) pass "$name fails: the result stands, exit 0, nothing told" ;;
+        *) pass "$name fails: told (exit 1), JWC_TEMP.TXT starts with \"hq\" ($want_first)" ;;
+      esac
+    fi
+  done
+  chmod 755 "$d"
+}
+
+# Each test of a mark or a hand-over between threads, 100 times on one CPU, where a thread
+# that would win a race on several CPUs takes turns instead: none may depend on who wins.
+thread_tests_one_cpu() {
+  echo "== the thread tests, 100 times each on one CPU"
+  command -v taskset >/dev/null || { fail "thread tests on one CPU" "taskset is needed"; return; }
+  local t spec
+  for spec in test_ready_marks test_parallel test_result_ahead test_thread_errors \
+              "test_emit:*Worker*" test_replace test_platform; do
+    t=${spec%%:*}
+    local filter='*'
+    [ "$spec" != "$t" ] && filter=${spec#*:}
+    [ -x "$bin/$t" ] || { fail "$t on one CPU" "missing $bin/$t"; continue; }
+    if taskset -c 0 "$bin/$t" --gtest_repeat=100 --gtest_filter="$filter" --gtest_brief=1 \
+         >"$work/repeat.out" 2>&1; then
+      pass "$t ($filter): 100 runs on one CPU"
+    else
+      fail "$t on one CPU" "$(grep -m3 -E 'FAILED|Failure' "$work/repeat.out" | tr '\n' ' ')"
+    fi
+  done
+}
+
 # On one CPU (taskset -c 0) the OK path on a million entities starts no thread at all, as
 # platform/tuning.h says: each of its pools and threads waits for a second CPU.
 one_cpu_threads() {
@@ -672,7 +763,8 @@ alloc_sweep() {
 
 case $only in
   kill) kills; inplace_kills; one_cpu_threads ;;
-  inplace) inplace_kills ;;
+  inplace) inplace_kills; inplace_failures ;;
+  threads) thread_tests_one_cpu ;;
   memory) memory ;;
   alloc) alloc_sweep ;;
   odd) odd_files ;;
@@ -682,7 +774,9 @@ case $only in
     alloc_sweep
     kills
     inplace_kills
+    inplace_failures
     one_cpu_threads
+    thread_tests_one_cpu
     stall_once
     readonly_during_walk
     memory
