@@ -175,7 +175,6 @@ class Control {
   std::function<void()> OnClick;
 
   void* Handle() const { return handle_; }  // the native window, where there is one
-  int32_t CommandId() const { return id_; }
 
  protected:
   Control(Form& form, const ControlDef& def, Control* parent);

@@ -14,11 +14,6 @@
 
 TForm1* Form1 = nullptr;
 
-int32_t ModeOfValueBox(int32_t box) {
-  const TValueBox b = ValueBoxOf(box);
-  return b.mode != nullptr ? static_cast<int32_t>(b.mode->mode) : -1;
-}
-
 namespace {
 
 const char16_t kTempName[] = u"JWC_TEMP.TXT";
