@@ -318,8 +318,9 @@ uint64_t RoundDigits(uint64_t r18, int& exp10, int digits) {
   return r;
 }
 
-// The general rule for any other magnitude.
-void GeneralRound15(double mag, uint64_t& r15, int& exp10) {
+// The general rule for any other magnitude. Cold, so that the writer's own loop keeps its
+// registers for the paths above (it costs the same instructions per number as before).
+[[gnu::cold]] void GeneralRound15(double mag, uint64_t& r15, int& exp10) {
   uint64_t r18 = 0;
   Digits18(mag, r18, exp10);
   r15 = RoundDigits(r18, exp10, 15);
