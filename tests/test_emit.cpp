@@ -11,6 +11,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
+#include "platform/seams.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
@@ -141,9 +142,9 @@ Lines EmitAll(TJGdata& d, int32_t a1 = -1, int32_t a2 = -1, int32_t a3 = -1, int
 class EscapeProbe {
  public:
   explicit EscapeProbe(std::function<bool(int)> down) : down_(std::move(down)) {
-    platform::SetEscapeProbeForTests([this] { return down_(++calls_); });
+    platform::SetSeamForTests(&platform::Seams::escapeDown, [this] { return down_(++calls_); });
   }
-  ~EscapeProbe() { platform::SetEscapeProbeForTests(nullptr); }
+  ~EscapeProbe() { platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr); }
   EscapeProbe(const EscapeProbe&) = delete;
   EscapeProbe& operator=(const EscapeProbe&) = delete;
   int calls() const { return calls_; }
@@ -680,7 +681,7 @@ TEST(EntAll, WorkersWriteTheSameLines) {
   d.ParseTempText(ManyEntities(12000));
   ASSERT_GT(d.EntN, 10000);
   bool handedOver = false;
-  platform::SetEscapeProbeForTests([&] {
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&] {
     handedOver = handedOver || engines::Walking(d);
     return false;
   });
@@ -706,7 +707,7 @@ TEST(EntAll, WorkersWriteTheSameLines) {
       EXPECT_EQ(lines, alone);
     }
   }
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
 }
 
 TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
@@ -714,11 +715,11 @@ TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
   d.ParseTempText(ManyEntities(12000));
   engines::WalkOnWorkers(d, 1, 3);
   int polls = 0;
-  platform::SetEscapeProbeForTests([&polls] { return ++polls > 50; });  // at entity 5000
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&polls] { return ++polls > 50; });  // at entity 5000
   d.S_Init();
   d.SendMem(u"hd");
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
   // Only the closing layer group and layer lines, as without the worker.
   EXPECT_LE(d.t_MemN, 2);
   for (int32_t i = 0; i < d.t_MemN; ++i) EXPECT_NE(d.t_Mem[static_cast<std::size_t>(i)], u"");

@@ -20,6 +20,7 @@
 
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -338,9 +339,9 @@ TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   // content.
   const std::u16string t = dir.Path(u"t.txt");
   testutil::WriteBytes(t, "old");
-  platform::SetWriteFaultForTests({platform::WriteFault::kIoErrorAfter, 4, false});
+  platform::SetSeamForTests(&platform::Seams::writeFault, {platform::WriteFault::kIoErrorAfter, 4, false});
   EXPECT_FALSE(platform::WriteTextFile(t, lines, Encoding::Utf8));
-  platform::SetWriteFaultForTests({});
+  platform::SetSeamForTests(&platform::Seams::writeFault, {});
   EXPECT_EQ(testutil::ReadBytes(t), "old");
   // No temporary file is left in the folder.
   int entries = 0;
@@ -367,16 +368,16 @@ TEST(Files, ExistsAndRemove) {
 
 TEST(Files, ProgramPathAndEscapeProbe) {
   EXPECT_FALSE(platform::ProgramPath().empty());
-  platform::SetProgramPathForTests(u"/x/Kelvo.exe");
+  platform::SetSeamForTests(&platform::Seams::programPath, u"/x/Kelvo.exe");
   EXPECT_EQ(platform::ProgramPath(), u"/x/Kelvo.exe");
-  platform::SetProgramPathForTests(u"");
+  platform::SetSeamForTests(&platform::Seams::programPath, u"");
 
   bool down = true;
-  platform::SetEscapeProbeForTests([&] { return down; });
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&] { return down; });
   EXPECT_TRUE(EscPressed());
   down = false;
   EXPECT_FALSE(EscPressed());
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
 }
 
 

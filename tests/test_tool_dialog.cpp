@@ -22,6 +22,7 @@
 
 #include "platform/files.h"
 #include "platform/form.h"
+#include "platform/seams.h"
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
 #include "exchange/JwwGaibu.h"
@@ -87,14 +88,14 @@ std::string RadiusWith(const Settings& s) {
 class Dialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe"));
-    platform::SetBeepForTests([this] { ++beeps_; });
+    platform::SetSeamForTests(&platform::Seams::programPath, dir_.Path(u"Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::beep, [this] { ++beeps_; });
   }
   void TearDown() override {
-    platform::SetBeepForTests(nullptr);
+    platform::SetSeamForTests(&platform::Seams::beep, nullptr);
     form_.reset();
-    platform::SetProgramPathForTests(u"");
-    platform::SetEscapeProbeForTests(nullptr);
+    platform::SetSeamForTests(&platform::Seams::programPath, u"");
+    platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
   }
 
   std::u16string TempPath() const { return dir_.Path(u"JWC_TEMP.TXT"); }
@@ -254,11 +255,11 @@ TEST_F(Dialog, UnreadableHandOverFileIsNeverOverwritten) {
 TEST_F(Dialog, EscapeHeldDuringOutputDropsTheResult) {
   PutTemp(kTypicalInput);
   TForm1& f = Open();
-  platform::SetEscapeProbeForTests([] { return true; });
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [] { return true; });
   f.RadioButton3->Click();
   f.Edit3->SetText(u"1.5");
   f.Button1->Click();
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
   ASSERT_TRUE(f.Closed());
   EXPECT_EQ(Temp(), Crlf({"lg0", "ly1"}));
   EXPECT_EQ(Dat(), Settings().Mode(2).Value(3, "1.5").Bytes());

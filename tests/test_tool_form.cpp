@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/seams.h"
 #include "tests/testutil.h"
 #include "tool/Form1Def.h"
 #include "tool/Modes.h"
@@ -727,7 +728,7 @@ TEST(Form1Window, HighContrastShowsTheSystemsColours) {
   };
   EXPECT_EQ(look(RGB(192, 220, 192)), (std::vector<int>{1, 1})) << "the usual colours";
 
-  platform::SetHighContrastProbeForTests([] { return true; });
+  platform::SetSeamForTests(&platform::Seams::highContrast, [] { return true; });
   SetSysColors(4, items, dark);
   SendMessageW(h, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
   Pump(h);
@@ -739,7 +740,7 @@ TEST(Form1Window, HighContrastShowsTheSystemsColours) {
   EXPECT_EQ(GetPixel(dc, 150, 70), RGB(0, 0, 0)) << "the panel's face";
   ReleaseDC(p1, dc);
 
-  platform::SetHighContrastProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::highContrast, nullptr);
   SetSysColors(4, items, saved);
   Pump(h);
   EXPECT_EQ(look(RGB(192, 220, 192)), (std::vector<int>{1, 1})) << "after high contrast";

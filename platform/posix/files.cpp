@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/paths.h"
+#include "platform/seams.h"
 
 namespace platform {
 namespace {
@@ -26,7 +27,6 @@ using posix::ToUtf8Path;
 
 // Why the converter could not be opened, at the last try on this thread.
 thread_local unsigned long t_converterError = 0;
-std::atomic<unsigned long> g_converterFault{0};
 
 // iconv with the code page's own names, one converter per direction, opened when first needed.
 // One that could not be opened is tried again at the next call, so that a moment without memory
@@ -44,7 +44,7 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
   // The caller holds g_iconvMutex.
   bool Open() {
-    int e = static_cast<int>(g_converterFault.load());
+    int e = static_cast<int>(Seam(&Seams::converterFault));
     if (e == 0) {
       if (opened_) return Opened();
       const iconv_t cd = iconv_open(to_, from_);
@@ -145,7 +145,6 @@ bool EncodeAnsiText(std::u16string_view s, std::string& out) {
 
 unsigned long ConverterError() { return t_converterError; }
 
-void SetConverterFaultForTests(unsigned long code) { g_converterFault = code; }
 
 bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
   const std::string p = ToUtf8Path(path);

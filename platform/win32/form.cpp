@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "platform/form.h"
+#include "platform/seams.h"
 
 namespace platform {
 
@@ -147,7 +148,7 @@ SIZE OuterSize(int32_t clientWidth, int32_t clientHeight, HWND h, int32_t dpi) {
 }
 
 bool SystemHighContrast() {
-  if (const auto& probe = detail::HighContrastProbe()) return probe();
+  if (const std::function<bool()> probe = Seam(&Seams::highContrast)) return probe();
   HIGHCONTRASTW hc{};
   hc.cbSize = sizeof hc;
   return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) != FALSE &&

@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tool/Program.h"
 #include "tool/Unit1.h"
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   bool commandFailed = false;
   bool leftOpen = false;
   try {
-    platform::SetProgramPathForTests(Utf16(std::string(folder) + "/Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::programPath, Utf16(std::string(folder) + "/Kelvo.exe"));
     if (stall) {
       const std::string at = argv[4];
       platform::WriteFault fault;
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
         std::printf("stalled\n");
         std::fflush(stdout);
       };
-      platform::SetWriteFaultForTests(fault);
+      platform::SetSeamForTests(&platform::Seams::writeFault, fault);
     }
     // The user: what the dialog shows, then OK with the factor (or Escape).
     app.SetUserForTests([&](platform::Form& shown) {
