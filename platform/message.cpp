@@ -3,7 +3,8 @@
 
 namespace platform {
 
-void ShowErrorMessage(const Form* owner, const std::u16string& caption, const std::u16string& text) {
+void ShowErrorMessage(const Form* owner, const std::u16string& caption,
+                      const std::u16string& text) {
   if (const MessageHandler handler = Seam(&Seams::message)) {
     handler(caption, text);
   } else {

@@ -715,7 +715,8 @@ TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
   d.ParseTempText(ManyEntities(12000));
   engines::WalkOnWorkers(d, 1, 3);
   int polls = 0;
-  platform::SetSeamForTests(&platform::Seams::escapeDown, [&polls] { return ++polls > 50; });  // at entity 5000
+  // Pressed at entity 5000.
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&polls] { return ++polls > 50; });
   d.S_Init();
   d.SendMem(u"hd");
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);

@@ -72,7 +72,8 @@ void ExactDecimal(double v, std::string& digits, int& E) {
   }
   // Big number in base 10^9, little-endian.
   std::vector<uint32_t> big;
-  for (uint64_t t = mant; t != 0; t /= 1000000000u) big.push_back(static_cast<uint32_t>(t % 1000000000u));
+  for (uint64_t t = mant; t != 0; t /= 1000000000u)
+    big.push_back(static_cast<uint32_t>(t % 1000000000u));
   auto mul = [&](uint32_t f) {
     uint64_t carry = 0;
     for (auto& d : big) {
@@ -199,7 +200,8 @@ TEST(FloatToText, ExactForShortDecimals) {
     const int digits = 1 + static_cast<int>(rng() % 15);
     uint64_t m = rng() % 1000000000000000ull;
     for (int k = digits; k < 15; ++k) m /= 10;
-    const std::string text = std::to_string(m) + "E" + std::to_string(static_cast<int>(rng() % 600) - 300);
+    const std::string text =
+        std::to_string(m) + "E" + std::to_string(static_cast<int>(rng() % 600) - 300);
     const double v = TextToFloat(U16(text));
     if (v == 0.0) continue;
     ASSERT_EQ(F(v), Reference(v)) << text;

@@ -287,7 +287,8 @@ TEST_F(OutOfMemory, EveryAllocationOfTheOkPath) {
   }
   std::string table;
   for (int k = 0; k < 5; ++k)
-    table += std::string("  ") + Name(static_cast<Outcome>(k)) + ": " + std::to_string(seen[k]) + "\n";
+    table +=
+        std::string("  ") + Name(static_cast<Outcome>(k)) + ": " + std::to_string(seen[k]) + "\n";
   std::printf("%ld allocations:\n%s", whole.allocations, table.c_str());
   // Both boundaries were met: in the reading, and after OK.
   EXPECT_GT(seen[static_cast<int>(Outcome::kNotRead)], 0);

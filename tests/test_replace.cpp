@@ -65,7 +65,9 @@ std::u16string NameOf(const std::u16string& path) {
 
 class Replace : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{}); }
+  void TearDown() override {
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
+  }
   TempDir dir_;
   const std::u16string target_ = dir_.Path(u"JWC_TEMP.TXT");
 };
@@ -256,7 +258,8 @@ TEST_F(Replace, NoThreadToBeHadIsNoFailure) {
 
 // A folder that refuses new files and no target: there is nothing to write in place.
 TEST_F(Replace, FolderRefusesNewFilesAndNoTarget) {
-  platform::SetSeamForTests(&platform::Seams::writeFault, {WriteFault::kFolderRefusesNewFile, 0, false});
+  platform::SetSeamForTests(&platform::Seams::writeFault,
+                            {WriteFault::kFolderRefusesNewFile, 0, false});
   EXPECT_FALSE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_TRUE(Names(dir_.Dir()).empty());
 }
@@ -382,7 +385,8 @@ TEST_F(Replace, InPlaceBehindAStub) {
   }
   // A content shorter than the stub cannot stand behind it: nothing is written.
   testutil::WriteBytes(target_, shorter);
-  platform::SetSeamForTests(&platform::Seams::writeFault, {WriteFault::kFolderRefusesNewFile, 0, false});
+  platform::SetSeamForTests(&platform::Seams::writeFault,
+                            {WriteFault::kFolderRefusesNewFile, 0, false});
   const std::u16string x = u"x";
   EXPECT_FALSE(platform::WriteTextFile(target_, &x, 1, platform::Encoding::Ansi, &stub));
   EXPECT_EQ(testutil::ReadBytes(target_), shorter);
@@ -479,8 +483,8 @@ TEST_F(Replace, AFailureAfterTheFirstBytesTellsWhatTheFileSays) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(target_, before);
     platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
-    const bool ok =
-        platform::WriteTextFile(target_, lines.data(), lines.size(), platform::Encoding::Ansi, &stub);
+    const bool ok = platform::WriteTextFile(target_, lines.data(), lines.size(),
+                                            platform::Encoding::Ansi, &stub);
     platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
     EXPECT_EQ(ok, c.ok);
     if (!ok) {
@@ -500,7 +504,8 @@ TEST_F(Replace, AFailureAfterTheFirstBytesTellsWhatTheFileSays) {
         SCOPED_TRACE(testing::Message() << "operation " << nth << (onward ? " onward" : "")
                                         << (anyway ? " done anyway" : ""));
         testutil::WriteBytes(target_, before);
-        platform::SetSeamForTests(&platform::Seams::writeFault, fails(W::kAnyOp, nth, onward, anyway));
+        platform::SetSeamForTests(&platform::Seams::writeFault,
+                                  fails(W::kAnyOp, nth, onward, anyway));
         const bool ok = platform::WriteTextFile(target_, lines.data(), lines.size(),
                                                 platform::Encoding::Ansi, &stub);
         platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
@@ -556,7 +561,8 @@ class HeldByAnotherProgram {
   }
   ~HeldByAnotherProgram() {
     if (pi_.hProcess != nullptr) {
-      if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 1);
+      if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(pi_.hProcess, 1);
       CloseHandle(pi_.hProcess);
       CloseHandle(pi_.hThread);
     }

@@ -122,7 +122,8 @@ TEST(ResultAhead, NoSaveToTheFileLeavesItAsItWas) {
     const std::string handOver = HandOver(6000, true, true);
     testutil::WriteBytes(fn, handOver);
     int polls = 0;
-    platform::SetSeamForTests(&platform::Seams::escapeDown, [&] { return end == kEscape && ++polls > 3; });
+    platform::SetSeamForTests(&platform::Seams::escapeDown,
+                              [&] { return end == kEscape && ++polls > 3; });
     {
       TJGdata d;
       Threads(d, 2);

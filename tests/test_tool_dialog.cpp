@@ -788,7 +788,8 @@ TEST_F(Dialog, StatusLineWithoutCirclesAndAfterTheProgramsOwnChanges) {
   PutTemp(kTypicalInput);
   TForm1& g = Open();
   g.Edit3->SetText(u"2");
-  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 100")) << "the checked mode is still the first";
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 100"))
+      << "the checked mode is still the first";
   g.RadioButton3->Click();
   EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 40"));
   g.Edit1->SetText(u"0");
@@ -815,7 +816,8 @@ TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
             U8(u"円 19・円弧 21：半径 0.333333333333333〜160 → 0.666666666666667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(58))),
             U8(u"円 19・円弧 21：0.333333333333333〜160→0.666666666666667〜320"));
-  EXPECT_EQ(U8(PreviewText(s, upTo(41))), U8(u"円 19・円弧 21：半径 0.333333〜160 → 0.666667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(41))),
+            U8(u"円 19・円弧 21：半径 0.333333〜160 → 0.666667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(40))), U8(u"円 19・円弧 21：0.333333〜160→0.666667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(35))), U8(u"円 19・円弧 21：0.3333〜160→0.6667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(31))), U8(u"円 19・円弧 21：0.333〜160→0.667〜320"));
@@ -1013,7 +1015,8 @@ TEST_F(Dialog, UnusedValuesNeverRefuse) {
             << U8(f.LabelM->Text());
         f.PressEnter();
         ASSERT_TRUE(f.Closed());
-        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(saved)}));
+        EXPECT_EQ(Temp(),
+                  Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(saved)}));
         EXPECT_EQ(Dat(), saved.Bytes());
       }
     }
@@ -1051,7 +1054,8 @@ TEST_F(Dialog, RefusedBoxIsTheCheckedModesAndMendingItKeepsTheMode) {
         f.PressEnter();
         ASSERT_TRUE(f.Closed());
         const Settings mended = Settings().Mode(mode).Value(box, U8(kGoodText));
-        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(mended)}));
+        EXPECT_EQ(Temp(),
+                  Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(mended)}));
       }
     }
   }
@@ -1119,7 +1123,8 @@ TEST_F(Dialog, StatusLineAgreesWithTheResultForRandomDrawings) {
   const char* const kFlat[] = {"1", "0.5", "0", "1E-11", "2"};
   const char16_t* const kTexts[] = {u"1.15", u"１．１５", u" 2 ", u"abc", u"", u"-3", u"0.5",
                                     u"1e-11", u"0", u"57.5", u"1e308", u"１，５", u"2.3",
-                                    u"-1e-12", u"－２", u"0.999999999999999", u"1.0000000000000002"};
+                                    u"-1e-12", u"－２", u"0.999999999999999",
+                                    u"1.0000000000000002"};
   int previews = 0, refusals = 0, lostSeen = 0;
   for (int run = 0; run < 300; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -1137,8 +1142,16 @@ TEST_F(Dialog, StatusLineAgreesWithTheResultForRandomDrawings) {
           lines.push_back("ci " + std::to_string(i) + " 0 " + r + " 0 90 " + kFlat[pick(5)] + " 0");
           radii.push_back(r);
           break;
-        case 2: lines.push_back(pick(3) == 0 ? "1 1 1 1" : "0 0 1 1"); ++others; radii.push_back(""); break;
-        case 3: lines.push_back(pick(3) == 0 ? "ch 0 0 0 0 \"A" : "ch 0 0 1 0 \"A"); ++others; radii.push_back(""); break;
+        case 2:
+          lines.push_back(pick(3) == 0 ? "1 1 1 1" : "0 0 1 1");
+          ++others;
+          radii.push_back("");
+          break;
+        case 3:
+          lines.push_back(pick(3) == 0 ? "ch 0 0 0 0 \"A" : "ch 0 0 1 0 \"A");
+          ++others;
+          radii.push_back("");
+          break;
         default: lines.push_back("pt 1 2"); ++others; radii.push_back(""); break;
       }
     }

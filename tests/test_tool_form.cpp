@@ -264,7 +264,8 @@ TEST(PlaceOnScreen, KeepsWhatIsSeenAndMovesTheRestTheLeastWay) {
       {"no screen at all", 5000, -5000, w, h, {}, 5000, -5000},
   };
   for (const Case& c : cases) {
-    const platform::ScreenPoint at = platform::PlaceOnScreen(c.left, c.top, c.width, c.height, c.areas);
+    const platform::ScreenPoint at =
+        platform::PlaceOnScreen(c.left, c.top, c.width, c.height, c.areas);
     EXPECT_EQ(at, (platform::ScreenPoint{c.x, c.y})) << c.what << ": " << at.x << "," << at.y;
   }
 }
@@ -296,7 +297,8 @@ TEST(DisplayScaling, MulDivRoundsHalvesAwayFromZero) {
       {5, 5, 0, -1},          // no divisor
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::MulDivRounded(c.a, c.b, c.c), c.want) << c.a << " * " << c.b << " / " << c.c;
+    EXPECT_EQ(platform::MulDivRounded(c.a, c.b, c.c), c.want)
+        << c.a << " * " << c.b << " / " << c.c;
 }
 
 // The dialog's table at the usual display scalings: 96 dpi keeps every pixel, 192 doubles it,
@@ -499,7 +501,8 @@ TEST(Form1Window, LaysItselfOutAgainAtAnotherDpi) {
     ASSERT_TRUE(SendMessageW(h, 0x02E4 /* WM_GETDPISCALEDSIZE */, static_cast<WPARAM>(dpi),
                              reinterpret_cast<LPARAM>(&size)));
     RECT offered{30, 40, 30 + size.cx, 40 + size.cy};
-    SendMessageW(h, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&offered));
+    SendMessageW(h, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&offered));
     EXPECT_EQ(f.Dpi(), dpi);
     RECT rc;
     GetWindowRect(h, &rc);
@@ -577,7 +580,8 @@ TEST(Form1Window, LabelHintIsItsTooltip) {
   EXPECT_NE(GetWindowLongPtrW(Hwnd(label), GWL_STYLE) & SS_NOTIFY, 0);
   EXPECT_FALSE(TipText(h, Hwnd(label)).has_value()) << "a tooltip before any hint";
   label.SetHint(u"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可");
-  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可"));
+  EXPECT_EQ(TipText(h, Hwnd(label)),
+            std::wstring(L"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可"));
   label.SetHint(u"半径は変わりません");
   EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"半径は変わりません"));
   label.SetHint(u"");
@@ -613,7 +617,8 @@ void Key(HWND form, WPARAM key) {
 std::string FocusAndFrame(const Form& f) {
   std::string s = f.Focused() ? testutil::U8(f.Focused()->Name()) : "nothing";
   for (const char16_t* b : {u"Button1", u"Button2"}) {
-    const LONG_PTR type = GetWindowLongPtrW(Hwnd(Get<platform::Button>(f, b)), GWL_STYLE) & BS_TYPEMASK;
+    const LONG_PTR type =
+        GetWindowLongPtrW(Hwnd(Get<platform::Button>(f, b)), GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_DEFPUSHBUTTON) s += "/" + testutil::U8(b);
   }
   return s;

@@ -136,9 +136,10 @@ std::u16string PreviewText(const TRadiusSummary& s, const TextFits& fits) {
   }
   if (s.circles == 0 && s.arcs == 0) {
     if (s.kept > 0 && s.kept == s.entities - s.lostRadii) {
-      return FirstThatFits({u"新しい半径が使えません（変更不可 " + Number(s.kept) + u" 個）" + lostNote,
-                            u"新しい半径が使えません" + lostNote, u"新しい半径が使えません"},
-                           fits);
+      return FirstThatFits(
+          {u"新しい半径が使えません（変更不可 " + Number(s.kept) + u" 個）" + lostNote,
+           u"新しい半径が使えません" + lostNote, u"新しい半径が使えません"},
+          fits);
     }
     return FirstThatFits({u"半径は変わりません" + keptNote + lostNote,
                           u"半径は変わりません" + lostNote, u"半径は変わりません"},

@@ -146,7 +146,8 @@ bool Anything(const std::u16string&) { return true; }
 // line's tooltip. A refusal has its own colour, except where the form shows the system's.
 void TForm1::ShowStatus(const std::function<std::u16string(const TextFits&)>& text,
                         bool refusal) {
-  const std::u16string shown = text([this](const std::u16string& t) { return LabelM->TextFits(t); });
+  const std::u16string shown =
+      text([this](const std::u16string& t) { return LabelM->TextFits(t); });
   const std::u16string whole = text(Anything);
   LabelM->SetTextColor(refusal ? kRefusalColor : platform::kDefaultColor);
   if (LabelM->Text() != shown) LabelM->SetText(shown);

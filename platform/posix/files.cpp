@@ -132,8 +132,8 @@ bool EncodeAnsiText(std::u16string_view s, std::string& out) {
     std::string bytes(8, '\0');
     std::string again(8, '\0');
     const bool same = Convert(g_fromUnicode, unit, 2, bytes) &&
-                      Convert(g_toUnicode, bytes.data(), bytes.size(), again) && again.size() == 2 &&
-                      again[0] == unit[0] && again[1] == unit[1];
+                      Convert(g_toUnicode, bytes.data(), bytes.size(), again) &&
+                      again.size() == 2 && again[0] == unit[0] && again[1] == unit[1];
     if (same) {
       out += bytes;
     } else {

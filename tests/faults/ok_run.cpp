@@ -11,9 +11,9 @@
 //
 // It runs the program block as Kelvo.exe does (tool/Program.h) and ends with the program's exit
 // code (2 for a usage error, 3 when OK left the dialog open, 5 when memory ran short in this
-// program's own setting up, before the program under test began), after printing the status line once shown ("status: …"), each progress text as it is painted
-// ("painted: …") and every message the program showed ("message: …", its lines joined by " / "),
-// in UTF-8.
+// program's own setting up, before the program under test began), after printing the status line
+// once shown ("status: …"), each progress text as it is painted ("painted: …") and every message
+// the program showed ("message: …", its lines joined by " / "), in UTF-8.
 //
 // ok_run FOLDER --cancel: the same, but the user presses Escape instead.
 //
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   bool commandFailed = false;
   bool leftOpen = false;
   try {
-    platform::SetSeamForTests(&platform::Seams::programPath, Utf16(std::string(folder) + "/Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::programPath,
+                              Utf16(std::string(folder) + "/Kelvo.exe"));
     if (stall) {
       const std::string at = argv[4];
       platform::WriteFault fault;
