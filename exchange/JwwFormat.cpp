@@ -127,7 +127,9 @@ constexpr bool TableHolds() {
     if ((r.numbers & r.integers) != 0 || (r.numbers & r.texts) != 0 ||
         (r.integers & r.texts) != 0)
       return false;
-    if (r.minWords < 1 || r.minWords > r.maxWords || r.rule == nullptr) return false;
+    // (That every row has its rule is a test's: with the sanitizers, a function's address is
+    // not a constant that can be compared with null.)
+    if (r.minWords < 1 || r.minWords > r.maxWords) return false;
     // The index below finds a row by its keyword's first two letters: ASCII, and no test but
     // kIs for a single one.
     const std::size_t len = KeyLength(r);

@@ -3,10 +3,12 @@
 # the result: OK refused, a file that cannot be read or a result that cannot be written give
 # exit 1 and no time, and so does every allocation that fails in turn, in the program or in
 # the driver around it (never an abort).
-#   tests/bench_kelvo_ok.sh KELVO_OK LIBFAIL_ALLOC
+#   tests/bench_kelvo_ok.sh KELVO_OK LIBFAIL_ALLOC|--no-alloc-sweep
+# A build with the sanitizers passes --no-alloc-sweep: their allocator takes the place of the C
+# library's, so the failing one cannot be put in front of it; the native build sweeps.
 set -uo pipefail
-okbin=${1:?usage: bench_kelvo_ok.sh KELVO_OK LIBFAIL_ALLOC}
-lib=${2:?usage: bench_kelvo_ok.sh KELVO_OK LIBFAIL_ALLOC}
+okbin=${1:?usage: bench_kelvo_ok.sh KELVO_OK LIBFAIL_ALLOC|--no-alloc-sweep}
+lib=${2:?usage: bench_kelvo_ok.sh KELVO_OK LIBFAIL_ALLOC|--no-alloc-sweep}
 for c in awk cat chmod grep head mktemp seq; do
   command -v "$c" >/dev/null || { echo "missing command: $c"; exit 1; }
 done
@@ -54,6 +56,11 @@ check "the result not written (a read-only file): no time, exit 1" "$d" 1.5 1 "$
 
 # Every allocation failing in turn. A run that ends 0 wrote the result and timed it; every
 # other one ends 1 with no time; nothing aborts.
+if [ "$lib" = --no-alloc-sweep ]; then
+  echo "  --    allocation sweep: not in a build with the sanitizers (the native build runs it)"
+  [ $failed -eq 0 ] && echo "== kelvo_ok: passed" || echo "== kelvo_ok: FAILED"
+  exit $failed
+fi
 d=$(newcase alloc)
 KELVO_ALLOC_REPORT=$work/report LD_PRELOAD=$lib "$okbin" "$d" 1.5 >/dev/null 2>&1 ||
   fail "allocation sweep" "the run without a failure failed"

@@ -370,6 +370,7 @@ TEST(ReaderRecordTable, EveryLineHasTheRowTheOrderOfTheTableGives) {
                                     "a=file=b", "file", "12file=", "\xe3\x81\x82" "file=x"};
   for (const jww::Record& r : jww::Records()) {
     const std::string key(r.key);
+    EXPECT_NE(r.rule, nullptr) << "the row of \"" << key << "\" has no rule";
     words.push_back(key);
     for (const char* more : {"1", "A", "$x", "n", "p3ln", "\xe3\x81\x82"})
       words.push_back(key + more);

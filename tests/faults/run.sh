@@ -547,7 +547,10 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
   printf '%s' "$olddat" >"$d/Kelvo.dat"
   # (The shell's own word on an abnormal end goes nowhere: the outcome below reports it.)
   { prlimit --as=$((kb * 1024)) "$okrun" "$d" 1.5 >"$out" 2>"$work/limit.err"; rc=$?; } 2>/dev/null
-  last=$(grep '^painted: ' "$out" | tail -1)
+  # The last progress text, before the one a failed save paints over it behind its message.
+  local failtext='painted: × 結果を書き込めませんでした' lastpainted
+  last=$(grep '^painted: ' "$out" | grep -vxF "$failtext" | tail -1)
+  lastpainted=$(grep '^painted: ' "$out" | tail -1)
   # The settings saved; or, where memory ran short for them, the choice over the defaults (the
   # file could not be read) or none (the rule for a failed save).
   local common=bad
@@ -558,7 +561,7 @@ limit_run() {  # drawing want-file limit-KB → sets outcome
        [ -z "$last" ] && [ -z "$(told "$out")" ] && cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
     outcome="not read: status line, nothing written, exit 0"
   elif [ $rc -eq 1 ] && [ $common = ok ] && told_not_written "$out" "メモリが足りません。" &&
-       cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
+       [ "$lastpainted" = "$failtext" ] && cmp -s "$d/JWC_TEMP.TXT" "$orig"; then
     if [ "$last" = "painted: ファイル生成中です" ]; then outcome="short in the save: not written, told, exit 1"
     else outcome="short in the walk: not written, told, exit 1"; fi
   elif [ $rc -eq 0 ] && [ $common = ok ] && ! grep -q '^status: .*読み込めません' "$out" &&
