@@ -314,7 +314,8 @@ TEST_F(Dialog, EveryOtherCloseLeavesTheHandOverFileAlone) {
     SCOPED_TRACE(way);
     PutTemp(input);
     Settings stored;
-    stored.At(10, 20).Mode(2).values = {"5", "6", "7", "8", "9", "10", "11"};
+    stored.At(10, 20).Mode(2);
+    for (std::size_t k = 0; k < kValueCount; ++k) stored.values[k] = std::to_string(k + 5);
     PutDat(stored.Bytes());
     TForm1& f = Open();
     f.SetLeft(300);
