@@ -290,12 +290,14 @@ bool WriteAll(const std::u16string& path, const LineT* lines, std::size_t count,
 
 }  // namespace
 
-bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding, std::string& bytes) {
+bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding,
+                   std::string& bytes) {
   bytes.clear();
-  return detail::EncodeLines(lines.data(), lines.size(), encoding, [&bytes](std::string_view piece) {
-    bytes += piece;
-    return true;
-  });
+  return detail::EncodeLines(lines.data(), lines.size(), encoding,
+                             [&bytes](std::string_view piece) {
+                               bytes += piece;
+                               return true;
+                             });
 }
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,

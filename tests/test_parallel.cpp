@@ -18,6 +18,7 @@
 #include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
+#include "platform/seams.h"
 #include "tests/engines.h"
 
 namespace {
@@ -179,13 +180,13 @@ TEST(Parallel, OneCpuStartsNoThreads) {
     TJGdata d;
     d.ParseTempText(std::u16string(text.begin(), text.end()));
     handed = false;
-    platform::SetEscapeProbeForTests([&] {
+    platform::SetSeamForTests(&platform::Seams::escapeDown, [&] {
       handed = handed || engines::Walking(d);
       return false;
     });
     d.S_Init();
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    platform::SetEscapeProbeForTests({});
+    platform::SetSeamForTests(&platform::Seams::escapeDown, {});
     return std::vector<std::u16string>(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
   };
   bool handed = false;

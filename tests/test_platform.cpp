@@ -20,6 +20,7 @@
 
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -127,7 +128,8 @@ TEST(ReadTextFile, FifoReadsAsUnreadableAtOnce) {
   std::atomic<bool> done{false};
   std::atomic<bool> rescued{false};
   std::thread rescuer([&] {
-    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (done) return;
     const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     rescued = fd >= 0;
@@ -221,7 +223,8 @@ TEST(WriteTextFile, ExactBytesInEachEncoding) {
   EXPECT_EQ(bytes, testutil::ReadBytes(u));
 
   const std::u16string a = dir.Path(u"ansi.txt");
-  ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, Encoding::Ansi));
+  ASSERT_TRUE(
+      platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, Encoding::Ansi));
   EXPECT_EQ(testutil::ReadBytes(a), "hd\r\n\x90\x7D\x96\xCA \xB1\xB2\xB3\r\n");
 
   // What the code page lacks becomes one '?' per UTF-16 unit, and the rest of the line
@@ -338,9 +341,10 @@ TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   // content.
   const std::u16string t = dir.Path(u"t.txt");
   testutil::WriteBytes(t, "old");
-  platform::SetWriteFaultForTests({platform::WriteFault::kIoErrorAfter, 4, false});
+  platform::SetSeamForTests(&platform::Seams::writeFault,
+                            {platform::WriteFault::kIoErrorAfter, 4, false});
   EXPECT_FALSE(platform::WriteTextFile(t, lines, Encoding::Utf8));
-  platform::SetWriteFaultForTests({});
+  platform::SetSeamForTests(&platform::Seams::writeFault, {});
   EXPECT_EQ(testutil::ReadBytes(t), "old");
   // No temporary file is left in the folder.
   int entries = 0;
@@ -367,16 +371,16 @@ TEST(Files, ExistsAndRemove) {
 
 TEST(Files, ProgramPathAndEscapeProbe) {
   EXPECT_FALSE(platform::ProgramPath().empty());
-  platform::SetProgramPathForTests(u"/x/Kelvo.exe");
+  platform::SetSeamForTests(&platform::Seams::programPath, u"/x/Kelvo.exe");
   EXPECT_EQ(platform::ProgramPath(), u"/x/Kelvo.exe");
-  platform::SetProgramPathForTests(u"");
+  platform::SetSeamForTests(&platform::Seams::programPath, u"");
 
   bool down = true;
-  platform::SetEscapeProbeForTests([&] { return down; });
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&] { return down; });
   EXPECT_TRUE(EscPressed());
   down = false;
   EXPECT_FALSE(EscPressed());
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
 }
 
 
@@ -429,8 +433,10 @@ TEST(CheckTextBytes, AgreesWithDecoding) {
 // where a part would begin, is found as in a small one.
 TEST(CheckTextBytes, LargeTextsAgreeWithDecoding) {
   std::string ansi;
-  while (ansi.size() < (std::size_t{6} << 20)) ansi += "ci 1 2 3\r\nch 0 0 1 0 \"" + std::string(kCp932) + "\r\n";
-  const std::string utf8 = "\xEF\xBB\xBF" + testutil::U8(U16("ch 0 0 1 0 \"文字列\r\n")) + ansi.substr(0, 1000);
+  while (ansi.size() < (std::size_t{6} << 20))
+    ansi += "ci 1 2 3\r\nch 0 0 1 0 \"" + std::string(kCp932) + "\r\n";
+  const std::string utf8 =
+      "\xEF\xBB\xBF" + testutil::U8(U16("ch 0 0 1 0 \"文字列\r\n")) + ansi.substr(0, 1000);
   std::string bigUtf8 = "\xEF\xBB\xBF";
   while (bigUtf8.size() < (std::size_t{6} << 20)) bigUtf8 += utf8.substr(3);
   const auto with = [](std::string text, std::size_t at, const std::string& bad) {
@@ -440,7 +446,8 @@ TEST(CheckTextBytes, LargeTextsAgreeWithDecoding) {
   const std::string cases[] = {
       ansi, with(ansi, ansi.size() * 3 / 4, "\x81\x20"), with(ansi, ansi.size() / 2, "\xA0\n"),
       with(ansi, ansi.size() - 100, "\x82"), bigUtf8,
-      with(bigUtf8, bigUtf8.size() * 3 / 4, "\xFF"), with(bigUtf8, bigUtf8.size() / 3, "\xE5\x86\n")};
+      with(bigUtf8, bigUtf8.size() * 3 / 4, "\xFF"),
+      with(bigUtf8, bigUtf8.size() / 3, "\xE5\x86\n")};
   for (const std::string& c : cases) ExpectBytesAgree(c, "size " + std::to_string(c.size()));
 
   // Lines of 16 bytes and a size that four divides: a half and each quarter of the text is a
