@@ -179,7 +179,8 @@ TEST(Parallel, BlocksInOrderBeginWhatIsOfferedIntoFreeSlotsOnly) {
     for (const auto& s : steps) {
       s.take();
       pool.Settle();
-      EXPECT_EQ(begun.load(), s.begun) << s.step;
+      // Past a wrong count a slot may hold the wrong block, and a wait for it would never end.
+      ASSERT_EQ(begun.load(), s.begun) << s.step;
     }
   }
 }
