@@ -14,7 +14,7 @@
 
 #include "exchange/JwwGrowth.h"
 #include "exchange/JwwKindCodes.h"
-#include "exchange/JwwLines.h"
+#include "exchange/JwwCommandLines.h"
 
 struct TJwwIndPoint {
   bool flg = false;
@@ -167,8 +167,7 @@ class TJGdata {
   int32_t w_SlCol = 0;
   // The engines: the one that reads the lines of a hand-over text (a large one with blocks read
   // ahead), and the one that writes a large walk's lines of numbers on workers and its result
-  // to the file its save goes to, ahead of the save (exchange/JwwEngines.h). The emitter holds
-  // the arenas t_Mem's lines live in: declared before t_Mem, so that it outlives them.
+  // to the file its save goes to, ahead of the save (exchange/JwwEngines.h).
   std::unique_ptr<jww::LineReader> reader_;
   std::unique_ptr<jww::Emitter> emitter_;
 
@@ -232,7 +231,9 @@ class TJGdata {
 
   // Output side.
   int32_t t_MemN = 0;
-  std::vector<std::pmr::u16string> t_Mem;  // its lines from the emitter's arenas (JwwLines.h)
+  // The lines, kept as the bytes of the result file; to a reader the array of text lines it is
+  // (exchange/JwwCommandLines.h).
+  jww::CommandLines t_Mem;
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;
 

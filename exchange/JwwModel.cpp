@@ -7,7 +7,7 @@
 
 TJGdata::TJGdata()
     : reader_(std::make_unique<jww::LineReader>()),
-      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN)) {
+      emitter_(std::make_unique<jww::Emitter>(t_Mem, t_MemN, MojiCode)) {
   DataInit();
 }
 

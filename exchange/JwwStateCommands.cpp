@@ -12,6 +12,7 @@
 #include "exchange/JwwEmitter.h"
 #include "exchange/JwwStateNumbers.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "util/MyFunc.h"
 
 namespace {
@@ -83,20 +84,26 @@ void TJGdata::S_Init() {
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
-  bool ok = false;
-  const std::size_t n = t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
+  const platform::Encoding encoding = jww::ResultEncoding(MojiCode);
   // What the walk has written already, when this is its file and form; else it is given up
   // and the file is written here as ever.
-  if (emitter_->Save(fn, jww::ResultEncoding(MojiCode), t_Mem.data(), n)) return true;
+  if (emitter_->Save(fn, encoding)) return true;
   // The host expects a file even when there is nothing to do. "hq" is also what the file says
   // while it is written in place (where no new file can be made beside it), until the rest is
   // on the disk: a kill then leaves no "hd" in front of half a result.
-  static const std::u16string kNothing = u"hq";
-  if (n == 0) {
-    ok = platform::WriteTextFile(fn, &kNothing, 1, jww::ResultEncoding(MojiCode), &kNothing);
-  } else {
-    ok = platform::WriteTextFile(fn, t_Mem.data(), n, jww::ResultEncoding(MojiCode), &kNothing);
-  }
+  const std::string mark = encoding == platform::Encoding::Utf8 ? "\xEF\xBB\xBF" : "";
+  const std::string nothing = mark + "hq\r\n";
+  const bool any = t_MemN > 0;
+  const bool ok = platform::ReplaceFileContent(
+      fn,
+      [&](platform::ByteSink& sink) {
+        if (!any) return sink.Put(nothing.data(), nothing.size());
+        if (!mark.empty() && !sink.Put(mark.data(), mark.size())) return false;
+        return t_Mem.ForEachPiece(encoding, [&sink](std::string_view piece) {
+          return sink.Put(piece.data(), piece.size());
+        });
+      },
+      platform::InPlace(platform::InPlace::kBehindStub, nothing));
   // The host must find no result rather than a stale one it would carry out again.
   if (!ok && FileFound(fn)) FileRemove(fn);
   return ok;

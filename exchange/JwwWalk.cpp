@@ -257,7 +257,6 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
                        int32_t a7, int32_t a8) {
   const Emission::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   Emission emission{*this};
-  emitter_->ReserveFor(EntN);
   // A large drawing has its lines of numbers formatted by worker threads while the walk goes
   // on, and its result written to the file its save goes to (if the caller said which, see
   // jww::ResultGoesTo). Without them (a small drawing, or no
@@ -290,7 +289,6 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a7, int32_t a8) {
   const Emission::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   Emission emission{*this};
-  emitter_->ReserveFor(EntN);
   if (Zusun) emitter_->AppendLine(u"bz");
   int32_t highest = 0;
   bool aborted = false;

@@ -182,7 +182,8 @@ TEST(ResultFile, FailureDuringTheWrite) {
 }
 
 #ifndef _WIN32
-// The converter for the ANSI code page cannot be loaded (a failing disk): the save fails with
+// The converter for the ANSI code page cannot be loaded (a failing disk) while a line that needs
+// it is sent: the save, which makes it again, fails with
 // that reason, not as memory that ran short, and the file is not written; reading a text that
 // needs the converter fails as a file that cannot be read. Once it can be had, both work.
 TEST(ResultFile, AConverterThatCannotBeLoadedIsToldAsSuch) {
@@ -190,14 +191,15 @@ TEST(ResultFile, AConverterThatCannotBeLoadedIsToldAsSuch) {
   const std::u16string fn = dir.Path(u"JWC_TEMP.TXT");
   // Circled digits, which no other test here converts: the converter is asked for them.
   const std::string host = "ch 0 0 1 0 \"\x87\x41\r\n";
-  TJGdata d;
-  d.S_Init();
-  d.SendMem(u"hd");
-  d.S_Text(0, 0, 0, 1, 0, u"\u2460");
   for (const unsigned long code : {0UL + EINVAL, 0UL + EIO}) {
     SCOPED_TRACE(code);
     testutil::WriteBytes(fn, host);
+    // The line's bytes are made as it is sent, and made again by the save, which fails.
     platform::detail::SetConverterFaultForTests(code);
+    TJGdata d;
+    d.S_Init();
+    d.SendMem(u"hd");
+    d.S_Text(0, 0, 0, 1, 0, u"\u2460");
     bool saved = true;
     bool read = true;
     EXPECT_NO_THROW(saved = d.SaveTempFile(fn));
@@ -209,10 +211,16 @@ TEST(ResultFile, AConverterThatCannotBeLoadedIsToldAsSuch) {
     EXPECT_FALSE(read);
     EXPECT_TRUE(Names(dir.Dir()).empty());  // removed, as a failed save of the result is
   }
+  // Once the converter can be had, both work.
   testutil::WriteBytes(fn, host);
   TJGdata r;
   EXPECT_TRUE(r.OpenTempFile(fn));
+  TJGdata d;
+  d.S_Init();
+  d.SendMem(u"hd");
+  d.S_Text(0, 0, 0, 1, 0, u"\u2460");
   EXPECT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(testutil::ReadBytes(fn), "hd\r\nch 0 0 1 0 \"\x87\x40\r\n");
 }
 #endif
 

@@ -1,24 +1,24 @@
-// The marks passed between threads, each checked where it is passed: every line below the
-// mark that the workers of the walk tell is already in its place, and the result written ahead
-// reads no line at or above the mark it is given. Both hold in every run, whoever wins a race:
-// the workers are held until the walk has told its first mark, and the writer is caught up
-// with before anything it must not have read changes.
+// The marks passed between threads, each checked where it is passed: every line the workers of
+// the walk tell is in the buffer is its own line, and the result written ahead writes only the
+// bytes it is given, as they are when it is given them. Both hold in every run, whoever wins a
+// race: the workers are held until the walk has told its first mark, and what the writer is not
+// given yet is wrong until it is put right.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory_resource>
 #include <new>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "exchange/JwwLines.h"
+#include "exchange/JwwCommandLines.h"
 #include "exchange/JwwNumberLines.h"
+#include "exchange/JwwResultAhead.h"
 #include "platform/encoding.h"
-#include "platform/result_writer.h"
 #include "tests/testutil.h"
 
 // While g_hold is set, every allocation on a thread other than the test's own waits: the
@@ -50,72 +50,70 @@ std::u16string LineOf(std::size_t k) {
   return line;
 }
 
-// Every line below each mark the workers tell is its line; the first mark comes while the
-// first block is still with the held workers, so a mark one line too far finds that block's
-// first line empty in every run.
-TEST(ReadyMarks, EveryLineBelowTheWorkersMarkIsInItsPlace) {
+// Every line in the buffer at each mark the workers tell is its line. The workers are held until
+// two blocks are handed over, so the first mark always comes from blocks the workers made while
+// the walk went on, and a block told one line too long (or too short) finds a line that is not
+// its own in every run.
+TEST(ReadyMarks, EveryLineTheWorkersTellIsInItsPlace) {
   t_testThread = true;
   std::vector<std::u16string> want;
   for (std::size_t k = 0; k < kLines; ++k) want.push_back(LineOf(k));
   for (const int workers : {1, 3}) {
     SCOPED_TRACE(workers);
-    jww::LineArenas arenas;
-    std::vector<jww::Line> mem(kLines);
+    jww::CommandLines mem;
     int marks = 0;
     std::size_t last = 0;
     {
       g_hold = true;
-      jww::NumberLines lines(mem, arenas, workers, false);
-      lines.OnReady([&](int32_t upTo) {
-        // Only this thread places lines: what the workers do from now on changes none of them.
-        g_hold = false;
+      jww::NumberLines lines(mem, workers, false);
+      lines.OnCollected([&] {
         ++marks;
-        ASSERT_GE(upTo, 0);
-        const auto n = static_cast<std::size_t>(upTo);
-        EXPECT_GE(n, last);  // a mark never goes back
+        const std::size_t n = mem.Lines();
+        EXPECT_GT(n, last);  // a mark never stands still or goes back
         last = n;
-        for (std::size_t k = 0; k < n && k < kLines; ++k)
-          ASSERT_EQ(std::u16string_view(mem[k]), want[k]) << "line " << k << " below the mark " << n;
+        mem.SetLength(n);
+        for (std::size_t k = 0; k < n; ++k)
+          ASSERT_EQ(mem[k], want[k]) << "line " << k << " of the " << n << " told";
       });
-      for (std::size_t k = 0; k < kLines; ++k)
-        ASSERT_TRUE(lines.Add(static_cast<int32_t>(k), u"ci", {static_cast<double>(k), 50.0, 30.0},
-                              jww::LineEnd{}));
+      for (std::size_t k = 0; k < kLines; ++k) {
+        // At most two blocks are handed over by now, and the ring holds at least three: the walk
+        // has not had to wait for a held worker yet.
+        if (k == 2048) g_hold = false;
+        ASSERT_TRUE(lines.Add(u"ci", {static_cast<double>(k), 50.0, 30.0}, jww::LineEnd{},
+                              platform::Encoding::Ansi));
+      }
       lines.Drain();
       g_hold = false;
     }
     EXPECT_GT(marks, 2);
     EXPECT_EQ(last, kLines);
-    for (std::size_t k = 0; k < kLines; ++k) ASSERT_EQ(std::u16string_view(mem[k]), want[k]) << k;
-    mem.clear();
   }
 }
 
-// The result written ahead reads only lines below its mark: a line at the mark that is not
-// final yet (here a wrong one) never reaches the file, since the writer is caught up with
-// before it is put right.
-TEST(ReadyMarks, TheResultWrittenAheadReadsNothingAtOrAboveItsMark) {
+// The result written ahead writes only the bytes it is given: bytes beyond them that are not
+// final yet (here wrong ones) never reach the file, since they are put right before they are
+// given.
+TEST(ReadyMarks, TheResultWrittenAheadWritesOnlyWhatItIsGiven) {
   t_testThread = true;
   testutil::TempDir dir;
   const std::u16string path = dir.Path(u"JWC_TEMP.TXT");
   testutil::WriteBytes(path, "ci 0 0 1\r\n");
-  std::pmr::u16string wrong(u"WRONG");
-  std::vector<std::pmr::u16string> lines;
   std::string want;
-  for (std::size_t k = 0; k < kLines; ++k) {
-    lines.emplace_back(LineOf(k));
-    want += testutil::U8(std::u16string(lines.back())) + "\r\n";
-  }
-  for (const std::size_t mark : {std::size_t{1}, std::size_t{8192}, std::size_t{12345}}) {
+  for (std::size_t k = 0; k < kLines; ++k) want += testutil::U8(LineOf(k)) + "\r\n";
+  for (const std::size_t mark : {std::size_t{1}, std::size_t{8192}, std::size_t{123456}}) {
     SCOPED_TRACE(mark);
-    std::vector<std::pmr::u16string> now = lines;
-    for (std::size_t k = mark; k < kLines; ++k) now[k] = wrong;
-    platform::GrowingTextFile file(path, platform::Encoding::Ansi, now.data(), 0);
-    file.Ready(mark);
-    file.CatchUp();
-    // From here the writer reads nothing until Finish: the rest becomes final.
-    for (std::size_t k = mark; k < kLines; ++k) now[k] = lines[k];
-    ASSERT_TRUE(file.Finish(now.data(), kLines));
-    EXPECT_TRUE(testutil::ReadBytes(path) == want);
+    std::string now = want;
+    for (std::size_t k = mark; k < now.size(); ++k) now[k] = '?';
+    jww::ResultAhead file(path, platform::Encoding::Utf8);
+    const std::string_view all(now);
+    file.Add(all.substr(0, mark));
+    // Long enough for the thread to have written what it was given, had it been woken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (std::size_t k = mark; k < now.size(); ++k) now[k] = want[k];
+    file.Add(all.substr(mark, 1000));  // follows in place: one run with the first
+    file.Add(all.substr(mark + 1000));
+    ASSERT_TRUE(file.Finish());
+    EXPECT_TRUE(testutil::ReadBytes(path) == "\xEF\xBB\xBF" + want);
   }
 }
 

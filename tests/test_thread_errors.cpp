@@ -19,7 +19,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwTape.h"
 #include "platform/files.h"
-#include "platform/result_writer.h"
+#include "exchange/JwwResultAhead.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 
@@ -186,8 +186,8 @@ TEST(ThreadErrors, TheWalkAndTheResultWrittenAheadThrowAndLeaveNothing) {
 TEST(ThreadErrors, TheResultWriterThrowsFromFinishAndRemovesItsFile) {
   testutil::TempDir dir;
   const std::u16string fn = dir.Path(u"result.txt");
-  std::vector<std::pmr::u16string> lines;
-  for (int i = 0; i < 3000; ++i) lines.emplace_back(u"line " + std::u16string(40, u'x'));
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += "line " + std::string(40, 'x') + "\r\n";
   int threw = 0;
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
@@ -196,9 +196,11 @@ TEST(ThreadErrors, TheResultWriterThrowsFromFinishAndRemovesItsFile) {
     bool threwNow = false;
     FailAt(n);
     try {
-      platform::GrowingTextFile w(fn, platform::Encoding::Utf8, lines.data(), 0);
-      w.Ready(lines.size() / 2);
-      written = w.Finish(lines.data(), lines.size());
+      jww::ResultAhead w(fn, platform::Encoding::Utf8);
+      const std::string_view all(bytes);
+      w.Add(all.substr(0, all.size() / 2));
+      w.Add(all.substr(all.size() / 2));
+      written = w.Finish();
     } catch (const std::bad_alloc&) {
       threwNow = true;
       ++threw;

@@ -356,8 +356,9 @@ uint64_t EightDigits(uint32_t v) {
   return tens;
 }
 
-// The 16 bytes of lo and hi (the lowest byte of lo first) as 16 UTF-16 units at out.
-void Widen16(char16_t* out, uint64_t lo, uint64_t hi) {
+// The 16 bytes of lo and hi (the lowest byte of lo first) as 16 units at out: UTF-16 units, or
+// the bytes themselves.
+void Put16(char16_t* out, uint64_t lo, uint64_t hi) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
   const __m128i zero = _mm_setzero_si128();
@@ -369,6 +370,10 @@ void Widen16(char16_t* out, uint64_t lo, uint64_t hi) {
     out[8 + k] = static_cast<char16_t>((hi >> (8 * k)) & 0xFF);
   }
 #endif
+}
+void Put16(char* out, uint64_t lo, uint64_t hi) {
+  std::memcpy(out, &lo, 8);
+  std::memcpy(out + 8, &hi, 8);
 }
 
 int BytesUsed(uint64_t w) { return static_cast<int>((std::bit_width(w) + 7) / 8); }
@@ -384,8 +389,8 @@ void AppendAscii(std::u16string& out, const char* first, const char* last) {
 // general form. This runs for every number of a result that can hold millions of them: the
 // digits stay in registers, are written in full and the text is cut to its length, with no
 // loop or branch that depends on them.
-[[gnu::always_inline]] inline std::size_t LayOut(char16_t* out, bool neg, uint64_t r15,
-                                                  int exp10) {
+template <class Ch>
+[[gnu::always_inline]] inline std::size_t LayOut(Ch* out, bool neg, uint64_t r15, int exp10) {
   // Byte k of the 128-bit digits is d(k+1); byte 15 is zero.
   const Uint128 digits =
       (static_cast<Uint128>(EightDigits(static_cast<uint32_t>(r15 % 100000000u))) << 56) |
@@ -396,41 +401,41 @@ void AppendAscii(std::u16string& out, const char* first, const char* last) {
   constexpr uint64_t kZeros = 0x3030303030303030ull;
   const Uint128 text = digits | (static_cast<Uint128>(kZeros) << 64) | kZeros;  // as '0'…'9'
 
-  char16_t* p = out;
-  if (neg) *p++ = u'-';
+  Ch* p = out;
+  if (neg) *p++ = Ch('-');
   const int E = exp10 + 1;  // mag = 0.d1…d15 × 10^E
   if (E >= 1 && E <= 15) {
     // All digits, then from the point on the digits after the first E once more; cut after the
     // last significant digit, or before the point when there is no fraction.
-    Widen16(p, static_cast<uint64_t>(text), static_cast<uint64_t>(text >> 64));
+    Put16(p, static_cast<uint64_t>(text), static_cast<uint64_t>(text >> 64));
     const Uint128 rest = text >> (8 * E);
-    Widen16(p + E + 1, static_cast<uint64_t>(rest), static_cast<uint64_t>(rest >> 64));
-    p[E] = u'.';
+    Put16(p + E + 1, static_cast<uint64_t>(rest), static_cast<uint64_t>(rest >> 64));
+    p[E] = Ch('.');
     return static_cast<std::size_t>(p - out) + static_cast<std::size_t>(n > E ? n + 1 : E);
   }
   if (E >= -3 && E <= 0) {
     constexpr uint64_t kPointZeros = 0x303030303030'2E30ull;  // "0.000000"
-    Widen16(p, kPointZeros, kZeros);
-    char16_t* d = p + 2 - E;
-    Widen16(d, static_cast<uint64_t>(text), static_cast<uint64_t>(text >> 64));
+    Put16(p, kPointZeros, kZeros);
+    Ch* d = p + 2 - E;
+    Put16(d, static_cast<uint64_t>(text), static_cast<uint64_t>(text >> 64));
     return static_cast<std::size_t>(d - out) + static_cast<std::size_t>(n);
   }
-  const auto digit = [&](int k) { return static_cast<char16_t>((text >> (8 * k)) & 0xFF); };
+  const auto digit = [&](int k) { return static_cast<Ch>((text >> (8 * k)) & 0xFF); };
   *p++ = digit(0);
   if (n > 1) {
-    *p++ = u'.';
+    *p++ = Ch('.');
     for (int k = 1; k < n; ++k) *p++ = digit(k);
   }
-  *p++ = u'E';
+  *p++ = Ch('E');
   int x = E - 1;
   if (x < 0) {
-    *p++ = u'-';
+    *p++ = Ch('-');
     x = -x;
   }
-  char16_t ex[4];
+  Ch ex[4];
   int en = 0;
   do {
-    ex[en++] = static_cast<char16_t>(u'0' + x % 10);
+    ex[en++] = static_cast<Ch>('0' + x % 10);
     x /= 10;
   } while (x != 0);
   while (en > 0) *p++ = ex[--en];
@@ -451,23 +456,17 @@ std::u16string IntToText(int32_t v) {
   return s;
 }
 
-std::size_t WriteFloatText(char16_t* out, double v) {
-  if (std::isnan(v)) {
-    std::memcpy(out, u"NAN", 3 * sizeof(char16_t));
-    return 3;
-  }
-  if (std::isinf(v)) {
-    if (v < 0) {
-      std::memcpy(out, u"-INF", 4 * sizeof(char16_t));
-      return 4;
-    }
-    std::memcpy(out, u"INF", 3 * sizeof(char16_t));
-    return 3;
-  }
-  if (v == 0.0) {
-    out[0] = u'0';
-    return 1;
-  }
+namespace {
+
+template <class Ch>
+std::size_t WriteFloat(Ch* out, double v) {
+  const auto put = [out](const char* text, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = static_cast<Ch>(text[k]);
+    return n;
+  };
+  if (std::isnan(v)) return put("NAN", 3);
+  if (std::isinf(v)) return v < 0 ? put("-INF", 4) : put("INF", 3);
+  if (v == 0.0) return put("0", 1);
 
   const bool neg = v < 0;
   const double mag = std::fabs(v);
@@ -478,6 +477,11 @@ std::size_t WriteFloatText(char16_t* out, double v) {
   }
   return LayOut(out, neg, r15, exp10);
 }
+
+}  // namespace
+
+std::size_t WriteFloatText(char16_t* out, double v) { return WriteFloat(out, v); }
+std::size_t WriteFloatText(char* out, double v) { return WriteFloat(out, v); }
 
 std::size_t WriteDecimalText(char16_t* out, bool negative, uint64_t digits15, int exp10) {
   return LayOut(out, negative, digits15, exp10);

@@ -29,6 +29,8 @@ void AppendFloatText(std::u16string& out, double v);
 // length.
 inline constexpr std::size_t kFloatTextMax = 40;
 std::size_t WriteFloatText(char16_t* out, double v);
+// The same text as bytes (it is ASCII), for writers that make the bytes of a file at once.
+std::size_t WriteFloatText(char* out, double v);
 // The same text for a decimal whose 15 digits are already known: digits15 holds d1…d15 (d1 not
 // 0, trailing zeros allowed, below 10^15) and the value is ±d1.d2…d15 × 10^exp10. Room as above.
 std::size_t WriteDecimalText(char16_t* out, bool negative, uint64_t digits15, int exp10);

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,16 @@ namespace {
 
 using posix::FromUtf8Path;
 using posix::ToUtf8Path;
+
+// Whether the address space can still take what loading a converter module maps (the module
+// and the libraries it needs, some 300 KB, at most a few aligned segments each).
+bool RoomForAModule() {
+  constexpr std::size_t kSpan = std::size_t{2} << 20;
+  void* p = mmap(nullptr, kSpan, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  munmap(p, kSpan);
+  return true;
+}
 
 // Why the converter could not be opened, at the last try on this thread.
 thread_local unsigned long t_converterError = 0;
@@ -55,9 +66,12 @@ class Converter {
       }
       e = errno;
     }
-    if (e == ENOMEM) throw std::bad_alloc();
     // The C library knows both names: "not supported" means that the module for them could
-    // not be loaded, whose own reason (an I/O error, no file handle left) it does not pass on.
+    // not be loaded, whose own reason it does not pass on. Where the address space has no room
+    // for a module and its libraries, memory is what ran short; otherwise it is the module's
+    // file (an I/O error, no file handle left).
+    if (e == EINVAL && !RoomForAModule()) e = ENOMEM;
+    if (e == ENOMEM) throw std::bad_alloc();
     t_converterError = static_cast<unsigned long>(e == EINVAL ? ELIBACC : e);
     return false;
   }
