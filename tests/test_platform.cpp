@@ -15,6 +15,7 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -532,13 +533,53 @@ TEST(ReadTextBytes, PiecesMakeTheWholeOrFail) {
        },
        false},
   };
+  // Each count of pieces in every run, whatever the CPUs: a piece that begins or ends one byte
+  // off leaves a byte unread (the room holds another byte everywhere) or reads one twice.
+  std::string unread = source;
+  for (char& b : unread) b = static_cast<char>(~b);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string to(source.size(), '\0');
-    EXPECT_EQ(platform::detail::ReadPieces(to.data(), to.size(), c.readAt), c.whole);
-    if (c.whole) {
-      EXPECT_TRUE(to == source);
+    for (const std::size_t pieces : {std::size_t{0}, std::size_t{1}, std::size_t{2},
+                                     std::size_t{3}, std::size_t{4}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << pieces << " pieces (0: for the CPUs)");
+      std::string to = unread;
+      EXPECT_EQ(pieces == 0 ? platform::detail::ReadPieces(to.data(), to.size(), c.readAt)
+                            : platform::detail::ReadPieces(to.data(), to.size(), c.readAt, pieces),
+                c.whole);
+      if (c.whole) {
+        EXPECT_TRUE(to == source);
+      }
     }
+  }
+}
+
+// The parts of a check side by side: every byte checked once, in one part, whatever the count
+// of parts and CPUs; a part one byte off leaves a byte unchecked or checks it twice.
+namespace checked {
+const char* g_from = nullptr;
+std::vector<std::atomic<int>>* g_seen = nullptr;
+bool Check(const char* p, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) ++(*g_seen)[static_cast<std::size_t>(p - g_from) + k];
+  return n == 0 || p == g_from || p[-1] == '\n';
+}
+}  // namespace checked
+
+TEST(CheckTextBytes, PartsCheckEveryByteOnce) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "ci " + std::to_string(i) + " 2 3\r\n";
+  text += "no line end at the end";
+  for (const std::size_t parts : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}}) {
+    SCOPED_TRACE(parts);
+    std::vector<std::atomic<int>> seen(text.size());
+    checked::g_from = text.data();
+    checked::g_seen = &seen;
+    EXPECT_TRUE(platform::detail::CheckInParts(text.data(), text.size(), checked::Check, parts));
+    for (std::size_t k = 0; k < text.size(); ++k) ASSERT_EQ(seen[k].load(), 1) << "byte " << k;
+    // A part that fails fails the whole, whichever it is.
+    for (std::size_t k = 0; k < text.size(); ++k) seen[k] = 0;
+    const auto last = [](const char* p, std::size_t n) {
+      return n == 0 || std::string_view(p, n).find("1999") == std::string_view::npos;
+    };
+    EXPECT_FALSE(platform::detail::CheckInParts(text.data(), text.size(), last, parts));
   }
 }
 
