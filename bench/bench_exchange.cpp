@@ -113,7 +113,8 @@ void BM_ReadAhead(benchmark::State& state) {
       // Blocks of 64 KB ending just past a LF, as the reader makes them.
       std::size_t end = std::min(text.size(), at + (std::size_t{64} << 10));
       while (end < text.size() && text[end - 1] != '\n') ++end;
-      jww::MakeTape(std::string_view(text).substr(at, end - at), platform::ByteForm::Utf8, words, read);
+      jww::MakeTape(std::string_view(text).substr(at, end - at), platform::ByteForm::Utf8, words,
+                    read);
       lines += read.lines.size();
       at = end;
     }

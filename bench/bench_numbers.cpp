@@ -210,12 +210,14 @@ int DecimalLength(uint64_t m) {
   if (neg) ++p;
   const char* const first = p;
   uint64_t m = 0;
-  for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
+    m = m * 10 + static_cast<unsigned>(*p - '0');
   std::size_t digits = static_cast<std::size_t>(p - first);
   std::size_t fraction = 0;
   if (p < end && *p == '.') {
     const char* const dot = ++p;
-    for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+    for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
+      m = m * 10 + static_cast<unsigned>(*p - '0');
     fraction = static_cast<std::size_t>(p - dot);
     digits += fraction;
   }
@@ -275,7 +277,8 @@ bool IsOwnText(std::string_view s) {
   kept.size = 0;
   if (s.size() <= sizeof kept.bytes && IsOwnText(s)) {
     kept.size = static_cast<uint8_t>(s.size());
-    std::memcpy(kept.bytes, s.data(), sizeof kept.bytes);  // the whole slot: no length-dependent copy
+    // The whole slot: no length-dependent copy.
+    std::memcpy(kept.bytes, s.data(), sizeof kept.bytes);
   }
   return v;
 }
@@ -344,13 +347,15 @@ std::vector<std::string> ShortDecimals(std::size_t n) {
     std::string s = (rng() & 1) ? "-" : "";
     std::string d;
     for (int k = 0; k < digits; ++k) d.push_back(static_cast<char>('0' + rng() % 10));
-    const int point = static_cast<int>(rng() % static_cast<uint64_t>(digits + 5)) - 4;  // -4 … digits
+    // -4 … digits
+    const int point = static_cast<int>(rng() % static_cast<uint64_t>(digits + 5)) - 4;
     if (point <= 0) {
       s += "0." + std::string(static_cast<std::size_t>(-point), '0') + d;
     } else if (point >= digits) {
       s += d;
     } else {
-      s += d.substr(0, static_cast<std::size_t>(point)) + "." + d.substr(static_cast<std::size_t>(point));
+      s += d.substr(0, static_cast<std::size_t>(point)) + "." +
+           d.substr(static_cast<std::size_t>(point));
     }
     t.push_back(s);
   }
@@ -400,7 +405,8 @@ bool Check(bool print) {
                                     "infinity", "0x10", "1e400", "-1e400", "1e-400", "1E-5",
                                     "1.79769313486232E308", "1.7976931348623157E308", "00012",
                                     "  -0", "1.5e+3", "1.5E-3", "12345678901234567890",
-                                    "0.000000000000000000000000001", "4.9e-324", "2.2250738585072011e-308"};
+                                    "0.000000000000000000000000001", "4.9e-324",
+                                    "2.2250738585072011e-308"};
   for (const Named& s : sets)
     for (const double v : *s.values) {
       texts.push_back(Narrow(FloatToText(v)));
@@ -606,7 +612,8 @@ class TableReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void Table() const {
-    std::printf("\nns per number, and the ratio to our own on the same set (0 grid, 1 computed):\n");
+    std::printf(
+        "\nns per number, and the ratio to our own on the same set (0 grid, 1 computed):\n");
     for (const auto& [name, ns] : ns_) {
       const std::size_t slash = name.find('/');
       const std::size_t last = name.rfind('/');

@@ -16,6 +16,7 @@
 #include "bench/drawing_gen.h"
 #include "platform/files.h"
 #include "platform/form.h"
+#include "platform/seams.h"
 #include "tool/Unit1.h"
 #include "util/MyFunc.h"
 
@@ -60,7 +61,7 @@ struct Shown {
     const std::vector<std::u16string> lines =
         only ? CirclesAndArcs(n) : bench::MakeDrawing({n, 8});
     platform::WriteTextFile((dir / "JWC_TEMP.TXT").u16string(), lines, platform::Encoding::Utf8);
-    platform::SetProgramPathForTests((dir / "Kelvo.exe").u16string());
+    platform::SetSeamForTests(&platform::Seams::programPath, (dir / "Kelvo.exe").u16string());
     form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->Show();

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/form.h"
 #include "platform/message.h"
+#include "platform/seams.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -40,7 +41,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "no JWC_TEMP.TXT in %s\n", argv[1]);
     return 1;
   }
-  platform::SetProgramPathForTests(folder + u"Kelvo.exe");
+  platform::SetSeamForTests(&platform::Seams::programPath, folder + u"Kelvo.exe");
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point enter;

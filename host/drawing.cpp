@@ -10,12 +10,13 @@
 #include "exchange/JwwKinds.h"
 #include "exchange/JwwSplit.h"
 #include "platform/files.h"
+#include "platform/seams.h"
 #include "util/NumberText.h"
 
 namespace host {
 
 void IgnoreEscape() {
-  platform::SetEscapeProbeForTests([] { return false; });
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [] { return false; });
 }
 
 std::string U8(std::u16string_view s) {

@@ -122,8 +122,6 @@ bool EncodeAnsiText(std::u16string_view s, std::string& out);
 // error code; 0 where it could (or the system needs none opened). A write whose content was
 // given up for it tells this reason.
 unsigned long ConverterError();
-// The converter cannot be opened, as if the system said `code` (0: as ever). For the tests.
-void SetConverterFaultForTests(unsigned long code);
 }  // namespace detail
 
 }  // namespace platform

@@ -11,9 +11,8 @@
 
 namespace platform {
 
-// Full path of the running program (tests may replace it).
+// Full path of the running program (tests may replace it: platform/seams.h).
 std::u16string ProgramPath();
-void SetProgramPathForTests(std::u16string path);  // empty: the real one again
 
 // True when a file (not a folder) exists; a link counts when its target exists. False for an
 // empty path. Throws std::bad_alloc where memory runs short for the path.
@@ -27,9 +26,8 @@ PathKind KindOfPath(const std::u16string& path);
 // the file in use), never throws.
 bool RemoveFile(const std::u16string& path);
 
-// Current physical state of the Escape key (tests may replace the probe).
+// Current physical state of the Escape key (tests may replace it: platform/seams.h).
 bool EscapeDown();
-void SetEscapeProbeForTests(std::function<bool()> probe);  // empty: the real key again
 
 namespace detail {
 // The system's answers where tests have not replaced them (platform/<system>/files.cpp).

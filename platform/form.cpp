@@ -2,6 +2,8 @@
 // events that do not depend on a window system, and where a window opens.
 #include "platform/form.h"
 
+#include "platform/seams.h"
+
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -194,11 +196,6 @@ double Luminance(Color c) {
 // Below this ratio text is hard to read for many users (the guidelines' level AA).
 constexpr double kReadableContrast = 4.5;
 
-std::function<bool()>& Probe() {
-  static std::function<bool()> probe;
-  return probe;
-}
-
 }  // namespace
 
 double ContrastRatio(Color a, Color b) {
@@ -212,28 +209,13 @@ bool UseSystemColors(bool highContrast, Color systemText, Color formColor) {
   return ContrastRatio(systemText, formColor) < kReadableContrast;
 }
 
-void SetHighContrastProbeForTests(std::function<bool()> probe) { Probe() = std::move(probe); }
-
-namespace {
-
-std::function<void()>& BeepHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-}  // namespace
-
 void DefaultBeep() {
-  if (const auto& hook = BeepHook()) {
-    hook();
+  if (const std::function<void()> beep = Seam(&Seams::beep)) {
+    beep();
     return;
   }
   detail::SystemBeep();
 }
-
-void SetBeepForTests(std::function<void()> beep) { BeepHook() = std::move(beep); }
-
-const std::function<bool()>& detail::HighContrastProbe() { return Probe(); }
 
 Application& TheApplication() {
   static Application app;

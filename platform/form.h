@@ -101,20 +101,16 @@ double ContrastRatio(Color a, Color b);
 // labels and radio buttons is drawn in the system's colour.
 bool UseSystemColors(bool highContrast, Color systemText, Color formColor);
 
-// Tests stand in for the system's high-contrast setting (empty: the system's own again). The
-// forms ask it when they are made and when the system says its settings or colours changed.
-void SetHighContrastProbeForTests(std::function<bool()> probe);
+// The forms ask for the system's high-contrast setting (tests stand in for it: Seams, platform/
+// seams.h) when they are made and when the system says its settings or colours changed.
 
 namespace detail {
-const std::function<bool()>& HighContrastProbe();
 void SystemBeep();  // the implementation's own
 }  // namespace detail
 
 // The system's default sound, as for a refused input (MessageBeep(MB_OK) on Windows; nothing
-// headless).
+// headless). Tests hear it instead (Seams::beep).
 void DefaultBeep();
-// Tests hear the beeps instead of the system (empty: the system's own again).
-void SetBeepForTests(std::function<void()> beep);
 
 struct ControlDef {
   std::u16string_view name{};
@@ -175,7 +171,6 @@ class Control {
   std::function<void()> OnClick;
 
   void* Handle() const { return handle_; }  // the native window, where there is one
-  int32_t CommandId() const { return id_; }
 
  protected:
   Control(Form& form, const ControlDef& def, Control* parent);

@@ -1,21 +1,19 @@
 // Telling the user of an error: a message box over the program's window.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/seams.h"
 
 namespace platform {
 
 class Form;
 
 // Shows text under caption in a modal message box with the error icon and an OK button, over
-// owner's window (none: on its own), and returns once the user has closed it.
+// owner's window (none: on its own), and returns once the user has closed it. Tests may take
+// the messages instead of the screen (Seams::message).
 void ShowErrorMessage(const Form* owner, const std::u16string& caption, const std::u16string& text);
-
-// Tests take the messages instead of the screen (empty: the screen again).
-using MessageHandler = std::function<void(const std::u16string& caption, const std::u16string& text)>;
-void SetMessageHandlerForTests(MessageHandler handler);
 
 struct ShownMessage {
   std::u16string caption;

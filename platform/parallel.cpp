@@ -1,6 +1,8 @@
 #include "platform/parallel.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -84,9 +86,17 @@ bool BlocksInOrder::Done(std::size_t b) {
   return slots_[b % slots_.size()].done == b;
 }
 
+void BlocksInOrder::Misused(const char* what, std::size_t b) {
+  std::fprintf(stderr, "kelvo: block %zu %s\n", b, what);
+  std::abort();
+}
+
 void BlocksInOrder::Wait(std::size_t b) {
   Slot& s = slots_[b % slots_.size()];
   std::unique_lock<std::mutex> lock(mutex_);
+  if (b >= offered_) Misused("is waited for but not offered", b);
+  if (b < released_) Misused("is waited for after it was released", b);
+  if (b - released_ >= slots_.size()) Misused("is waited for while its slot is held", b);
   while (s.done != b) {
     if (Begins() && (takerHelps_ || threads_.empty())) {
       DoNext(lock, 0);
@@ -96,16 +106,25 @@ void BlocksInOrder::Wait(std::size_t b) {
     done_.wait(lock);
     takerWaits_ = false;
   }
+  taken_ = std::max(taken_, b + 1);
   if (s.error) std::rethrow_exception(std::exchange(s.error, nullptr));
 }
 
 void BlocksInOrder::Release(std::size_t b) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (b >= taken_) Misused("is released before it was waited for", b);
   for (std::size_t k = released_; k <= b; ++k) slots_[k % slots_.size()].done = kNone;
   released_ = std::max(released_, b + 1);
   if (idle_ == 0 || !Begins()) return;
   lock.unlock();
   begin_.notify_one();
+}
+
+void BlocksInOrder::Settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  settling_ = true;
+  done_.wait(lock, [this] { return threads_.empty() || (idle_ == threads_.size() && !Begins()); });
+  settling_ = false;
 }
 
 void BlocksInOrder::DoNext(std::unique_lock<std::mutex>& lock, unsigned thread) {
@@ -128,6 +147,7 @@ void BlocksInOrder::Run(unsigned thread) {
   for (;;) {
     while (!stop_ && !Begins()) {
       ++idle_;
+      if (settling_) done_.notify_one();
       begin_.wait(lock);
       --idle_;
     }

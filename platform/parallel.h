@@ -78,10 +78,19 @@ class BlocksInOrder {
   void Offer(std::size_t count);
   // Whether block b is done, without waiting.
   bool Done(std::size_t b);
-  // Returns once block b (offered) is done; throws, once, what doing it threw.
+  // Returns once block b is done; throws, once, what doing it threw. Block b must be offered,
+  // not released, and within the slots (at most slots - 1 past the oldest block not released):
+  // any other would never be done, and the program stops with a message instead of waiting
+  // for ever.
   void Wait(std::size_t b);
-  // Block b (and every one before it) is taken: its slot may take the next block.
+  // Block b (and every one before it) is taken: its slot may take the next block. Only a block
+  // waited for may be released: releasing one still to be taken would let the next block into
+  // its slot before it is read, so the program stops with a message instead.
   void Release(std::size_t b);
+  // Returns once no worker does a block and none could begin one: every block begun by then
+  // is done, and no other begins until the taker offers or releases more. Tests, so that what
+  // may begin is seen whoever wins the race.
+  void Settle();
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -94,6 +103,7 @@ class BlocksInOrder {
   // Does the next block (called with the lock held, which it gives up meanwhile).
   void DoNext(std::unique_lock<std::mutex>& lock, unsigned thread);
   void Run(unsigned thread);
+  [[noreturn]] static void Misused(const char* what, std::size_t b);
 
   Work work_;
   std::vector<Slot> slots_;
@@ -104,8 +114,10 @@ class BlocksInOrder {
   std::size_t offered_ = 0;
   std::size_t next_ = 0;      // the next block to begin
   std::size_t released_ = 0;  // blocks released so far
+  std::size_t taken_ = 0;     // blocks waited for so far
   unsigned idle_ = 0;         // workers waiting for a block
   bool takerWaits_ = false;
+  bool settling_ = false;     // the taker waits in Settle
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

@@ -65,8 +65,6 @@ bool IsTempFileName(const std::u16string& entry, const std::u16string& name) {
 }
 
 namespace {
-std::mutex g_faultMutex;
-WriteFault g_fault;
 // Each thread's own: the result file is made ahead on a thread of its own, whose failure is
 // not the save's.
 thread_local unsigned long t_lastError = 0;
@@ -82,10 +80,9 @@ bool Succeeded() {
   return true;
 }
 
-WriteFault CurrentWriteFault() {
-  std::lock_guard<std::mutex> lock(g_faultMutex);
-  return g_fault;
-}
+namespace {
+WriteFault CurrentWriteFault() { return Seam(&Seams::writeFault); }
+}  // namespace
 
 FileSink::FileSink(bool inPlace) : fault_(CurrentWriteFault()) {
   if (inPlace ? !fault_.inPlaceToo : fault_.inPlaceOnly) fault_.kind = WriteFault::kNone;
@@ -98,12 +95,13 @@ bool FileSink::Write(const char* p, std::size_t n) {
   return true;
 }
 
-void StallAtStepForTests(unsigned step) {
-  const WriteFault fault = CurrentWriteFault();
-  if (fault.kind != WriteFault::kStallAtStep || fault.afterBytes != step) return;
+void StallAtStep(unsigned step) {
+  WriteFault fault;
   {
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_fault = WriteFault{};  // once
+    std::lock_guard<std::mutex> lock(SeamsMutex());
+    WriteFault& set = TheSeams().writeFault;
+    if (set.kind != WriteFault::kStallAtStep || set.afterBytes != step) return;
+    fault = std::exchange(set, WriteFault{});  // once
   }
   if (fault.onStall != nullptr) fault.onStall();
   std::this_thread::sleep_for(std::chrono::milliseconds(fault.stallMs));
@@ -261,14 +259,14 @@ bool WriteBehindStub(InPlaceFile& target, const ContentProducer& produce, const 
     if (file.Truncate(n)) file.Sync();
   };
 
-  StallAtStepForTests(0);
+  StallAtStep(0);
   // From here on the target is the stub and whatever follows it, until the last write.
   if (!file.WriteAt(0, stub.data(), n) || !file.Sync()) {
     const unsigned long why = file.Error();
     putBack();
     return Failed(why);
   }
-  StallAtStepForTests(1);
+  StallAtStep(1);
   if (size > oldSize && !file.Reserve(oldSize, size)) {
     const unsigned long why = file.Error();
     putBack();
@@ -280,7 +278,7 @@ bool WriteBehindStub(InPlaceFile& target, const ContentProducer& produce, const 
     putBack();  // the test's full disk has no room for the content
     return Failed(file.DiskFullError());
   }
-  StallAtStepForTests(2);
+  StallAtStep(2);
 
   std::size_t written = 0;
   std::string head;
@@ -304,11 +302,11 @@ bool WriteBehindStub(InPlaceFile& target, const ContentProducer& produce, const 
     stubAlone();
     return Failed(why);
   }
-  StallAtStepForTests(3);
+  StallAtStep(3);
   // The one byte that makes the content whole; from here on what the file says decides.
   if (!file.WriteAt(0, head.data(), n))
     return StubBackOrDone(file, stub, head, false, file.Error());
-  StallAtStepForTests(4);
+  StallAtStep(4);
   if (!file.Sync()) return StubBackOrDone(file, stub, head, false, file.Error());
   if (!file.Close()) return StubBackOrDone(file, stub, head, true, file.Error());
   return Succeeded();
@@ -334,11 +332,6 @@ bool FileSink::Put(const char* p, std::size_t n) {
 }
 
 }  // namespace detail
-
-void SetWriteFaultForTests(const WriteFault& fault) {
-  std::lock_guard<std::mutex> lock(detail::g_faultMutex);
-  detail::g_fault = fault;
-}
 
 unsigned long LastReplaceError() { return detail::t_lastError; }
 

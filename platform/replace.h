@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/parallel.h"
+#include "platform/seams.h"
 
 namespace platform {
 
@@ -83,41 +84,6 @@ struct InPlace {
 bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produce,
                         const InPlace& inPlace = InPlace());
 
-// Faults for the tests, standing in for a full disk, a failing disk or a folder without rights.
-struct WriteFault {
-  enum Kind {
-    kNone,
-    kFolderRefusesNewFile,  // creating the temporary file fails as in a folder without rights
-    kIoErrorAfter,          // writing fails after afterBytes bytes of a file
-    kDiskFullAfter,         // writing finds the disk full after afterBytes bytes of a file
-    kStallAfter,            // writing stalls once, for stallMs, after afterBytes bytes (a test
-                            // kills the program inside the write, or sees it go on after)
-    kStallAtStep,           // the write in place behind a stub stalls once, for stallMs, after
-                            // its step afterBytes: 0 the content is counted (nothing written),
-                            // 1 the stub is on the disk, 2 the room is had, 3 the rest and the
-                            // length are on the disk, 4 the first bytes are written (the
-                            // content complete)
-    kInPlaceOpFails,        // an operation of the write in place behind a stub fails as on a
-                            // failing disk: the afterBytes-th (1, 2, ...) of the kind `op`
-  };
-  // The operations of the write in place on its file (kInPlaceOpFails).
-  enum Op { kAnyOp, kSizeOp, kReadOp, kWriteOp, kReserveOp, kTruncateOp, kSyncOp, kCloseOp,
-            kReopenOp };
-  Kind kind = kNone;
-  std::size_t afterBytes = 0;
-  bool inPlaceToo = false;  // the *After kinds also hit the in-place write
-  bool noNewFile = false;   // besides: the folder refuses new files, as with that kind
-  unsigned stallMs = 60000;
-  void (*onStall)() = nullptr;  // called as a stall begins (a test then knows where it is)
-  bool inPlaceOnly = false;     // the *After kinds hit the in-place write only
-  // kInPlaceOpFails: the kind of operation that fails; with onward every operation after it
-  // fails too (a disk that has gone); with doneAnyway the failing one is carried out all the
-  // same (a write that reached the file, a close that let it go) and only its answer fails.
-  Op op = kAnyOp;
-  bool onward = false;
-  bool doneAnyway = false;
-};
-void SetWriteFaultForTests(const WriteFault& fault);  // WriteFault{}: no fault again
 
 // Why the last ReplaceFileContent on this thread returned false: the system's error code (errno
 // on POSIX, GetLastError's on Windows); 0 after one that succeeded.
@@ -132,8 +98,6 @@ std::u16string SystemErrorText(unsigned long code);
 void RemoveLeftoverTempFiles(const std::u16string& path);
 
 namespace detail {
-// The fault set for the tests (platform/replace.cpp).
-WriteFault CurrentWriteFault();
 // The temporary name tried at a given attempt (0, 1, …) for the target at path: by this
 // process, or by the process of that id.
 std::u16string TempFileName(const std::u16string& path, unsigned attempt);
@@ -173,8 +137,9 @@ class FileSink : public ByteSink {
   std::size_t written_ = 0;
   bool stalled_ = false;
 };
-// A stall of the fault set for the tests, where it is at step `step` of the write in place.
-void StallAtStepForTests(unsigned step);
+// A stall of the tests' fault (WriteFault::kStallAtStep), where it is at step `step` of the write
+// in place.
+void StallAtStep(unsigned step);
 
 // The target opened for the write in place, per system; each call false on failure, with the
 // system's reason kept (Error). The file is closed at the latest when the object goes.

@@ -83,17 +83,11 @@ ReadResult ReadTextFileHead(const std::u16string& path, std::size_t most,
 
 namespace {
 
-// check(p, n) on a large text in parts side by side, each part from the line after a LF: in
-// both forms a LF is never part of a longer character, so the parts check as the whole does.
+// check(p, n) on a text, in parts side by side where it is large.
 bool CheckInParts(const char* data, std::size_t n, bool (*check)(const char*, std::size_t)) {
   const unsigned parts = n < tuning::kPartsFrom ? 1 : tuning::Parts(UsableCpus());
   if (parts < 2) return check(data, n);
-  const std::vector<std::size_t> from = SplitAtLf(std::string_view(data, n), parts);
-  std::vector<char> good(from.size() - 1, 0);  // one byte each, unlike vector<bool>
-  SideBySide(good.size(), [&](std::size_t k) {
-    good[k] = check(data + from[k], from[k + 1] - from[k]) ? 1 : 0;
-  });
-  return std::all_of(good.begin(), good.end(), [](char g) { return g != 0; });
+  return detail::CheckInParts(data, n, check, parts);
 }
 
 // The checks of the parts: strict, and no NUL. A NUL byte is U+0000 in both forms (never part
@@ -249,8 +243,23 @@ bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& e
   return true;
 }
 
+bool CheckInParts(const char* data, std::size_t n, bool (*check)(const char*, std::size_t),
+                  std::size_t parts) {
+  const std::vector<std::size_t> from = SplitAtLf(std::string_view(data, n), parts);
+  std::vector<char> good(from.size() - 1, 0);  // one byte each, unlike vector<bool>
+  SideBySide(good.size(), [&](std::size_t k) {
+    good[k] = check(data + from[k], from[k + 1] - from[k]) ? 1 : 0;
+  });
+  return std::all_of(good.begin(), good.end(), [](char g) { return g != 0; });
+}
+
 bool ReadPieces(char* to, std::size_t size, const ReadAt& readAt) {
-  const std::size_t pieces = size < tuning::kPartsFrom ? 1 : tuning::Parts(UsableCpus());
+  return ReadPieces(to, size, readAt,
+                    size < tuning::kPartsFrom ? 1 : tuning::Parts(UsableCpus()));
+}
+
+bool ReadPieces(char* to, std::size_t size, const ReadAt& readAt, std::size_t pieces) {
+  pieces = std::max<std::size_t>(pieces, 1);
   std::vector<char> whole(pieces, 0);  // piece k read whole (one byte each, unlike vector<bool>)
   SideBySide(pieces, [&](std::size_t k) {
     std::size_t from = size / pieces * k;
@@ -290,12 +299,14 @@ bool WriteAll(const std::u16string& path, const LineT* lines, std::size_t count,
 
 }  // namespace
 
-bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding, std::string& bytes) {
+bool TextFileBytes(const std::vector<std::u16string>& lines, Encoding encoding,
+                   std::string& bytes) {
   bytes.clear();
-  return detail::EncodeLines(lines.data(), lines.size(), encoding, [&bytes](std::string_view piece) {
-    bytes += piece;
-    return true;
-  });
+  return detail::EncodeLines(lines.data(), lines.size(), encoding,
+                             [&bytes](std::string_view piece) {
+                               bytes += piece;
+                               return true;
+                             });
 }
 
 bool WriteTextFile(const std::u16string& path, const std::u16string* lines, std::size_t count,

@@ -96,6 +96,13 @@ bool ReadAllBytes(const std::u16string& path, TextBytes& storage, std::string& e
 // Reads [0, size) to `to` in pieces, on several threads where size is large. False unless every
 // piece was read whole.
 bool ReadPieces(char* to, std::size_t size, const ReadAt& readAt);
+// The same in `pieces` pieces of about equal size, each but the first on a thread of its own.
+bool ReadPieces(char* to, std::size_t size, const ReadAt& readAt, std::size_t pieces);
+// check(p, n) on n bytes at data in at most `parts` parts side by side, each part from the line
+// after a LF (platform::SplitAtLf): true when every part checks. In UTF-8 and in the ANSI code
+// page a LF is never part of a longer character, so the parts check as the whole does.
+bool CheckInParts(const char* data, std::size_t n, bool (*check)(const char*, std::size_t),
+                  std::size_t parts);
 }  // namespace detail
 
 }  // namespace platform

@@ -41,9 +41,10 @@ inline unsigned Parts(unsigned cpus) { return std::min(cpus, kMostParts); }
 
 // A text from this size on is read ahead: blocks of about kAheadBlock bytes are split and their
 // numbers read by up to kMostAheadWorkers threads while the main thread reads the block before
-// into the model (reading 1,000,000 entities takes some 170 ms so, bound by that thread). Below 2 MB the
-// text is read before the threads have started; blocks of 64 KB keep the memory in flight at a few
-// hundred kilobytes; a fourth worker gained nothing, the main thread being the bound.
+// into the model (reading 1,000,000 entities takes some 170 ms so, bound by that thread). Below
+// 2 MB the text is read before the threads have started; blocks of 64 KB keep the memory in
+// flight at a few hundred kilobytes; a fourth worker gained nothing, the main thread being the
+// bound.
 inline constexpr std::size_t kAheadFrom = std::size_t{2} << 20;
 inline constexpr std::size_t kAheadBlock = std::size_t{64} << 10;
 inline constexpr unsigned kMostAheadWorkers = 3;

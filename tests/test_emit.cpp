@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "exchange/JwwWalk.h"
-#include "exchange/JwwEmitter.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
+#include "platform/seams.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
@@ -19,64 +19,6 @@
 struct Access {
   using In = TJGdataTestAccess;
   static void AddEntNo(TJGdata& d, int32_t yn, int32_t no) { In::AddEntNo(d, yn, no); }
-
-  // The regrouping exactly as first described: for every curve number, a scan of the whole
-  // index, and for every line of it a search for the next one. Quadratic, kept only to check
-  // the product's linear regrouping against it. It drives the product's own emitters.
-  static void QuadraticEntAllp(TJGdata& d, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                               int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
-    const TJGdataTestAccess::Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-    auto emission = TJGdataTestAccess::Emission(d);
-    if (d.Zusun) d.SendMem(u"bz");
-    int32_t curve = 0;
-    int32_t highest = 0;
-    bool aborted = false;
-    // The curve number at each position (0 for anything but a line), so that the scans stay
-    // quadratic but cheap.
-    std::vector<int32_t> crvAt(static_cast<std::size_t>(d.EntN), 0);
-    for (int32_t i = 0; i < d.EntN; ++i) {
-      const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-      if (e.yn != kEntLine) continue;
-      crvAt[static_cast<std::size_t>(i)] = d.EntLine[static_cast<std::size_t>(e.no)].CrvNo;
-    }
-    auto isLine = [&](int32_t i, int32_t crv) { return crvAt[static_cast<std::size_t>(i)] == crv; };
-    for (int32_t i = 0; i < d.EntN; ++i) {
-      if (i % 100 == 0 && EscPressed()) {
-        aborted = true;
-        break;
-      }
-      const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-      if (e.yn == kEntLine) {
-        const int32_t crv = d.EntLine[static_cast<std::size_t>(e.no)].CrvNo;
-        if (crv > 0) {
-          highest = std::max(highest, crv);
-        } else {
-          emission.S_EntLineP(e.no, false, curve, o);
-        }
-      } else {
-        emission.EmitEntity(e, o);
-      }
-    }
-    if (!aborted && highest > 0) {
-      for (int32_t j = 1; j <= highest; ++j) {
-        if (EscPressed()) {
-          aborted = true;
-          break;
-        }
-        curve = 0;
-        for (int32_t i = 0; i < d.EntN; ++i) {
-          if (!isLine(i, j)) continue;
-          int32_t k = i + 1;
-          while (k <= d.EntN - 1 && !isLine(k, j)) ++k;
-          const bool runGoesOn = k <= d.EntN - 1;
-          emission.S_EntLineP(d.EntNo[static_cast<std::size_t>(i)].no, runGoesOn, curve, o);
-        }
-      }
-    }
-    if (aborted) d.StopJwwGaibu();
-    d.S_LGrp(d.CurLGrp);
-    d.S_Lay(d.CurLay);
-  }
 };
 using Acc = Access;
 using Lines = std::vector<std::u16string>;
@@ -200,9 +142,9 @@ Lines EmitAll(TJGdata& d, int32_t a1 = -1, int32_t a2 = -1, int32_t a3 = -1, int
 class EscapeProbe {
  public:
   explicit EscapeProbe(std::function<bool(int)> down) : down_(std::move(down)) {
-    platform::SetEscapeProbeForTests([this] { return down_(++calls_); });
+    platform::SetSeamForTests(&platform::Seams::escapeDown, [this] { return down_(++calls_); });
   }
-  ~EscapeProbe() { platform::SetEscapeProbeForTests(nullptr); }
+  ~EscapeProbe() { platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr); }
   EscapeProbe(const EscapeProbe&) = delete;
   EscapeProbe& operator=(const EscapeProbe&) = delete;
   int calls() const { return calls_; }
@@ -599,26 +541,98 @@ void RandomRunDrawing(TJGdata& d, uint32_t seed, int n, int ordering) {
 
 }  // namespace
 
-TEST(EntAllp, MatchesTheQuadraticRegroupingOnLargeRandomDrawings) {
+namespace {
+
+// The index in the order the regrouping writes it: every entity but the lines of a run, in index
+// order, then the lines of each curve number, ascending, each curve's in index order.
+std::vector<TJwwEntNo> RegroupedOrder(const TJGdata& d) {
+  const auto curve = [&d](const TJwwEntNo& e) {
+    return e.yn == kEntLine ? d.EntLine[static_cast<std::size_t>(e.no)].CrvNo : 0;
+  };
+  std::vector<TJwwEntNo> order(d.EntNo.begin(), d.EntNo.begin() + d.EntN);
+  std::stable_sort(order.begin(), order.end(), [&](const TJwwEntNo& a, const TJwwEntNo& b) {
+    return std::max(curve(a), 0) < std::max(curve(b), 0);
+  });
+  return order;
+}
+
+// The text S_Line writes for a line, none where it refuses the line.
+Lines LineText(const TJwwEntLine& l) {
+  TJGdata scratch;
+  scratch.S_Line(l.x1, l.y1, l.x2, l.y2);
+  return Buffer(scratch);
+}
+
+bool IsGeometry(const std::u16string& line) {
+  return !line.empty() && (line[0] == u'-' || (line[0] >= u'0' && line[0] <= u'9'));
+}
+
+}  // namespace
+
+// The regrouping writes what the plain walk writes for the index in the regrouped order, with
+// each curve number's lines between "pl" and "#": "pl" after the state lines of its first line
+// (only that line's attribute bits between them and its geometry), "#" after its last, nothing
+// else in between but the state lines and bits of its own lines.
+TEST(EntAllp, IsThePlainWalkOfTheRegroupedIndexWithRunsBracketed) {
   const std::vector<std::vector<int32_t>> argSets = {
       {-1, -1, -1, -1, -1, -1, -1, 0}, {3, -1, 10, 2, 1, 4, 5, 99}, {-1, 7, 2, -1, -1, -1, -1, 0}};
   for (int ordering = 0; ordering < 3; ++ordering) {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
-      // The oracle costs curve numbers times entities: one large drawing, the others small.
+      SCOPED_TRACE("ordering " + std::to_string(ordering) + " seed " + std::to_string(seed));
       const int n = seed == 1 && ordering == 0 ? 20000 : 3000;
       const auto& a = argSets[seed - 1];
-      TJGdata fast;
-      TJGdata slow;
-      RandomRunDrawing(fast, seed, n, ordering);
-      RandomRunDrawing(slow, seed, n, ordering);
-      fast.S_EntAllp(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-      Acc::QuadraticEntAllp(slow, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-      ASSERT_EQ(fast.t_MemN, slow.t_MemN) << "ordering " << ordering << " seed " << seed;
-      for (int32_t i = 0; i < fast.t_MemN; ++i) {
-        ASSERT_EQ(fast.t_Mem[static_cast<std::size_t>(i)], slow.t_Mem[static_cast<std::size_t>(i)])
-            << "line " << i << ", ordering " << ordering << " seed " << seed;
+      TJGdata d;
+      TJGdata plain;
+      RandomRunDrawing(d, seed, n, ordering);
+      RandomRunDrawing(plain, seed, n, ordering);
+      const std::vector<TJwwEntNo> order = RegroupedOrder(plain);
+      std::copy(order.begin(), order.end(), plain.EntNo.begin());
+      d.S_EntAllp(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+      plain.S_EntAll(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+
+      const Lines got = Buffer(d);
+      Lines unbracketed;
+      std::copy_if(got.begin(), got.end(), std::back_inserter(unbracketed),
+                   [](const std::u16string& l) { return l != u"pl" && l != u"#"; });
+      ASSERT_EQ(unbracketed, Buffer(plain));
+
+      // The geometry of each curve number's lines, ascending, as the brackets must hold it.
+      std::vector<Lines> runs;
+      std::vector<bool> firstWritten;  // whether the run's first line is written at all
+      int32_t last = 0;
+      for (const TJwwEntNo& e : order) {
+        if (e.yn != kEntLine) continue;
+        const TJwwEntLine& l = d.EntLine[static_cast<std::size_t>(e.no)];
+        if (l.CrvNo <= 0) continue;
+        if (l.CrvNo != last) {
+          runs.emplace_back();
+          firstWritten.push_back(!LineText(l).empty());
+        }
+        last = l.CrvNo;
+        for (const std::u16string& t : LineText(l)) runs.back().push_back(t);
       }
-      EXPECT_GT(std::count(fast.t_Mem.begin(), fast.t_Mem.begin() + fast.t_MemN, u"pl"), 100);
+      std::vector<Lines> bracketed;
+      bool open = false, firstGeometry = false;
+      for (const std::u16string& l : got) {
+        if (l == u"pl") {
+          ASSERT_FALSE(open) << "a run opened inside a run";
+          open = firstGeometry = true;
+          bracketed.emplace_back();
+        } else if (l == u"#") {
+          ASSERT_TRUE(open) << "a run closed that was not open";
+          open = false;
+        } else if (IsGeometry(l)) {
+          ASSERT_TRUE(open || bracketed.empty()) << "an entity after the runs began, outside them";
+          if (open) bracketed.back().push_back(l);
+          firstGeometry = false;
+        } else if (open && firstGeometry && bracketed.size() <= firstWritten.size() &&
+                   firstWritten[bracketed.size() - 1]) {
+          ASSERT_EQ(l[0], u'z') << "a state line between \"pl\" and its first line";
+        }
+      }
+      EXPECT_FALSE(open);
+      EXPECT_EQ(bracketed, runs);
+      EXPECT_GT(runs.size(), 100u);
     }
   }
 }
@@ -667,7 +681,7 @@ TEST(EntAll, WorkersWriteTheSameLines) {
   d.ParseTempText(ManyEntities(12000));
   ASSERT_GT(d.EntN, 10000);
   bool handedOver = false;
-  platform::SetEscapeProbeForTests([&] {
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&] {
     handedOver = handedOver || engines::Walking(d);
     return false;
   });
@@ -693,7 +707,7 @@ TEST(EntAll, WorkersWriteTheSameLines) {
       EXPECT_EQ(lines, alone);
     }
   }
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
 }
 
 TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
@@ -701,11 +715,12 @@ TEST(EntAll, EscapeWithTheWorkerLeavesNothing) {
   d.ParseTempText(ManyEntities(12000));
   engines::WalkOnWorkers(d, 1, 3);
   int polls = 0;
-  platform::SetEscapeProbeForTests([&polls] { return ++polls > 50; });  // at entity 5000
+  // Pressed at entity 5000.
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&polls] { return ++polls > 50; });
   d.S_Init();
   d.SendMem(u"hd");
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
   // Only the closing layer group and layer lines, as without the worker.
   EXPECT_LE(d.t_MemN, 2);
   for (int32_t i = 0; i < d.t_MemN; ++i) EXPECT_NE(d.t_Mem[static_cast<std::size_t>(i)], u"");

@@ -72,7 +72,8 @@ void ExactDecimal(double v, std::string& digits, int& E) {
   }
   // Big number in base 10^9, little-endian.
   std::vector<uint32_t> big;
-  for (uint64_t t = mant; t != 0; t /= 1000000000u) big.push_back(static_cast<uint32_t>(t % 1000000000u));
+  for (uint64_t t = mant; t != 0; t /= 1000000000u)
+    big.push_back(static_cast<uint32_t>(t % 1000000000u));
   auto mul = [&](uint32_t f) {
     uint64_t carry = 0;
     for (auto& d : big) {
@@ -127,12 +128,13 @@ std::string RoundDigits(const std::string& d, size_t n, int& E, bool tiesEven) {
   return r;
 }
 
-std::string Reference(double v) {
+// The rule on the exact expansion: 18 digits to nearest, then `digits` by the next one.
+std::string Reference(double v, size_t digits = 15) {
   std::string d;
   int E = 0;
   ExactDecimal(v, d, E);
   std::string r18 = RoundDigits(d, 18, E, true);
-  std::string r15 = RoundDigits(r18, 15, E, false);
+  std::string r15 = RoundDigits(r18, digits, E, false);
   while (r15.size() > 1 && r15.back() == '0') r15.pop_back();
   std::string out = v < 0 ? "-" : "";
   const int n = static_cast<int>(r15.size());
@@ -198,7 +200,8 @@ TEST(FloatToText, ExactForShortDecimals) {
     const int digits = 1 + static_cast<int>(rng() % 15);
     uint64_t m = rng() % 1000000000000000ull;
     for (int k = digits; k < 15; ++k) m /= 10;
-    const std::string text = std::to_string(m) + "E" + std::to_string(static_cast<int>(rng() % 600) - 300);
+    const std::string text =
+        std::to_string(m) + "E" + std::to_string(static_cast<int>(rng() % 600) - 300);
     const double v = TextToFloat(U16(text));
     if (v == 0.0) continue;
     ASSERT_EQ(F(v), Reference(v)) << text;
@@ -284,6 +287,47 @@ TEST(FloatToText, FixedRangeBorderlines) {
     for (const double w : {std::nextafter(p, 0.0), p, std::nextafter(p, 1e300)}) {
       EXPECT_EQ(F(w), Reference(w)) << std::hexfloat << w;
     }
+  }
+}
+
+// Fewer digits, for the status line: the same rule and the same form (fixed from 1e-4 up to
+// 1e15), rounded once from the exact value, never from the 15-digit text.
+TEST(FloatToText, FewerDigits) {
+  struct Case {
+    double v;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {1.23456789e20, 4, "1.235E20"},
+      {2.5e-5, 3, "2.5E-5"},
+      {2.5e-5, 15, "2.5E-5"},
+      {123456, 3, "123000"},
+      {999.96, 4, "1000"},
+      {1.0 / 3.0, 4, "0.3333"},
+      {-2.0 / 3.0, 6, "-0.666667"},
+      {1.2345, 4, "1.234"},  // 1.23449999999999993…, though its 15 digits are 1.2345
+      {2.25, 2, "2.3"},      // a half rounds up, as at the 16th digit
+      {0.000099996, 4, "0.0001"},
+      {999999999999999.9, 3, "1E15"},
+      {std::numeric_limits<double>::max(), 3, "1.8E308"},
+      {std::numeric_limits<double>::denorm_min(), 3, "4.94E-324"},
+      {7.5, 1, "8"},
+      {7.5, 0, "8"},  // below one digit: one
+      {7.25, 40, "7.25"},
+      {0.0, 3, "0"},
+      {-std::numeric_limits<double>::infinity(), 3, "-INF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(U8(FloatToText(c.v, c.digits)), c.text) << c.v << " with " << c.digits;
+  }
+  for (const int digits : {2, 3, 4, 6, 15}) EXPECT_EQ(U8(FloatToText(15000, digits)), "15000");
+  std::mt19937_64 rng(6);
+  for (int i = 0; i < 20000; ++i) {
+    const double v =
+        i % 2 == 0 ? RandomBits(rng) : std::ldexp(static_cast<double>(rng() >> 11), -40);
+    const int digits = 1 + i % 14;
+    ASSERT_EQ(U8(FloatToText(v, digits)), Reference(v, static_cast<size_t>(digits)))
+        << std::hexfloat << v << " with " << digits;
   }
 }
 

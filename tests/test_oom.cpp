@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/seams.h"
 #include "tests/folder_helpers.h"
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
@@ -153,15 +154,15 @@ struct RunResult {
 class OutOfMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetMessageHandlerForTests(
+    platform::SetSeamForTests(&platform::Seams::message, 
         [this](const std::u16string& caption, const std::u16string& text) {
           messages_.push_back({caption, text});
         });
   }
   void TearDown() override {
     g_armed = false;
-    platform::SetMessageHandlerForTests(nullptr);
-    platform::SetProgramPathForTests(u"");
+    platform::SetSeamForTests(&platform::Seams::message, nullptr);
+    platform::SetSeamForTests(&platform::Seams::programPath, u"");
   }
 
   // One run of show, factor 1.5, OK, with the allocation numbered failAt failing (0: none).
@@ -170,7 +171,7 @@ class OutOfMemory : public ::testing::Test {
   RunResult RunFailingAt(long failAt) {
     folder_ = dir_.Path(testutil::U16(std::to_string(failAt)));
     testutil::MakeDir(folder_);
-    platform::SetProgramPathForTests(In(u"Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::programPath, In(u"Kelvo.exe"));
     testutil::WriteBytes(In(u"JWC_TEMP.TXT"), kInput);
     testutil::WriteBytes(In(u"Kelvo.dat"), kOldDat);
     messages_.clear();
@@ -286,7 +287,8 @@ TEST_F(OutOfMemory, EveryAllocationOfTheOkPath) {
   }
   std::string table;
   for (int k = 0; k < 5; ++k)
-    table += std::string("  ") + Name(static_cast<Outcome>(k)) + ": " + std::to_string(seen[k]) + "\n";
+    table +=
+        std::string("  ") + Name(static_cast<Outcome>(k)) + ": " + std::to_string(seen[k]) + "\n";
   std::printf("%ld allocations:\n%s", whole.allocations, table.c_str());
   // Both boundaries were met: in the reading, and after OK.
   EXPECT_GT(seen[static_cast<int>(Outcome::kNotRead)], 0);

@@ -10,6 +10,7 @@
 #include "exchange/JwwGaibu.h"
 #include "platform/encoding.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/testutil.h"
 #include "util/NumberText.h"
 
@@ -173,9 +174,9 @@ TEST(ResultFile, FailureDuringTheWrite) {
     TJGdata d;
     d.SendMem(u"hd");
     d.S_Circle(0, 0, 7);
-    platform::SetWriteFaultForTests(f);
+    platform::SetSeamForTests(&platform::Seams::writeFault, f);
     EXPECT_FALSE(d.SaveTempFile(fn));
-    platform::SetWriteFaultForTests({});
+    platform::SetSeamForTests(&platform::Seams::writeFault, {});
     EXPECT_TRUE(Names(dir.Dir()).empty());
     EXPECT_EQ(BufferLines(d), (std::vector<std::u16string>{u"hd", u"ci 0 0 7"}));
   }
@@ -195,7 +196,7 @@ TEST(ResultFile, AConverterThatCannotBeLoadedIsToldAsSuch) {
     SCOPED_TRACE(code);
     testutil::WriteBytes(fn, host);
     // The line's bytes are made as it is sent, and made again by the save, which fails.
-    platform::detail::SetConverterFaultForTests(code);
+    platform::SetSeamForTests(&platform::Seams::converterFault, code);
     TJGdata d;
     d.S_Init();
     d.SendMem(u"hd");
@@ -205,7 +206,7 @@ TEST(ResultFile, AConverterThatCannotBeLoadedIsToldAsSuch) {
     EXPECT_NO_THROW(saved = d.SaveTempFile(fn));
     TJGdata r;
     EXPECT_NO_THROW(read = r.OpenTempFile(fn));
-    platform::detail::SetConverterFaultForTests(0);
+    platform::SetSeamForTests(&platform::Seams::converterFault, 0);
     EXPECT_FALSE(saved);
     EXPECT_EQ(platform::LastReplaceError(), code == EINVAL ? 0UL + ELIBACC : code);
     EXPECT_FALSE(read);

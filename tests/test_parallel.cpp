@@ -9,6 +9,7 @@
 #endif
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
+#include "platform/seams.h"
 #include "tests/engines.h"
 
 namespace {
@@ -146,6 +148,81 @@ TEST(Parallel, BlocksInOrderComeBackInOrderWithinTheirSlots) {
   }
 }
 
+// The marks the taker passes to the workers, each seen where it is passed: a block begins only
+// once it is offered and its slot's block before it is released, and then without waiting for
+// anything else. Settle makes what may begin begin, whoever wins the race, so a mark one block
+// off shows in every run.
+TEST(Parallel, BlocksInOrderBeginWhatIsOfferedIntoFreeSlotsOnly) {
+  for (const unsigned workers : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    constexpr std::size_t kSlots = 3;
+    std::atomic<std::size_t> begun{0};
+    platform::BlocksInOrder pool(workers, kSlots, [&](std::size_t, unsigned) { ++begun; }, false);
+    ASSERT_EQ(pool.Workers(), workers);
+    const struct {
+      const char* step;
+      std::function<void()> take;
+      std::size_t begun;
+    } steps[] = {
+        {"nothing offered", [] {}, 0},
+        {"2 offered", [&] { pool.Offer(2); }, 2},
+        {"10 offered, 3 slots", [&] { pool.Offer(10); }, 3},
+        {"0 and 1 taken, not released", [&] { pool.Wait(0), pool.Wait(1); }, 3},
+        {"0 released", [&] { pool.Release(0); }, 4},
+        {"1 released", [&] { pool.Release(1); }, 5},
+        {"2 and 3 released together", [&] { pool.Wait(3), pool.Release(3); }, 7},
+        {"all taken in turn",
+         [&] {
+           for (std::size_t b = 4; b < 10; ++b) pool.Wait(b), pool.Release(b);
+         },
+         10},
+    };
+    for (const auto& s : steps) {
+      s.take();
+      pool.Settle();
+      // Past a wrong count a slot may hold the wrong block, and a wait for it would never end.
+      ASSERT_EQ(begun.load(), s.begun) << s.step;
+    }
+  }
+}
+
+// A wait that could never end, and a release of a block still to be taken (its slot would take
+// the next block while it is read), stop the program with a message in every run.
+TEST(ParallelDeathTest, BlocksInOrderStopOnAWaitOrReleaseOutOfTurn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*misuse)(platform::BlocksInOrder&);
+    const char* told;
+  } cases[] = {
+      {"not offered", [](platform::BlocksInOrder& p) { p.Offer(2), p.Wait(2); },
+       "block 2 is waited for but not offered"},
+      {"slot held", [](platform::BlocksInOrder& p) { p.Offer(9), p.Wait(0), p.Wait(3); },
+       "block 3 is waited for while its slot is held"},
+      {"released", [](platform::BlocksInOrder& p) { p.Offer(2), p.Wait(0), p.Release(0), p.Wait(0); },
+       "block 0 is waited for after it was released"},
+      {"released before taken", [](platform::BlocksInOrder& p) { p.Offer(2), p.Wait(0), p.Release(1); },
+       "block 1 is released before it was waited for"},
+  };
+  for (const unsigned workers : {0u, 2u}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " workers");
+      EXPECT_DEATH(
+          {
+            platform::BlocksInOrder pool(workers, 3, [](std::size_t, unsigned) {});
+            c.misuse(pool);
+          },
+          c.told);
+    }
+    // At the edge of each: allowed.
+    platform::BlocksInOrder pool(workers, 3, [](std::size_t, unsigned) {});
+    pool.Offer(3);
+    pool.Wait(0);
+    pool.Wait(2);
+    pool.Release(2);
+  }
+}
+
 // What a block throws comes back once, to the taker waiting for that block, whoever did it;
 // the blocks after it still come.
 TEST(Parallel, BlocksInOrderThrowToTheTaker) {
@@ -179,13 +256,13 @@ TEST(Parallel, OneCpuStartsNoThreads) {
     TJGdata d;
     d.ParseTempText(std::u16string(text.begin(), text.end()));
     handed = false;
-    platform::SetEscapeProbeForTests([&] {
+    platform::SetSeamForTests(&platform::Seams::escapeDown, [&] {
       handed = handed || engines::Walking(d);
       return false;
     });
     d.S_Init();
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    platform::SetEscapeProbeForTests({});
+    platform::SetSeamForTests(&platform::Seams::escapeDown, {});
     return std::vector<std::u16string>(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
   };
   bool handed = false;

@@ -15,11 +15,13 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -127,7 +129,8 @@ TEST(ReadTextFile, FifoReadsAsUnreadableAtOnce) {
   std::atomic<bool> done{false};
   std::atomic<bool> rescued{false};
   std::thread rescuer([&] {
-    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (done) return;
     const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     rescued = fd >= 0;
@@ -221,7 +224,8 @@ TEST(WriteTextFile, ExactBytesInEachEncoding) {
   EXPECT_EQ(bytes, testutil::ReadBytes(u));
 
   const std::u16string a = dir.Path(u"ansi.txt");
-  ASSERT_TRUE(platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, Encoding::Ansi));
+  ASSERT_TRUE(
+      platform::WriteTextFile(a, std::vector<std::u16string>{u"hd", kJapanese}, Encoding::Ansi));
   EXPECT_EQ(testutil::ReadBytes(a), "hd\r\n\x90\x7D\x96\xCA \xB1\xB2\xB3\r\n");
 
   // What the code page lacks becomes one '?' per UTF-16 unit, and the rest of the line
@@ -338,9 +342,10 @@ TEST(WriteTextFile, FailuresLeaveNothingBehind) {
   // content.
   const std::u16string t = dir.Path(u"t.txt");
   testutil::WriteBytes(t, "old");
-  platform::SetWriteFaultForTests({platform::WriteFault::kIoErrorAfter, 4, false});
+  platform::SetSeamForTests(&platform::Seams::writeFault,
+                            {platform::WriteFault::kIoErrorAfter, 4, false});
   EXPECT_FALSE(platform::WriteTextFile(t, lines, Encoding::Utf8));
-  platform::SetWriteFaultForTests({});
+  platform::SetSeamForTests(&platform::Seams::writeFault, {});
   EXPECT_EQ(testutil::ReadBytes(t), "old");
   // No temporary file is left in the folder.
   int entries = 0;
@@ -367,16 +372,16 @@ TEST(Files, ExistsAndRemove) {
 
 TEST(Files, ProgramPathAndEscapeProbe) {
   EXPECT_FALSE(platform::ProgramPath().empty());
-  platform::SetProgramPathForTests(u"/x/Kelvo.exe");
+  platform::SetSeamForTests(&platform::Seams::programPath, u"/x/Kelvo.exe");
   EXPECT_EQ(platform::ProgramPath(), u"/x/Kelvo.exe");
-  platform::SetProgramPathForTests(u"");
+  platform::SetSeamForTests(&platform::Seams::programPath, u"");
 
   bool down = true;
-  platform::SetEscapeProbeForTests([&] { return down; });
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [&] { return down; });
   EXPECT_TRUE(EscPressed());
   down = false;
   EXPECT_FALSE(EscPressed());
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
 }
 
 
@@ -429,8 +434,10 @@ TEST(CheckTextBytes, AgreesWithDecoding) {
 // where a part would begin, is found as in a small one.
 TEST(CheckTextBytes, LargeTextsAgreeWithDecoding) {
   std::string ansi;
-  while (ansi.size() < (std::size_t{6} << 20)) ansi += "ci 1 2 3\r\nch 0 0 1 0 \"" + std::string(kCp932) + "\r\n";
-  const std::string utf8 = "\xEF\xBB\xBF" + testutil::U8(U16("ch 0 0 1 0 \"文字列\r\n")) + ansi.substr(0, 1000);
+  while (ansi.size() < (std::size_t{6} << 20))
+    ansi += "ci 1 2 3\r\nch 0 0 1 0 \"" + std::string(kCp932) + "\r\n";
+  const std::string utf8 =
+      "\xEF\xBB\xBF" + testutil::U8(U16("ch 0 0 1 0 \"文字列\r\n")) + ansi.substr(0, 1000);
   std::string bigUtf8 = "\xEF\xBB\xBF";
   while (bigUtf8.size() < (std::size_t{6} << 20)) bigUtf8 += utf8.substr(3);
   const auto with = [](std::string text, std::size_t at, const std::string& bad) {
@@ -440,7 +447,8 @@ TEST(CheckTextBytes, LargeTextsAgreeWithDecoding) {
   const std::string cases[] = {
       ansi, with(ansi, ansi.size() * 3 / 4, "\x81\x20"), with(ansi, ansi.size() / 2, "\xA0\n"),
       with(ansi, ansi.size() - 100, "\x82"), bigUtf8,
-      with(bigUtf8, bigUtf8.size() * 3 / 4, "\xFF"), with(bigUtf8, bigUtf8.size() / 3, "\xE5\x86\n")};
+      with(bigUtf8, bigUtf8.size() * 3 / 4, "\xFF"),
+      with(bigUtf8, bigUtf8.size() / 3, "\xE5\x86\n")};
   for (const std::string& c : cases) ExpectBytesAgree(c, "size " + std::to_string(c.size()));
 
   // Lines of 16 bytes and a size that four divides: a half and each quarter of the text is a
@@ -525,13 +533,53 @@ TEST(ReadTextBytes, PiecesMakeTheWholeOrFail) {
        },
        false},
   };
+  // Each count of pieces in every run, whatever the CPUs: a piece that begins or ends one byte
+  // off leaves a byte unread (the room holds another byte everywhere) or reads one twice.
+  std::string unread = source;
+  for (char& b : unread) b = static_cast<char>(~b);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string to(source.size(), '\0');
-    EXPECT_EQ(platform::detail::ReadPieces(to.data(), to.size(), c.readAt), c.whole);
-    if (c.whole) {
-      EXPECT_TRUE(to == source);
+    for (const std::size_t pieces : {std::size_t{0}, std::size_t{1}, std::size_t{2},
+                                     std::size_t{3}, std::size_t{4}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << pieces << " pieces (0: for the CPUs)");
+      std::string to = unread;
+      EXPECT_EQ(pieces == 0 ? platform::detail::ReadPieces(to.data(), to.size(), c.readAt)
+                            : platform::detail::ReadPieces(to.data(), to.size(), c.readAt, pieces),
+                c.whole);
+      if (c.whole) {
+        EXPECT_TRUE(to == source);
+      }
     }
+  }
+}
+
+// The parts of a check side by side: every byte checked once, in one part, whatever the count
+// of parts and CPUs; a part one byte off leaves a byte unchecked or checks it twice.
+namespace checked {
+const char* g_from = nullptr;
+std::vector<std::atomic<int>>* g_seen = nullptr;
+bool Check(const char* p, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) ++(*g_seen)[static_cast<std::size_t>(p - g_from) + k];
+  return n == 0 || p == g_from || p[-1] == '\n';
+}
+}  // namespace checked
+
+TEST(CheckTextBytes, PartsCheckEveryByteOnce) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "ci " + std::to_string(i) + " 2 3\r\n";
+  text += "no line end at the end";
+  for (const std::size_t parts : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}}) {
+    SCOPED_TRACE(parts);
+    std::vector<std::atomic<int>> seen(text.size());
+    checked::g_from = text.data();
+    checked::g_seen = &seen;
+    EXPECT_TRUE(platform::detail::CheckInParts(text.data(), text.size(), checked::Check, parts));
+    for (std::size_t k = 0; k < text.size(); ++k) ASSERT_EQ(seen[k].load(), 1) << "byte " << k;
+    // A part that fails fails the whole, whichever it is.
+    for (std::size_t k = 0; k < text.size(); ++k) seen[k] = 0;
+    const auto last = [](const char* p, std::size_t n) {
+      return n == 0 || std::string_view(p, n).find("1999") == std::string_view::npos;
+    };
+    EXPECT_FALSE(platform::detail::CheckInParts(text.data(), text.size(), last, parts));
   }
 }
 

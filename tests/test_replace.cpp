@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/parallel.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/folder_helpers.h"
 #include "tests/testutil.h"
 
@@ -64,7 +65,9 @@ std::u16string NameOf(const std::u16string& path) {
 
 class Replace : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetWriteFaultForTests(WriteFault{}); }
+  void TearDown() override {
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
+  }
   TempDir dir_;
   const std::u16string target_ = dir_.Path(u"JWC_TEMP.TXT");
 };
@@ -162,9 +165,9 @@ TEST_F(Replace, FaultsDuringTheWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(target_, "old\r\n");
-    platform::SetWriteFaultForTests(c.fault);
+    platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
     EXPECT_EQ(platform::WriteTextFile(target_, lines, platform::Encoding::Ansi), c.ok);
-    platform::SetWriteFaultForTests(WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
     EXPECT_EQ(testutil::ReadBytes(target_), c.after ? std::string(c.after) : want);
     EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
   }
@@ -211,9 +214,9 @@ TEST_F(Replace, LargeContentUnderFaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(target_, c.before);
-    platform::SetWriteFaultForTests(c.fault);
+    platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
     EXPECT_EQ(platform::WriteTextFile(target_, lines, platform::Encoding::Ansi), c.ok);
-    platform::SetWriteFaultForTests(WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
     const std::string got = testutil::ReadBytes(target_);
     EXPECT_TRUE(got == (c.after ? std::string(c.after) : want)) << got.size() << " bytes";
     EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
@@ -255,7 +258,8 @@ TEST_F(Replace, NoThreadToBeHadIsNoFailure) {
 
 // A folder that refuses new files and no target: there is nothing to write in place.
 TEST_F(Replace, FolderRefusesNewFilesAndNoTarget) {
-  platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
+  platform::SetSeamForTests(&platform::Seams::writeFault,
+                            {WriteFault::kFolderRefusesNewFile, 0, false});
   EXPECT_FALSE(platform::WriteTextFile(target_, kLines, platform::Encoding::Ansi));
   EXPECT_TRUE(Names(dir_.Dir()).empty());
 }
@@ -313,14 +317,14 @@ TEST_F(Replace, ProducerOutOfMemory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(target_, "old\r\n");
-    platform::SetWriteFaultForTests(c.fault);
+    platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
     EXPECT_THROW(platform::ReplaceFileContent(target_,
                                               [&c](platform::ByteSink& sink) -> bool {
                                                 if (c.partly) sink.Put("new", 3);
                                                 throw std::bad_alloc();
                                               }),
                  std::bad_alloc);
-    platform::SetWriteFaultForTests(WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
     EXPECT_EQ(testutil::ReadBytes(target_), c.after);
     EXPECT_EQ(Names(dir_.Dir()), std::vector<std::u16string>{NameOf(target_)});
   }
@@ -368,10 +372,10 @@ TEST_F(Replace, InPlaceBehindAStub) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(target_, c.before);
-    platform::SetWriteFaultForTests(c.fault);
+    platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
     EXPECT_EQ(platform::WriteTextFile(target_, lines.data(), lines.size(), c.encoding, &stub),
               c.ok);
-    platform::SetWriteFaultForTests(WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
     const std::string whole = c.encoding == platform::Encoding::Utf8 ? bom + want : want;
     const std::string after =
         c.after == nullptr ? whole : std::string(c.after) == "=" ? c.before : c.after;
@@ -381,7 +385,8 @@ TEST_F(Replace, InPlaceBehindAStub) {
   }
   // A content shorter than the stub cannot stand behind it: nothing is written.
   testutil::WriteBytes(target_, shorter);
-  platform::SetWriteFaultForTests({WriteFault::kFolderRefusesNewFile, 0, false});
+  platform::SetSeamForTests(&platform::Seams::writeFault,
+                            {WriteFault::kFolderRefusesNewFile, 0, false});
   const std::u16string x = u"x";
   EXPECT_FALSE(platform::WriteTextFile(target_, &x, 1, platform::Encoding::Ansi, &stub));
   EXPECT_EQ(testutil::ReadBytes(target_), shorter);
@@ -415,10 +420,10 @@ TEST_F(Replace, EveryMomentOfTheWriteInPlaceIsHarmless) {
     for (const WriteFault& m : moments) {
       testutil::WriteBytes(target_, before);
       g_seen.clear();
-      platform::SetWriteFaultForTests(m);
+      platform::SetSeamForTests(&platform::Seams::writeFault, m);
       ASSERT_TRUE(platform::WriteTextFile(target_, lines.data(), lines.size(),
                                           platform::Encoding::Utf8, &stub));
-      platform::SetWriteFaultForTests(WriteFault{});
+      platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
       ASSERT_EQ(g_seen.size(), 1u) << "the stall at " << m.kind << "/" << m.afterBytes;
       const std::string& s = g_seen[0];
       const bool step = m.kind == WriteFault::kStallAtStep;
@@ -477,10 +482,10 @@ TEST_F(Replace, AFailureAfterTheFirstBytesTellsWhatTheFileSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(target_, before);
-    platform::SetWriteFaultForTests(c.fault);
-    const bool ok =
-        platform::WriteTextFile(target_, lines.data(), lines.size(), platform::Encoding::Ansi, &stub);
-    platform::SetWriteFaultForTests(WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
+    const bool ok = platform::WriteTextFile(target_, lines.data(), lines.size(),
+                                            platform::Encoding::Ansi, &stub);
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
     EXPECT_EQ(ok, c.ok);
     if (!ok) {
       EXPECT_NE(platform::LastReplaceError(), 0u);
@@ -499,10 +504,11 @@ TEST_F(Replace, AFailureAfterTheFirstBytesTellsWhatTheFileSays) {
         SCOPED_TRACE(testing::Message() << "operation " << nth << (onward ? " onward" : "")
                                         << (anyway ? " done anyway" : ""));
         testutil::WriteBytes(target_, before);
-        platform::SetWriteFaultForTests(fails(W::kAnyOp, nth, onward, anyway));
+        platform::SetSeamForTests(&platform::Seams::writeFault,
+                                  fails(W::kAnyOp, nth, onward, anyway));
         const bool ok = platform::WriteTextFile(target_, lines.data(), lines.size(),
                                                 platform::Encoding::Ansi, &stub);
-        platform::SetWriteFaultForTests(WriteFault{});
+        platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
         const std::string got = testutil::ReadBytes(target_);
         const bool stubFirst = got.compare(0, stubBytes.size(), stubBytes) == 0;
         if (ok) {
@@ -555,7 +561,8 @@ class HeldByAnotherProgram {
   }
   ~HeldByAnotherProgram() {
     if (pi_.hProcess != nullptr) {
-      if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 1);
+      if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(pi_.hProcess, 1);
       CloseHandle(pi_.hProcess);
       CloseHandle(pi_.hThread);
     }
@@ -628,12 +635,12 @@ void CheckNotReplaced(const TempDir& dir, bool device) {
   fs::create_symlink(fs::path(node), fs::path(link));
   for (const std::u16string& path : {link, node}) {
     for (const WriteFault& f : {WriteFault{}, WriteFault{WriteFault::kFolderRefusesNewFile}}) {
-      platform::SetWriteFaultForTests(f);
+      platform::SetSeamForTests(&platform::Seams::writeFault, f);
       EXPECT_FALSE(platform::WriteTextFile(path, kLines, platform::Encoding::Ansi));
       EXPECT_EQ(platform::LastReplaceError(), static_cast<unsigned long>(ENOTSUP));
       platform::RemoveLeftoverTempFiles(path);
     }
-    platform::SetWriteFaultForTests(WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
   }
   struct stat st {};
   ASSERT_EQ(lstat(n8.c_str(), &st), 0);

@@ -12,6 +12,7 @@
 #include "exchange/JwwGaibu.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 
@@ -68,8 +69,8 @@ std::string PlainBytes(const TJGdata& d) {
 }
 
 struct NoEscape {
-  NoEscape() { platform::SetEscapeProbeForTests([] { return false; }); }
-  ~NoEscape() { platform::SetEscapeProbeForTests({}); }
+  NoEscape() { platform::SetSeamForTests(&platform::Seams::escapeDown, [] { return false; }); }
+  ~NoEscape() { platform::SetSeamForTests(&platform::Seams::escapeDown, {}); }
 };
 
 TEST(ResultAhead, WritesWhatTheSaveWouldWrite) {
@@ -121,7 +122,8 @@ TEST(ResultAhead, NoSaveToTheFileLeavesItAsItWas) {
     const std::string handOver = HandOver(6000, true, true);
     testutil::WriteBytes(fn, handOver);
     int polls = 0;
-    platform::SetEscapeProbeForTests([&] { return end == kEscape && ++polls > 3; });
+    platform::SetSeamForTests(&platform::Seams::escapeDown,
+                              [&] { return end == kEscape && ++polls > 3; });
     {
       TJGdata d;
       Threads(d, 2);
@@ -145,7 +147,7 @@ TEST(ResultAhead, NoSaveToTheFileLeavesItAsItWas) {
         testutil::WriteBytes(fn, handOver);
       }
     }
-    platform::SetEscapeProbeForTests({});
+    platform::SetSeamForTests(&platform::Seams::escapeDown, {});
     EXPECT_EQ(testutil::ReadBytes(fn), handOver);
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});
   }
@@ -171,11 +173,11 @@ TEST(ResultAhead, AFailureLeavesTheSaveToDoItAsEver) {
     ASSERT_TRUE(d.OpenTempFile(fn));
     jww::ResultGoesTo(d, fn);
     d.S_Init();
-    platform::SetWriteFaultForTests(c.fault);
+    platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
     d.SendMem(u"hd");
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
     EXPECT_EQ(d.SaveTempFile(fn), c.saved);
-    platform::SetWriteFaultForTests({});
+    platform::SetSeamForTests(&platform::Seams::writeFault, {});
     if (c.saved) {
       EXPECT_EQ(testutil::ReadBytes(fn), PlainBytes(d));
       EXPECT_EQ(Names(dir.Dir()), std::vector<std::u16string>{u"JWC_TEMP.TXT"});

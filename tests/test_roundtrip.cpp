@@ -18,6 +18,7 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/JwwWriteBack.h"
 #include "platform/files.h"
+#include "platform/seams.h"
 #include "tests/testutil.h"
 #include "util/MyFunc.h"
 
@@ -772,8 +773,8 @@ void Generation(TJGdata& g, const std::u16string& in, const std::u16string& out)
 
 class NoEscape {
  public:
-  NoEscape() { platform::SetEscapeProbeForTests([] { return false; }); }
-  ~NoEscape() { platform::SetEscapeProbeForTests(nullptr); }
+  NoEscape() { platform::SetSeamForTests(&platform::Seams::escapeDown, [] { return false; }); }
+  ~NoEscape() { platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr); }
   NoEscape(const NoEscape&) = delete;
   NoEscape& operator=(const NoEscape&) = delete;
 };

@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/folder_helpers.h"
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
@@ -32,12 +33,12 @@ const std::string kInput = "lg0\r\nly1\r\nlc2\r\nlt1\r\nci 100 50 20\r\n";
 class SettingsKinds : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::programPath, dir_.Path(u"Kelvo.exe"));
     testutil::WriteBytes(dir_.Path(u"JWC_TEMP.TXT"), kInput);
   }
   void TearDown() override {
     form_.reset();
-    platform::SetProgramPathForTests(u"");
+    platform::SetSeamForTests(&platform::Seams::programPath, u"");
   }
   std::u16string DatPath() const { return dir_.Path(u"Kelvo.dat"); }
 

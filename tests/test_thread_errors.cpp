@@ -20,6 +20,7 @@
 #include "exchange/JwwTape.h"
 #include "platform/files.h"
 #include "exchange/JwwResultAhead.h"
+#include "platform/seams.h"
 #include "tests/engines.h"
 #include "tests/testutil.h"
 
@@ -89,8 +90,8 @@ std::string HandOver(int n) {
 }
 
 struct NoEscape {
-  NoEscape() { platform::SetEscapeProbeForTests([] { return false; }); }
-  ~NoEscape() { platform::SetEscapeProbeForTests({}); }
+  NoEscape() { platform::SetSeamForTests(&platform::Seams::escapeDown, [] { return false; }); }
+  ~NoEscape() { platform::SetSeamForTests(&platform::Seams::escapeDown, {}); }
 };
 
 TEST(ThreadErrors, ReadingAheadThrowsOnTheReadingThread) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
 #include <random>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,12 +22,15 @@
 
 #include "platform/files.h"
 #include "platform/form.h"
+#include "platform/seams.h"
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
 #include "exchange/JwwGaibu.h"
 #include "tool/DatFile.h"
 #include "tool/Form1Def.h"
+#include "tool/Modes.h"
 #include "tool/Preview.h"
+#include "tool/RadiusRules.h"
 #include "tool/Unit1.h"
 #include "tool/ValueText.h"
 #include "util/MyFunc.h"
@@ -49,19 +54,48 @@ std::string Crlf(std::initializer_list<std::string_view> lines) {
 
 using testutil::Settings;
 
-const std::string kDefaultDat = Settings().Bytes();
+// The first start's settings file: the position, the first mode and each value box's default.
+const std::string kDefaultDat =
+    kBom + Crlf({"50", "50", "0", "100", "100", "1", "0", "0", "0.001", "0.001"});
+
+// The modes and value boxes by the mode table: a test that goes through all of them meets a mode
+// as soon as it is added there.
+platform::RadioButton* Radio(const TForm1& f, int mode) {
+  return f.Find<platform::RadioButton>(ModeOf(mode)->radio);
+}
+platform::Edit* Box(const TForm1& f, int box) {
+  return f.Find<platform::Edit>(ValueBoxOf(box).value->edit);
+}
+int ModeNumber(const TModeDef& m) { return static_cast<int>(m.mode); }
+bool Uses(const TModeDef& m, int box) { return m.own.box == box || m.minimum.box == box; }
+
+// A text every box takes (above 0, changing the radius in every mode), and the radius OK gives a
+// circle of radius 20 on a layer group of scale 1 with the settings s: by the rule itself, which
+// the rule's own tests check with worked numbers.
+const char16_t kGoodText[] = u"25";
+std::string RadiusWith(const Settings& s) {
+  TRadiusChoice c;
+  c.mode = static_cast<RadiusMode>(std::stoi(s.mode));
+  TValueReads reads{};
+  for (std::size_t k = 0; k < kValueCount; ++k) reads[k] = ReadValueText(U16(s.values[k]));
+  TakeValues(reads, c);
+  std::array<double, 16> scales;
+  scales.fill(1.0);
+  const std::optional<double> r = AppliedRadius(c, 20, 0, scales);
+  return U8(FloatToText(r ? *r : 20));
+}
 
 class Dialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe"));
-    platform::SetBeepForTests([this] { ++beeps_; });
+    platform::SetSeamForTests(&platform::Seams::programPath, dir_.Path(u"Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::beep, [this] { ++beeps_; });
   }
   void TearDown() override {
-    platform::SetBeepForTests(nullptr);
+    platform::SetSeamForTests(&platform::Seams::beep, nullptr);
     form_.reset();
-    platform::SetProgramPathForTests(u"");
-    platform::SetEscapeProbeForTests(nullptr);
+    platform::SetSeamForTests(&platform::Seams::programPath, u"");
+    platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
   }
 
   std::u16string TempPath() const { return dir_.Path(u"JWC_TEMP.TXT"); }
@@ -82,20 +116,18 @@ class Dialog : public ::testing::Test {
     return *form_;
   }
 
+  // The texts of Edit1, Edit2, ...
   std::vector<std::u16string> EditTexts() const {
-    const TForm1& f = *form_;
-    return {f.Edit1->Text(), f.Edit2->Text(), f.Edit3->Text(), f.Edit4->Text(),
-            f.Edit5->Text(), f.Edit6->Text(), f.Edit7->Text()};
+    std::vector<std::u16string> texts;
+    for (const TValueBox& b : ValueBoxes()) texts.push_back(Box(*form_, b.value->box)->Text());
+    return texts;
   }
   int CheckedMode() const {
-    const TForm1& f = *form_;
-    const platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                         f.RadioButton4, f.RadioButton5};
     int mode = -1;
-    for (int i = 0; i < 5; ++i) {
-      if (!rb[i]->Checked()) continue;
+    for (const TModeDef& m : kModes) {
+      if (!Radio(*form_, ModeNumber(m))->Checked()) continue;
       EXPECT_EQ(mode, -1) << "two radio buttons checked";
-      mode = i;
+      mode = ModeNumber(m);
     }
     return mode;
   }
@@ -223,11 +255,11 @@ TEST_F(Dialog, UnreadableHandOverFileIsNeverOverwritten) {
 TEST_F(Dialog, EscapeHeldDuringOutputDropsTheResult) {
   PutTemp(kTypicalInput);
   TForm1& f = Open();
-  platform::SetEscapeProbeForTests([] { return true; });
+  platform::SetSeamForTests(&platform::Seams::escapeDown, [] { return true; });
   f.RadioButton3->Click();
   f.Edit3->SetText(u"1.5");
   f.Button1->Click();
-  platform::SetEscapeProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::escapeDown, nullptr);
   ASSERT_TRUE(f.Closed());
   EXPECT_EQ(Temp(), Crlf({"lg0", "ly1"}));
   EXPECT_EQ(Dat(), Settings().Mode(2).Value(3, "1.5").Bytes());
@@ -282,7 +314,8 @@ TEST_F(Dialog, EveryOtherCloseLeavesTheHandOverFileAlone) {
     SCOPED_TRACE(way);
     PutTemp(input);
     Settings stored;
-    stored.At(10, 20).Mode(2).values = {"5", "6", "7", "8", "9", "10", "11"};
+    stored.At(10, 20).Mode(2);
+    for (std::size_t k = 0; k < kValueCount; ++k) stored.values[k] = std::to_string(k + 5);
     PutDat(stored.Bytes());
     TForm1& f = Open();
     f.SetLeft(300);
@@ -322,14 +355,11 @@ TEST_F(Dialog, RefusedOkThenCancelStoresTheParsedValues) {
     SCOPED_TRACE(c.what);
     PutTemp(kTypicalInput);
     TForm1& f = Open();
-    platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                   f.RadioButton4, f.RadioButton5};
-    platform::Edit* ed[] = {f.Edit1, f.Edit2, f.Edit3, f.Edit4, f.Edit5, f.Edit6, f.Edit7};
-    rb[c.radio]->Click();
-    ed[c.edit]->SetText(c.text);
+    Radio(f, c.radio)->Click();
+    Box(f, c.edit + 1)->SetText(c.text);
     f.Button1->Click();
     EXPECT_FALSE(f.Closed());
-    EXPECT_EQ(ed[c.edit]->Text(), c.text) << "the refused OK changed the text";
+    EXPECT_EQ(Box(f, c.edit + 1)->Text(), c.text) << "the refused OK changed the text";
     f.Button1->Click();
     EXPECT_FALSE(f.Closed());
     f.Button2->Click();
@@ -367,12 +397,6 @@ TEST_F(Dialog, UnknownStoredModeShowsFirstButtonAndSurvivesCancel) {
 
 // ---- the mode chosen by typing, and the first focus
 
-TEST(ModeOfValueBox, EachBoxNamesTheModeOfItsValue) {
-  const int32_t want[] = {-1, 0, 1, 2, 3, 4, 3, 4, -1};  // boxes 0 .. 8
-  for (int32_t box = 0; box <= 8; ++box) EXPECT_EQ(ModeOfValueBox(box), want[box]) << box;
-  EXPECT_EQ(ModeOfValueBox(-1), -1);
-}
-
 // A real window is activated by the system in its own time, and with it the first focus
 // arrives; the headless form has it at once.
 void Settle(const TForm1& f) {
@@ -393,98 +417,82 @@ void Settle(const TForm1& f) {
 #endif
 }
 
-std::string DatWith(int mode, int box, const std::string& value) {
-  Settings s;
-  s.Mode(mode);
-  if (box > 0) s.Value(box, value);
-  return s.Bytes();
-}
-
-platform::Edit* Box(TForm1& f, int box) {
-  platform::Edit* const boxes[] = {f.Edit1, f.Edit2, f.Edit3, f.Edit4, f.Edit5, f.Edit6, f.Edit7};
-  return boxes[box - 1];
-}
-
-// Typing a value into a box checks that box's mode, whatever was checked before, and OK
-// applies it to the circle of radius 20.
+// Typing a value into a box checks that box's mode, whatever was checked before (the next mode
+// of the table), and OK applies it to the circle of radius 20.
 TEST_F(Dialog, TypingInAValueBoxChoosesItsMode) {
-  struct Case {
-    int box;
-    int savedMode;
-    const char16_t* typed;
-    const char* radius;
-    int mode;
-  };
-  const Case cases[] = {
-      {1, 2, u"12.5", "12.5", 0}, {2, 0, u"2.5", "2.5", 1}, {3, 0, u"1.5", "30", 2},
-      {4, 0, u"-5", "15", 3},     {5, 0, u"-3", "17", 4},   {6, 4, u"25", "25", 3},
-      {7, 1, u"30", "30", 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("Edit" + std::to_string(c.box));
+  for (const TValueBox& b : ValueBoxes()) {
+    const int box = b.value->box;
+    SCOPED_TRACE(U8(b.value->edit));
+    const int mode = ModeNumber(*b.mode);
+    const auto next = (static_cast<std::size_t>(b.mode - kModes.data()) + 1) % kModes.size();
+    const int savedMode = ModeNumber(kModes[next]);
     PutTemp(kTypicalInput);
-    PutDat(DatWith(c.savedMode, 0, ""));
+    PutDat(Settings().Mode(savedMode).Bytes());
     TForm1& f = Open();
     Settle(f);
-    ASSERT_EQ(CheckedMode(), c.savedMode);
-    platform::Edit* box = Box(f, c.box);
-    box->SetFocus();
-    EXPECT_EQ(CheckedMode(), c.savedMode) << "the focus alone chose the mode";
-    box->TypeForTests(c.typed);
-    EXPECT_EQ(CheckedMode(), c.mode);
+    ASSERT_EQ(CheckedMode(), savedMode);
+    Box(f, box)->SetFocus();
+    EXPECT_EQ(CheckedMode(), savedMode) << "the focus alone chose the mode";
+    Box(f, box)->TypeForTests(kGoodText);
+    EXPECT_EQ(CheckedMode(), mode);
     f.PressEnter();
     ASSERT_TRUE(f.Closed());
-    EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(c.radius)}));
-    EXPECT_EQ(Dat(), DatWith(c.mode, c.box, U8(c.typed)));
+    const Settings typed = Settings().Mode(mode).Value(box, U8(kGoodText));
+    ASSERT_NE(RadiusWith(typed), "20") << "a value that changes nothing shows nothing";
+    EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(typed)}));
+    EXPECT_EQ(Dat(), typed.Bytes());
   }
 }
 
-// Tab round every box to OK changes nothing: the saved factor is applied.
+// Tab round every box twice to OK changes nothing: the saved factor is applied.
 TEST_F(Dialog, TabbingThroughEveryBoxKeepsTheMode) {
   PutTemp(kTypicalInput);
-  PutDat(DatWith(2, 3, "2"));
+  const Settings saved = Settings().Mode(2).Value(3, "2");
+  PutDat(saved.Bytes());
   TForm1& f = Open();
   Settle(f);
   ASSERT_EQ(f.Focused(), f.Edit3);
-  // Edit4, Edit6, Edit5, Edit7, OK, Cancel, Edit1, Edit2, the checked radio button, Edit3,
-  // Edit4, Edit6, Edit5, Edit7, OK.
-  for (int i = 0; i < 15; ++i) {
+  std::vector<int> visits(kValueCount + 1);
+  int oks = 0;
+  for (int tabs = 1; oks < 2 && tabs <= 100; ++tabs) {
     f.PressTab();
-    EXPECT_EQ(CheckedMode(), 2) << "after Tab " << i + 1;
+    EXPECT_EQ(CheckedMode(), 2) << "after Tab " << tabs;
+    for (const TValueBox& b : ValueBoxes())
+      if (f.Focused() == Box(f, b.value->box)) ++visits[static_cast<std::size_t>(b.value->box)];
+    if (f.Focused() == f.Button1) ++oks;
   }
+  for (const TValueBox& b : ValueBoxes())
+    EXPECT_GE(visits[static_cast<std::size_t>(b.value->box)], 1) << U8(b.value->edit);
   ASSERT_EQ(f.Focused(), f.Button1);
   f.PressEnter();
   ASSERT_TRUE(f.Closed());
   EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 40"}));
-  EXPECT_EQ(Dat(), DatWith(2, 3, "2"));
+  EXPECT_EQ(Dat(), saved.Bytes());
 }
 
 // The dialog opens with the focus in the saved mode's own value box, its text selected: a value
-// typed at once replaces it, and Enter applies it.
+// typed at once replaces it, and Enter applies it. A saved mode that names none is the first.
 TEST_F(Dialog, FirstFocusIsTheSavedModesOwnBox) {
-  struct Case {
-    int savedMode;
-    int box;
-    const char* radius;  // after typing 2 and Enter
-    int mode;
-  };
-  const Case cases[] = {{0, 1, "2", 0},  {1, 2, "2", 1},  {2, 3, "40", 2},
-                        {3, 4, "22", 3}, {4, 5, "22", 4}, {7, 1, "2", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("saved mode " + std::to_string(c.savedMode));
+  std::vector<int> saved;
+  for (const TModeDef& m : kModes) saved.push_back(ModeNumber(m));
+  saved.push_back(7);
+  for (const int savedMode : saved) {
+    SCOPED_TRACE("saved mode " + std::to_string(savedMode));
+    const TModeDef& m = ModeOf(savedMode) != nullptr ? *ModeOf(savedMode) : kModes.front();
     PutTemp(kTypicalInput);
-    PutDat(DatWith(c.savedMode, 0, ""));
+    PutDat(Settings().Mode(savedMode).Bytes());
     TForm1& f = Open();
     Settle(f);
-    platform::Edit* box = Box(f, c.box);
+    platform::Edit* box = Box(f, m.own.box);
     ASSERT_EQ(f.Focused(), box);
     EXPECT_EQ(box->Selection(),
               (platform::Edit::Range{0, static_cast<int32_t>(box->Text().size())}));
-    box->TypeForTests(u"2");
+    box->TypeForTests(kGoodText);
     f.PressEnter();
     ASSERT_TRUE(f.Closed());
-    EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(c.radius)}));
-    EXPECT_EQ(Dat(), DatWith(c.mode, c.box, "2"));
+    const Settings typed = Settings().Mode(ModeNumber(m)).Value(m.own.box, U8(kGoodText));
+    EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(typed)}));
+    EXPECT_EQ(Dat(), typed.Bytes());
   }
 }
 
@@ -512,8 +520,8 @@ TEST(DialogPaths, FolderAndSettingsFile) {
 }
 
 TEST_F(Dialog, SettingsFileIsReadLineByLine) {
-  const std::vector<std::u16string> defaults = {u"100", u"100", u"1", u"0",
-                                                u"0",   u"0.001", u"0.001"};
+  std::vector<std::u16string> defaults;
+  for (const std::string& v : Settings().values) defaults.push_back(U16(v));
   struct Case {
     const char* what;
     std::string bytes;  // empty: no file at all
@@ -521,22 +529,30 @@ TEST_F(Dialog, SettingsFileIsReadLineByLine) {
     int mode;
     std::vector<std::u16string> edits;
   };
-  const std::string ten = Crlf({"10", "20", "1", "1.5", "2.5", "3", "-4", "-5", "6E-5", "7"});
-  const std::vector<std::u16string> tenEdits = {u"1.5", u"2.5", u"3", u"-4",
-                                                u"-5",  u"6E-5", u"7"};
+  // Every line, each value box's of its own number in one of the written forms.
+  Settings every = Settings().At(10, 20).Mode(1);
+  std::vector<std::u16string> everyEdits;
+  for (std::size_t k = 1; k <= kValueCount; ++k) {
+    const std::string n = std::to_string(k);
+    every.Value(static_cast<int>(k), k % 3 == 0 ? n + "E-5" : k % 3 == 1 ? n + ".5" : "-" + n);
+    everyEdits.push_back(U16(every.values[k - 1]));
+  }
+  const std::string all = every.Bytes().substr(kBom.size());
+  std::vector<std::u16string> firstRead0 = defaults;
+  firstRead0[0] = u"0";
   const Case cases[] = {
       {"no file", "", 50, 50, 0, defaults},
       {"three lines", kBom + Crlf({"10", "20", "4"}), 10, 20, 4, defaults},
       {"hexadecimal left edge", kBom + Crlf({"$20", "20"}), 32, 20, 0, defaults},
-      {"all ten lines", kBom + ten, 10, 20, 1, tenEdits},
-      {"an eleventh line", kBom + ten + Crlf({"0"}), 10, 20, 1, tenEdits},
-      {"without mark", ten, 10, 20, 1, tenEdits},
+      {"every line", kBom + all, 10, 20, 1, everyEdits},
+      {"a line after the last", kBom + all + Crlf({"0"}), 10, 20, 1, everyEdits},
+      {"without mark", all, 10, 20, 1, everyEdits},
       {"UTF-16 with mark", std::string("\xFF\xFE" "1\0" "0\0\r\0\n\0" "2\0" "0\0", 14), 10, 20, 0,
        defaults},
       {"bare LF and CR", "10\n20\r3\n", 10, 20, 3, defaults},
       {"no line end at the end", "10\r\n20", 10, 20, 0, defaults},
       {"empty and blank-ended lines read 0", kBom + Crlf({"10", "20 ", "2", ""}), 10, 0, 2,
-       {u"0", u"100", u"1", u"0", u"0", u"0.001", u"0.001"}},
+       firstRead0},
       {"undecodable: defaults", kBom + "10\r\n\xFF\r\n", 50, 50, 0, defaults},
   };
   for (const Case& c : cases) {
@@ -773,7 +789,8 @@ TEST_F(Dialog, StatusLineWithoutCirclesAndAfterTheProgramsOwnChanges) {
   PutTemp(kTypicalInput);
   TForm1& g = Open();
   g.Edit3->SetText(u"2");
-  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 100")) << "the checked mode is still the first";
+  EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 100"))
+      << "the checked mode is still the first";
   g.RadioButton3->Click();
   EXPECT_EQ(U8(g.LabelM->Text()), U8(u"円 1：半径 20 → 40"));
   g.Edit1->SetText(u"0");
@@ -800,7 +817,8 @@ TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
             U8(u"円 19・円弧 21：半径 0.333333333333333〜160 → 0.666666666666667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(58))),
             U8(u"円 19・円弧 21：0.333333333333333〜160→0.666666666666667〜320"));
-  EXPECT_EQ(U8(PreviewText(s, upTo(41))), U8(u"円 19・円弧 21：半径 0.333333〜160 → 0.666667〜320"));
+  EXPECT_EQ(U8(PreviewText(s, upTo(41))),
+            U8(u"円 19・円弧 21：半径 0.333333〜160 → 0.666667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(40))), U8(u"円 19・円弧 21：0.333333〜160→0.666667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(35))), U8(u"円 19・円弧 21：0.3333〜160→0.6667〜320"));
   EXPECT_EQ(U8(PreviewText(s, upTo(31))), U8(u"円 19・円弧 21：0.333〜160→0.667〜320"));
@@ -808,15 +826,6 @@ TEST(PreviewText, FitsByFewerDigitsThenFewerWords) {
   EXPECT_EQ(U8(PreviewText(s, upTo(24))), U8(u"円 19・円弧 21 の半径が変わります"));
   EXPECT_EQ(U8(PreviewText(s, upTo(19))), U8(u"円 19・円弧 21"));
   EXPECT_EQ(U8(PreviewText(s, upTo(5))), U8(u"円 19・円弧 21")) << "the last when none fits";
-  // Large and small numbers in the program's one form: E notation only from 1e15 on and
-  // below 1e-4, whatever the digits.
-  EXPECT_EQ(U8(RadiusText(1.23456789e20, 4)), "1.235E20");
-  EXPECT_EQ(U8(RadiusText(2.5e-5, 3)), "2.5E-5");
-  EXPECT_EQ(U8(RadiusText(2.5e-5, 15)), "2.5E-5");
-  for (const int digits : {2, 3, 4, 6, 15}) EXPECT_EQ(U8(RadiusText(15000, digits)), "15000");
-  EXPECT_EQ(U8(RadiusText(123456, 3)), "123000");
-  EXPECT_EQ(U8(RadiusText(999.96, 4)), "1000");
-  EXPECT_EQ(U8(RadiusText(1.0 / 3.0, 4)), "0.3333");
 }
 
 // Fewer digits never show the radii before and after alike: the form keeps the digits that
@@ -910,9 +919,7 @@ TEST_F(Dialog, RefusedOkSaysWhyFocusesTheBoxAndBeeps) {
     TForm1& f = Open();
     Settle(f);
     beeps_ = 0;
-    platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                   f.RadioButton4, f.RadioButton5};
-    rb[c.radio]->Click();
+    Radio(f, c.radio)->Click();
     EXPECT_EQ(f.LabelM->TextColor(), platform::kDefaultColor) << "a preview";
     for (const auto& [box, text] : c.texts) Box(f, box)->SetText(text);
     std::u16string want;
@@ -986,36 +993,21 @@ TEST(ReadValueText, AsTheUserTypedIt) {
   }
 }
 
-// Each mode with a value that OK applies to the circle of radius 20, and the radius it gives.
-struct ModeValue {
-  int box;
-  const char* text;
-  const char* radius;
-};
-const ModeValue kGoodValue[5] = {
-    {1, "12.5", "12.5"}, {2, "2.5", "2.5"}, {3, "1.5", "30"}, {4, "-5", "15"}, {5, "-3", "17"}};
-// The boxes each mode uses.
-const std::vector<int> kUsedBoxes[5] = {{1}, {2}, {3}, {4, 6}, {5, 7}};
-
-bool Uses(int mode, int box) {
-  const std::vector<int>& u = kUsedBoxes[mode];
-  return std::find(u.begin(), u.end(), box) != u.end();
-}
-
 // A 0 left in a box the checked mode does not use (a refused OK and a Cancel save it), or any
 // text there, never refuses an OK: Enter applies the checked mode, and the value is saved as
 // read.
 TEST_F(Dialog, UnusedValuesNeverRefuse) {
-  for (int mode = 0; mode < 5; ++mode) {
-    for (int box = 1; box <= 7; ++box) {
-      if (Uses(mode, box)) continue;
+  for (const TModeDef& m : kModes) {
+    const int mode = ModeNumber(m);
+    for (const TValueBox& unused : ValueBoxes()) {
+      const int box = unused.value->box;
+      if (Uses(m, box)) continue;
       for (const char16_t* text : {u"0", u"abc", u""}) {
-        SCOPED_TRACE("mode " + std::to_string(mode) + ", Edit" + std::to_string(box) + " " +
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", " + U8(unused.value->edit) + " " +
                      U8(text));
         PutTemp(kTypicalInput);
-        const ModeValue& g = kGoodValue[mode];
         Settings saved;
-        saved.Mode(mode).Value(g.box, g.text).Value(box, "0");
+        saved.Mode(mode).Value(m.own.box, U8(kGoodText)).Value(box, "0");
         PutDat(saved.Bytes());
         TForm1& f = Open();
         Settle(f);
@@ -1024,7 +1016,8 @@ TEST_F(Dialog, UnusedValuesNeverRefuse) {
             << U8(f.LabelM->Text());
         f.PressEnter();
         ASSERT_TRUE(f.Closed());
-        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(g.radius)}));
+        EXPECT_EQ(Temp(),
+                  Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(saved)}));
         EXPECT_EQ(Dat(), saved.Bytes());
       }
     }
@@ -1035,23 +1028,20 @@ TEST_F(Dialog, UnusedValuesNeverRefuse) {
 // the value must be above 0, a number that is not, refuses OK; the focus is then always in that
 // box, so typing the mended value keeps the mode, and Enter applies it.
 TEST_F(Dialog, RefusedBoxIsTheCheckedModesAndMendingItKeepsTheMode) {
-  const char* const mended[8] = {nullptr, "12.5", "2.5", "1.5", "-5", "-3", "25", "30"};
-  const char* const radius[8] = {nullptr, "12.5", "2.5", "30", "15", "17", "25", "30"};
-  for (int mode = 0; mode < 5; ++mode) {
-    for (const int box : kUsedBoxes[mode]) {
-      const bool increment = box == 4 || box == 5;
+  for (const TModeDef& m : kModes) {
+    const int mode = ModeNumber(m);
+    for (const TModeValue* v : {&m.own, &m.minimum}) {
+      if (!v->Present()) continue;
+      const int box = v->box;
       for (const char16_t* bad : {u"0", u"-1", u"abc", u"", u"１，５", u"1e999", u"－"}) {
         const std::u16string b(bad);
-        if (increment && (b == u"0" || b == u"-1")) continue;  // any number will do
-        SCOPED_TRACE("mode " + std::to_string(mode) + ", Edit" + std::to_string(box) + " " +
-                     U8(bad));
+        if (!v->mustBePositive && (b == u"0" || b == u"-1")) continue;  // any number will do
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", " + U8(v->edit) + " " + U8(bad));
         platform::RemoveFile(DatPath());
         PutTemp(kTypicalInput);
         TForm1& f = Open();
         Settle(f);
-        platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                       f.RadioButton4, f.RadioButton5};
-        rb[mode]->Click();
+        Radio(f, mode)->Click();
         Box(f, box)->SetFocus();
         Box(f, box)->TypeForTests(bad);
         if (b.empty()) Box(f, box)->TypeForTests(u"");  // the whole text deleted
@@ -1060,11 +1050,13 @@ TEST_F(Dialog, RefusedBoxIsTheCheckedModesAndMendingItKeepsTheMode) {
         ASSERT_FALSE(f.Closed());
         EXPECT_EQ(f.Focused(), Box(f, box));
         EXPECT_EQ(CheckedMode(), mode);
-        Box(f, box)->TypeForTests(U16(mended[box]));
+        Box(f, box)->TypeForTests(kGoodText);
         EXPECT_EQ(CheckedMode(), mode);
         f.PressEnter();
         ASSERT_TRUE(f.Closed());
-        EXPECT_EQ(Temp(), Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + std::string(radius[box])}));
+        const Settings mended = Settings().Mode(mode).Value(box, U8(kGoodText));
+        EXPECT_EQ(Temp(),
+                  Crlf({"hd", "lg0", "ly1", "lc2", "lt1", "ci 100 50 " + RadiusWith(mended)}));
       }
     }
   }
@@ -1132,7 +1124,8 @@ TEST_F(Dialog, StatusLineAgreesWithTheResultForRandomDrawings) {
   const char* const kFlat[] = {"1", "0.5", "0", "1E-11", "2"};
   const char16_t* const kTexts[] = {u"1.15", u"１．１５", u" 2 ", u"abc", u"", u"-3", u"0.5",
                                     u"1e-11", u"0", u"57.5", u"1e308", u"１，５", u"2.3",
-                                    u"-1e-12", u"－２", u"0.999999999999999", u"1.0000000000000002"};
+                                    u"-1e-12", u"－２", u"0.999999999999999",
+                                    u"1.0000000000000002"};
   int previews = 0, refusals = 0, lostSeen = 0;
   for (int run = 0; run < 300; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -1150,8 +1143,16 @@ TEST_F(Dialog, StatusLineAgreesWithTheResultForRandomDrawings) {
           lines.push_back("ci " + std::to_string(i) + " 0 " + r + " 0 90 " + kFlat[pick(5)] + " 0");
           radii.push_back(r);
           break;
-        case 2: lines.push_back(pick(3) == 0 ? "1 1 1 1" : "0 0 1 1"); ++others; radii.push_back(""); break;
-        case 3: lines.push_back(pick(3) == 0 ? "ch 0 0 0 0 \"A" : "ch 0 0 1 0 \"A"); ++others; radii.push_back(""); break;
+        case 2:
+          lines.push_back(pick(3) == 0 ? "1 1 1 1" : "0 0 1 1");
+          ++others;
+          radii.push_back("");
+          break;
+        case 3:
+          lines.push_back(pick(3) == 0 ? "ch 0 0 0 0 \"A" : "ch 0 0 1 0 \"A");
+          ++others;
+          radii.push_back("");
+          break;
         default: lines.push_back("pt 1 2"); ++others; radii.push_back(""); break;
       }
     }
@@ -1160,12 +1161,10 @@ TEST_F(Dialog, StatusLineAgreesWithTheResultForRandomDrawings) {
     platform::RemoveFile(DatPath());
     PutTemp(input);
     TForm1& f = Open();
-    const int mode = static_cast<int>(pick(5));
-    platform::RadioButton* rb[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                   f.RadioButton4, f.RadioButton5};
-    rb[mode]->Click();
+    const int mode = ModeNumber(kModes[pick(kModes.size())]);
+    Radio(f, mode)->Click();
     TValueReads reads{};
-    for (int box = 1; box <= 7; ++box) {
+    for (int box = 1; box <= static_cast<int>(kValueCount); ++box) {
       const char16_t* t = kTexts[pick(std::size(kTexts))];
       Box(f, box)->SetText(t);
       reads[static_cast<std::size_t>(box - 1)] = ReadValueText(t);

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tests/folder_helpers.h"
 #include "tests/settings_file.h"
 #include "tests/testutil.h"
@@ -40,8 +41,8 @@ const std::string kDat = testutil::Settings().Mode(2).Value(3, "1.5").Bytes();
 class Failures : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetProgramPathForTests(dir_.Path(u"Kelvo.exe"));
-    platform::SetMessageHandlerForTests(
+    platform::SetSeamForTests(&platform::Seams::programPath, dir_.Path(u"Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::message, 
         [this](const std::u16string& caption, const std::u16string& text) {
           messages_.push_back({caption, text});
           statusBehind_ = form_ ? form_->LabelM->Text() : u"";
@@ -49,9 +50,9 @@ class Failures : public ::testing::Test {
   }
   void TearDown() override {
     form_.reset();
-    platform::SetMessageHandlerForTests(nullptr);
-    platform::SetWriteFaultForTests(WriteFault{});
-    platform::SetProgramPathForTests(u"");
+    platform::SetSeamForTests(&platform::Seams::message, nullptr);
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::programPath, u"");
   }
 
   std::u16string TempPath() const { return dir_.Path(u"JWC_TEMP.TXT"); }
@@ -120,9 +121,9 @@ TEST_F(Failures, FailedSaveIsToldAndEndsNonZero) {
     testutil::WriteBytes(TempPath(), kInput);
     testutil::SetReadOnly(TempPath(), c.readOnly);
     TForm1& f = Open();
-    platform::SetWriteFaultForTests(c.fault);
+    platform::SetSeamForTests(&platform::Seams::writeFault, c.fault);
     Ok(f);
-    platform::SetWriteFaultForTests(WriteFault{});
+    platform::SetSeamForTests(&platform::Seams::writeFault, WriteFault{});
     if (c.code == 0) {
       EXPECT_EQ(f.ExitCode(), 0);
       EXPECT_TRUE(messages_.empty());

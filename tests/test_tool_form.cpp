@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/seams.h"
 #include "tests/testutil.h"
 #include "tool/Form1Def.h"
+#include "tool/Modes.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,6 +36,29 @@ std::string Joined(const std::vector<std::u16string>& names) {
   std::string s;
   for (const auto& n : names) s += testutil::U8(n) + " ";
   return s;
+}
+
+// The mode table's radio buttons and value boxes, and the upper panel's tab stops as it gives
+// them: each mode's radio button, its own value box, its minimum's; then the buttons.
+std::vector<std::u16string_view> Radios() {
+  std::vector<std::u16string_view> r;
+  for (const TModeDef& m : kModes) r.push_back(m.radio);
+  return r;
+}
+std::vector<std::u16string_view> ValueEdits() {
+  std::vector<std::u16string_view> e;
+  for (const TValueBox& b : ValueBoxes()) e.push_back(b.value->edit);
+  return e;
+}
+std::vector<std::u16string> TabStopsByModes() {
+  std::vector<std::u16string> all;
+  for (const TModeDef& m : kModes) {
+    all.emplace_back(m.radio);
+    all.emplace_back(m.own.edit);
+    if (m.minimum.Present()) all.emplace_back(m.minimum.edit);
+  }
+  all.insert(all.end(), {u"Button1", u"Button2"});
+  return all;
 }
 
 template <class T>
@@ -81,7 +106,7 @@ TEST(Form1Layout, ButtonsInputMethodAndStatusLine) {
   EXPECT_TRUE(Get<platform::Button>(f, u"Button2").IsCancel());
   EXPECT_FALSE(Get<platform::Button>(f, u"Button2").IsDefault());
   // Every value box takes numbers only.
-  for (const char16_t* e : {u"Edit1", u"Edit2", u"Edit3", u"Edit4", u"Edit5", u"Edit6", u"Edit7"})
+  for (const std::u16string_view e : ValueEdits())
     EXPECT_EQ(Get<platform::Edit>(f, e).Ime(), platform::ImeMode::Disabled);
   EXPECT_EQ(Get<platform::Label>(f, u"LabelM").Alignment(), platform::TextAlign::Center);
   EXPECT_EQ(Get<platform::Button>(f, u"Button1").Text(), u"ＯＫ (&Y)");
@@ -99,12 +124,8 @@ TEST(Form1Layout, TabOrderGoesModeByMode) {
   Form f(Form1Def());
   f.Show();
   EXPECT_EQ(f.Focused(), f.Find<Control>(u"RadioButton1"));
-  const std::vector<std::u16string> all = {
-      u"RadioButton1", u"Edit1", u"RadioButton2", u"Edit2", u"RadioButton3", u"Edit3",
-      u"RadioButton4", u"Edit4", u"Edit6", u"RadioButton5", u"Edit5", u"Edit7", u"Button1",
-      u"Button2"};
-  for (const char16_t* checked :
-       {u"RadioButton1", u"RadioButton2", u"RadioButton3", u"RadioButton4", u"RadioButton5"}) {
+  const std::vector<std::u16string> all = TabStopsByModes();
+  for (const std::u16string_view checked : Radios()) {
     Get<platform::RadioButton>(f, checked).SetChecked(true);
     std::vector<std::u16string> want;
     for (const std::u16string& n : all)
@@ -117,14 +138,13 @@ TEST(Form1Layout, TabOrderGoesModeByMode) {
 TEST(Form1Layout, RadioButtonsFormOneGroup) {
   Form f(Form1Def());
   f.Show();
-  const char16_t* radios[] = {u"RadioButton1", u"RadioButton2", u"RadioButton3",
-                              u"RadioButton4", u"RadioButton5"};
+  const std::vector<std::u16string_view> radios = Radios();
   int clicks = 0;
   Get<platform::RadioButton>(f, u"RadioButton4").OnClick = [&] { ++clicks; };
-  for (const char16_t* pick : radios) {
+  for (const std::u16string_view pick : radios) {
     Get<platform::RadioButton>(f, pick).Click();
-    for (const char16_t* r : radios)
-      EXPECT_EQ(Get<platform::RadioButton>(f, r).Checked(), std::u16string_view(r) == pick)
+    for (const std::u16string_view r : radios)
+      EXPECT_EQ(Get<platform::RadioButton>(f, r).Checked(), r == pick)
           << testutil::U8(pick) << " clicked, " << testutil::U8(r);
   }
   EXPECT_EQ(clicks, 1);
@@ -244,7 +264,8 @@ TEST(PlaceOnScreen, KeepsWhatIsSeenAndMovesTheRestTheLeastWay) {
       {"no screen at all", 5000, -5000, w, h, {}, 5000, -5000},
   };
   for (const Case& c : cases) {
-    const platform::ScreenPoint at = platform::PlaceOnScreen(c.left, c.top, c.width, c.height, c.areas);
+    const platform::ScreenPoint at =
+        platform::PlaceOnScreen(c.left, c.top, c.width, c.height, c.areas);
     EXPECT_EQ(at, (platform::ScreenPoint{c.x, c.y})) << c.what << ": " << at.x << "," << at.y;
   }
 }
@@ -276,7 +297,8 @@ TEST(DisplayScaling, MulDivRoundsHalvesAwayFromZero) {
       {5, 5, 0, -1},          // no divisor
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::MulDivRounded(c.a, c.b, c.c), c.want) << c.a << " * " << c.b << " / " << c.c;
+    EXPECT_EQ(platform::MulDivRounded(c.a, c.b, c.c), c.want)
+        << c.a << " * " << c.b << " / " << c.c;
 }
 
 // The dialog's table at the usual display scalings: 96 dpi keeps every pixel, 192 doubles it,
@@ -383,12 +405,12 @@ TEST(Form1Edit, OnlyTheUsersChangesAreChanges) {
   edit.SetText(u"100");  // before the window is seen
   f.Show();
   std::vector<std::u16string> changes;
-  for (const char16_t* e : {u"Edit1", u"Edit2", u"Edit3", u"Edit4", u"Edit5", u"Edit6", u"Edit7"}) {
+  for (const std::u16string_view e : ValueEdits()) {
     auto& box = Get<platform::Edit>(f, e);
     box.OnChange = [&changes, &box] { changes.push_back(box.Name() + u"=" + box.Text()); };
   }
   edit.SetText(u"1");
-  for (int i = 0; i < 12; ++i) f.PressTab();  // round every box and back
+  for (std::size_t i = 0; i < TabStopsByModes().size(); ++i) f.PressTab();  // round and back
   edit.SetFocus();
   EXPECT_EQ(edit.Selection(), (platform::Edit::Range{0, 1}));
   EXPECT_TRUE(changes.empty());
@@ -408,12 +430,19 @@ TEST(Form1Keys, TabWalksTheTabStopsRound) {
   Get<platform::Edit>(f, u"Edit2").SetText(u"12.5");
   f.Show();
   Get<platform::Edit>(f, u"Edit1").SetFocus();
+  // The stops with the first radio button checked, from the one after Edit1 round to Edit1.
+  std::vector<std::u16string> stops;
+  for (const std::u16string& n : TabStopsByModes())
+    if (n.rfind(u"Radio", 0) != 0 || n == kModes.front().radio) stops.push_back(n);
+  ASSERT_EQ(stops[1], u"Edit1");
+  std::vector<std::u16string> want(stops.begin() + 2, stops.end());
+  want.insert(want.end(), stops.begin(), stops.begin() + 2);
   std::vector<std::u16string> walk;
-  for (int i = 0; i < 10; ++i) {
+  for (std::size_t i = 0; i < stops.size(); ++i) {
     f.PressTab();
     walk.push_back(f.Focused() != nullptr ? f.Focused()->Name() : u"nothing");
   }
-  EXPECT_EQ(Joined(walk), "Edit2 Edit3 Edit4 Edit6 Edit5 Edit7 Button1 Button2 RadioButton1 Edit1 ");
+  EXPECT_EQ(Joined(walk), Joined(want));
   f.PressTab();
   EXPECT_EQ(Get<platform::Edit>(f, u"Edit2").Selection(), (platform::Edit::Range{0, 4}));
   f.Close();
@@ -472,7 +501,8 @@ TEST(Form1Window, LaysItselfOutAgainAtAnotherDpi) {
     ASSERT_TRUE(SendMessageW(h, 0x02E4 /* WM_GETDPISCALEDSIZE */, static_cast<WPARAM>(dpi),
                              reinterpret_cast<LPARAM>(&size)));
     RECT offered{30, 40, 30 + size.cx, 40 + size.cy};
-    SendMessageW(h, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&offered));
+    SendMessageW(h, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&offered));
     EXPECT_EQ(f.Dpi(), dpi);
     RECT rc;
     GetWindowRect(h, &rc);
@@ -550,7 +580,8 @@ TEST(Form1Window, LabelHintIsItsTooltip) {
   EXPECT_NE(GetWindowLongPtrW(Hwnd(label), GWL_STYLE) & SS_NOTIFY, 0);
   EXPECT_FALSE(TipText(h, Hwnd(label)).has_value()) << "a tooltip before any hint";
   label.SetHint(u"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可");
-  EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可"));
+  EXPECT_EQ(TipText(h, Hwnd(label)),
+            std::wstring(L"円 2・円弧 1：半径 4〜10 → 4E307〜1E308・2 個は変更不可"));
   label.SetHint(u"半径は変わりません");
   EXPECT_EQ(TipText(h, Hwnd(label)), std::wstring(L"半径は変わりません"));
   label.SetHint(u"");
@@ -586,7 +617,8 @@ void Key(HWND form, WPARAM key) {
 std::string FocusAndFrame(const Form& f) {
   std::string s = f.Focused() ? testutil::U8(f.Focused()->Name()) : "nothing";
   for (const char16_t* b : {u"Button1", u"Button2"}) {
-    const LONG_PTR type = GetWindowLongPtrW(Hwnd(Get<platform::Button>(f, b)), GWL_STYLE) & BS_TYPEMASK;
+    const LONG_PTR type =
+        GetWindowLongPtrW(Hwnd(Get<platform::Button>(f, b)), GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_DEFPUSHBUTTON) s += "/" + testutil::U8(b);
   }
   return s;
@@ -601,15 +633,18 @@ TEST(Form1Window, TabDefaultFrameAndFocusMemory) {
   f.Show();
   HWND h = static_cast<HWND>(f.Handle());
   Pump(h);
+  // Round the stops with the first radio button checked: the frame on OK but on Cancel.
+  std::vector<std::string> want;
+  for (const std::u16string& n : TabStopsByModes())
+    if (n.rfind(u"Radio", 0) != 0 || n == kModes.front().radio)
+      want.push_back(testutil::U8(n) + (n == u"Button2" ? "/Button2" : "/Button1"));
+  want.push_back(want.front());
   std::vector<std::string> walk = {FocusAndFrame(f)};
-  for (int i = 0; i < 10; ++i) {
+  while (walk.size() < want.size()) {
     Key(h, VK_TAB);
     walk.push_back(FocusAndFrame(f));
   }
-  EXPECT_EQ(walk, (std::vector<std::string>{
-                      "RadioButton1/Button1", "Edit1/Button1", "Edit2/Button1", "Edit3/Button1",
-                      "Edit4/Button1", "Edit6/Button1", "Edit5/Button1", "Edit7/Button1",
-                      "Button1/Button1", "Button2/Button2", "RadioButton1/Button1"}));
+  EXPECT_EQ(walk, want);
   Key(h, VK_TAB);
   DWORD from = 1, to = 0;
   SendMessageW(Hwnd(Get<platform::Edit>(f, u"Edit1")), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
@@ -698,7 +733,7 @@ TEST(Form1Window, HighContrastShowsTheSystemsColours) {
   };
   EXPECT_EQ(look(RGB(192, 220, 192)), (std::vector<int>{1, 1})) << "the usual colours";
 
-  platform::SetHighContrastProbeForTests([] { return true; });
+  platform::SetSeamForTests(&platform::Seams::highContrast, [] { return true; });
   SetSysColors(4, items, dark);
   SendMessageW(h, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
   Pump(h);
@@ -710,7 +745,7 @@ TEST(Form1Window, HighContrastShowsTheSystemsColours) {
   EXPECT_EQ(GetPixel(dc, 150, 70), RGB(0, 0, 0)) << "the panel's face";
   ReleaseDC(p1, dc);
 
-  platform::SetHighContrastProbeForTests(nullptr);
+  platform::SetSeamForTests(&platform::Seams::highContrast, nullptr);
   SetSysColors(4, items, saved);
   Pump(h);
   EXPECT_EQ(look(RGB(192, 220, 192)), (std::vector<int>{1, 1})) << "after high contrast";
@@ -809,9 +844,9 @@ TEST(Form1Window, WhatAHandlerThrowsComesOutOfTheLoop) {
 TEST(Form1Window, ArrowKeysWalkTheRadioGroup) {
   Form f(Form1Def());
   std::vector<std::string> seen;
-  const char16_t* radios[] = {u"RadioButton1", u"RadioButton2", u"RadioButton3",
-                              u"RadioButton4", u"RadioButton5"};
-  for (const char16_t* r : radios) {
+  const std::vector<std::u16string_view> radios = Radios();
+  const std::string last = testutil::U8(radios.back());
+  for (const std::u16string_view r : radios) {
     auto& radio = Get<platform::RadioButton>(f, r);
     radio.OnClick = [&f, &seen, &radio] {
       seen.push_back(testutil::U8(radio.Name()) + (radio.Checked() ? "+" : "-") +
@@ -831,10 +866,11 @@ TEST(Form1Window, ArrowKeysWalkTheRadioGroup) {
   app.SetUserForTests(nullptr);
   KillTimer(nullptr, timer);
   g_timedForm = nullptr;
+  // Down, right, up, left, and left again from the first: round to the last.
   EXPECT_EQ(seen, (std::vector<std::string>{"RadioButton2+", "RadioButton3+", "RadioButton2+",
-                                            "RadioButton1+", "RadioButton5+"}));
-  for (const char16_t* r : radios)
-    EXPECT_EQ(Get<platform::RadioButton>(f, r).Checked(), std::u16string_view(r) == u"RadioButton5");
+                                            "RadioButton1+", last + "+"}));
+  for (const std::u16string_view r : radios)
+    EXPECT_EQ(Get<platform::RadioButton>(f, r).Checked(), r == radios.back());
 }
 #endif
 

@@ -1,7 +1,6 @@
 #include "tool/Preview.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -91,8 +90,8 @@ std::u16string Number(int32_t n) { return IntToText(n); }
 
 // One number when both ends read the same.
 std::u16string Range(double lo, double hi, int digits) {
-  const std::u16string a = RadiusText(lo, digits);
-  const std::u16string b = RadiusText(hi, digits);
+  const std::u16string a = FloatToText(lo, digits);
+  const std::u16string b = FloatToText(hi, digits);
   return a == b ? a : a + u"〜" + b;
 }
 
@@ -127,18 +126,6 @@ bool SameWrittenText(double a, double b) {
   return std::u16string_view(x, n) == std::u16string_view(y, m);
 }
 
-// Rounded to digits significant digits by the standard library, then written by the program's
-// own rule: a number of at most 15 digits comes back from a double with just those digits.
-std::u16string RadiusText(double v, int digits) {
-  if (digits >= 15 || !std::isfinite(v)) return FloatToText(v);
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific,
-                               std::max(digits, 1) - 1);
-  double rounded = v;
-  if (r.ec == std::errc()) std::from_chars(buf, r.ptr, rounded);
-  return FloatToText(rounded);
-}
-
 std::u16string PreviewText(const TRadiusSummary& s, const TextFits& fits) {
   const std::u16string keptNote = s.kept > 0 ? u"・" + Number(s.kept) + u" 個は変更不可" : u"";
   // What the drawing loses is told before anything else is left out.
@@ -149,9 +136,10 @@ std::u16string PreviewText(const TRadiusSummary& s, const TextFits& fits) {
   }
   if (s.circles == 0 && s.arcs == 0) {
     if (s.kept > 0 && s.kept == s.entities - s.lostRadii) {
-      return FirstThatFits({u"新しい半径が使えません（変更不可 " + Number(s.kept) + u" 個）" + lostNote,
-                            u"新しい半径が使えません" + lostNote, u"新しい半径が使えません"},
-                           fits);
+      return FirstThatFits(
+          {u"新しい半径が使えません（変更不可 " + Number(s.kept) + u" 個）" + lostNote,
+           u"新しい半径が使えません" + lostNote, u"新しい半径が使えません"},
+          fits);
     }
     return FirstThatFits({u"半径は変わりません" + keptNote + lostNote,
                           u"半径は変わりません" + lostNote, u"半径は変わりません"},

@@ -37,11 +37,6 @@ bool SameWrittenText(double a, double b);
 // Whether a text fits the status line whole.
 using TextFits = std::function<bool(const std::u16string&)>;
 
-// A radius as the status line shows it: with digits 15, the form of every number the program
-// writes (FloatToText), which is what the host will receive; with fewer, rounded to that many
-// significant digits and written in the same form (fixed below 1e15: 15000 stays 15000).
-std::u16string RadiusText(double v, int digits);
-
 // The summary as one line, the most exact one that fits: the numbers with all their digits
 // (the host's own), else with 6, 4, then 3 significant digits, or more where fewer would show
 // the radii before and after alike (each form first with its words and blanks, then without),

@@ -21,8 +21,9 @@ int RunProgram(platform::Application& app) {
     // for want of memory); before, nothing has been written.
     if (form && form->Closed()) return form->ExitCode();
     try {
-      platform::ShowErrorMessage(form.get(), u"Kelvo－円弧半径変更",
-                                 u"メモリが足りないため続けられません。\n図面は変更されていません。");
+      platform::ShowErrorMessage(
+          form.get(), u"Kelvo－円弧半径変更",
+          u"メモリが足りないため続けられません。\n図面は変更されていません。");
     } catch (const std::bad_alloc&) {
       // Not even the message fits: the exit code still tells the host.
     }

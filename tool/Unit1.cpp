@@ -14,11 +14,6 @@
 
 TForm1* Form1 = nullptr;
 
-int32_t ModeOfValueBox(int32_t box) {
-  const TValueBox b = ValueBoxOf(box);
-  return b.mode != nullptr ? static_cast<int32_t>(b.mode->mode) : -1;
-}
-
 namespace {
 
 const char16_t kTempName[] = u"JWC_TEMP.TXT";
@@ -151,7 +146,8 @@ bool Anything(const std::u16string&) { return true; }
 // line's tooltip. A refusal has its own colour, except where the form shows the system's.
 void TForm1::ShowStatus(const std::function<std::u16string(const TextFits&)>& text,
                         bool refusal) {
-  const std::u16string shown = text([this](const std::u16string& t) { return LabelM->TextFits(t); });
+  const std::u16string shown =
+      text([this](const std::u16string& t) { return LabelM->TextFits(t); });
   const std::u16string whole = text(Anything);
   LabelM->SetTextColor(refusal ? kRefusalColor : platform::kDefaultColor);
   if (LabelM->Text() != shown) LabelM->SetText(shown);

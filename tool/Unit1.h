@@ -100,7 +100,3 @@ class TForm1 : public platform::Form {
 // The one dialog of the program (set by the program block).
 extern TForm1* Form1;
 
-// The mode (rm) whose values the box Edit<box> holds: Edit1 ... Edit5 their own mode, Edit6 the
-// real-size increment's minimum (3), Edit7 the drawing-size increment's minimum (4); -1 for a
-// number that names no value box.
-int32_t ModeOfValueBox(int32_t box);

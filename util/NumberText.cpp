@@ -3,6 +3,7 @@
 // the general rule, so the texts never depend on which path ran.
 #include "util/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -284,26 +285,45 @@ bool Round15(double mag, uint64_t& r15, int& exp10) {
   return true;
 }
 
-// The general rule for any other magnitude: 18 significant digits correctly rounded by the
-// standard library, then rounded to 15 by the 16th.
-void GeneralRound15(double mag, uint64_t& r15, int& exp10) {
+// 18 significant digits of mag (d1 not 0), correctly rounded by the standard library: the
+// first step of the rule, for any magnitude.
+void Digits18(double mag, uint64_t& r18, int& exp10) {
   std::array<char, 48> buf{};
   const auto r =
       std::to_chars(buf.data(), buf.data() + buf.size(), mag, std::chars_format::scientific, 17);
   // "d.ddddddddddddddddde±x"
-  uint64_t r18 = static_cast<uint64_t>(buf[0] - '0');
+  r18 = static_cast<uint64_t>(buf[0] - '0');
   for (std::size_t k = 2; k < 19; ++k) r18 = r18 * 10 + static_cast<uint64_t>(buf[k] - '0');
   exp10 = 0;
   const char* e = buf.data() + 20;
   const bool eneg = *e == '-';
   for (++e; e < r.ptr; ++e) exp10 = exp10 * 10 + (*e - '0');
   if (eneg) exp10 = -exp10;
-  r15 = r18 / 1000;
-  if (r18 % 1000 >= 500) ++r15;
-  if (r15 == 1000000000000000ull) {
-    r15 = 100000000000000ull;
+}
+
+// The second step: the 18 digits rounded to the first `digits` (1 … 15) by the next one, a 5 or
+// more rounding up, carried as far as needed; returned as 15 digits (trailing zeros).
+uint64_t RoundDigits(uint64_t r18, int& exp10, int digits) {
+  uint64_t unit = 1;  // 10^(18 - digits)
+  for (int k = digits; k < 18; ++k) unit *= 10;
+  uint64_t r = r18 / unit;
+  if (r18 % unit >= unit / 2) ++r;
+  uint64_t top = 1;  // 10^digits
+  for (int k = 0; k < digits; ++k) top *= 10;
+  if (r == top) {
+    r /= 10;
     ++exp10;
   }
+  for (int k = digits; k < 15; ++k) r *= 10;
+  return r;
+}
+
+// The general rule for any other magnitude. Cold, so that the writer's own loop keeps its
+// registers for the paths above (it costs the same instructions per number as before).
+[[gnu::cold]] void GeneralRound15(double mag, uint64_t& r15, int& exp10) {
+  uint64_t r18 = 0;
+  Digits18(mag, r18, exp10);
+  r15 = RoundDigits(r18, exp10, 15);
 }
 
 // The nearest doubles to 10^-4 … 10^15: kDecades[k + 4] for 10^k.
@@ -487,13 +507,23 @@ std::size_t WriteDecimalText(char16_t* out, bool negative, uint64_t digits15, in
   return LayOut(out, negative, digits15, exp10);
 }
 
+// Fewer digits are for people, not files, and never run in a loop over a drawing: the same
+// rule with the general path's first step.
+std::size_t WriteFloatText(char16_t* out, double v, int digits) {
+  if (digits >= kFileDigits || v == 0.0 || !std::isfinite(v)) return WriteFloatText(out, v);
+  uint64_t r18 = 0;
+  int exp10 = 0;
+  Digits18(std::fabs(v), r18, exp10);
+  const uint64_t r = RoundDigits(r18, exp10, std::max(digits, 1));
+  return LayOut(out, v < 0, r, exp10);
+}
+
 void AppendFloatText(std::u16string& out, double v) {
   char16_t buf[kFloatTextMax];
   out.append(buf, WriteFloatText(buf, v));
 }
 
-std::u16string FloatToText(double v) {
-  std::u16string s;
-  AppendFloatText(s, v);
-  return s;
+std::u16string FloatToText(double v, int digits) {
+  char16_t buf[kFloatTextMax];
+  return std::u16string(buf, WriteFloatText(buf, v, digits));
 }

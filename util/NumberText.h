@@ -14,8 +14,12 @@ int32_t TextToInt(std::u16string_view s);
 std::u16string IntToText(int32_t v);
 // Strict decimal number; 0 for empty, malformed or out-of-range text.
 double TextToFloat(std::u16string_view s);
-// General form with at most 15 significant digits ("12.5", "1E-5", "1.23456789012346E15").
-std::u16string FloatToText(double v);
+// The significant digits of every number a file holds.
+inline constexpr int kFileDigits = 15;
+// General form with at most 15 significant digits ("12.5", "1E-5", "1.23456789012346E15"); with
+// fewer, the number rounded to that many and written in the same form, fixed below 1e15 (the
+// status line's short forms: 15000 stays 15000, 1/3 with 4 digits is 0.3333).
+std::u16string FloatToText(double v, int digits = kFileDigits);
 // The same two readers on the bytes of an ASCII-compatible encoding (UTF-8, CP932), for the
 // reader of the hand-over file: any byte above 0x7F makes the text malformed, as any
 // character beyond ASCII does in the UTF-16 forms.
@@ -26,10 +30,12 @@ double AsciiToFloat(std::string_view s);
 void AppendIntText(std::u16string& out, int32_t v);
 void AppendFloatText(std::u16string& out, double v);
 // The text of FloatToText written at out, which has room for kFloatTextMax units; returns its
-// length.
+// length. Every number of a result runs through the first form, the files' 15 digits; the
+// second takes any count (1 … 15, others clamped), 15 giving the first form's text.
 inline constexpr std::size_t kFloatTextMax = 40;
 std::size_t WriteFloatText(char16_t* out, double v);
-// The same text as bytes (it is ASCII), for writers that make the bytes of a file at once.
+std::size_t WriteFloatText(char16_t* out, double v, int digits);
+// The files' text as bytes (it is ASCII), for writers that make the bytes of a file at once.
 std::size_t WriteFloatText(char* out, double v);
 // The same text for a decimal whose 15 digits are already known: digits15 holds d1…d15 (d1 not
 // 0, trailing zeros allowed, below 10^15) and the value is ±d1.d2…d15 × 10^exp10. Room as above.

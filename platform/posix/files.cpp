@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/paths.h"
+#include "platform/seams.h"
 
 namespace platform {
 namespace {
@@ -37,7 +38,6 @@ bool RoomForAModule() {
 
 // Why the converter could not be opened, at the last try on this thread.
 thread_local unsigned long t_converterError = 0;
-std::atomic<unsigned long> g_converterFault{0};
 
 // iconv with the code page's own names, one converter per direction, opened when first needed.
 // One that could not be opened is tried again at the next call, so that a moment without memory
@@ -55,7 +55,7 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
   // The caller holds g_iconvMutex.
   bool Open() {
-    int e = static_cast<int>(g_converterFault.load());
+    int e = static_cast<int>(Seam(&Seams::converterFault));
     if (e == 0) {
       if (opened_) return Opened();
       const iconv_t cd = iconv_open(to_, from_);
@@ -146,8 +146,8 @@ bool EncodeAnsiText(std::u16string_view s, std::string& out) {
     std::string bytes(8, '\0');
     std::string again(8, '\0');
     const bool same = Convert(g_fromUnicode, unit, 2, bytes) &&
-                      Convert(g_toUnicode, bytes.data(), bytes.size(), again) && again.size() == 2 &&
-                      again[0] == unit[0] && again[1] == unit[1];
+                      Convert(g_toUnicode, bytes.data(), bytes.size(), again) &&
+                      again.size() == 2 && again[0] == unit[0] && again[1] == unit[1];
     if (same) {
       out += bytes;
     } else {
@@ -159,7 +159,6 @@ bool EncodeAnsiText(std::u16string_view s, std::string& out) {
 
 unsigned long ConverterError() { return t_converterError; }
 
-void SetConverterFaultForTests(unsigned long code) { g_converterFault = code; }
 
 bool WithFile(const std::u16string& path, std::string& error, const FileUse& use) {
   const std::string p = ToUtf8Path(path);

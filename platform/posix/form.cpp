@@ -24,8 +24,9 @@ void CollectTabStops(const Form& form, const Control* parent, std::vector<Contro
     if (radio != nullptr && !radio->Checked()) continue;
     children.push_back(c.get());
   }
-  std::stable_sort(children.begin(), children.end(),
-                   [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
+  std::stable_sort(children.begin(), children.end(), [](const Control* a, const Control* b) {
+    return a->TabOrder() < b->TabOrder();
+  });
   for (Control* c : children) {
     if (c->Kind() == ControlKind::Panel) {
       CollectTabStops(form, c, out);

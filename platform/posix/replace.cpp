@@ -119,8 +119,8 @@ void RemoveLeftoversIn(const std::string& dir, const std::u16string& name) {
 // Creates a new temporary file for the target and locks it. -1 with the reason in err when no
 // name could be had; a taken name (a file, a folder, anything) is skipped.
 int CreateTemp(const std::u16string& target, std::string& tmp, int mode, int& err) {
-  if ((detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile ||
-       detail::CurrentWriteFault().noNewFile)) {
+  const WriteFault fault = Seam(&Seams::writeFault);
+  if (fault.kind == WriteFault::kFolderRefusesNewFile || fault.noNewFile) {
     err = EACCES;
     return -1;
   }

@@ -45,7 +45,6 @@ bool DecodeAnsiText(const char* p, std::size_t n, std::u16string& out) {
 
 // Windows converts without opening anything.
 unsigned long ConverterError() { return 0; }
-void SetConverterFaultForTests(unsigned long) {}
 
 bool EncodeAnsiText(std::u16string_view s, std::string& out) {
   if (s.empty()) return true;

@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "platform/form.h"
+#include "platform/seams.h"
 
 namespace platform {
 
@@ -147,7 +148,7 @@ SIZE OuterSize(int32_t clientWidth, int32_t clientHeight, HWND h, int32_t dpi) {
 }
 
 bool SystemHighContrast() {
-  if (const auto& probe = detail::HighContrastProbe()) return probe();
+  if (const std::function<bool()> probe = Seam(&Seams::highContrast)) return probe();
   HIGHCONTRASTW hc{};
   hc.cbSize = sizeof hc;
   return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) != FALSE &&
@@ -230,7 +231,8 @@ struct FormNative {
     const Color text = static_cast<Color>(GetSysColor(COLOR_WINDOWTEXT));
     bool system = UseSystemColors(highContrast, text, f.color_);
     for (const auto& c : f.controls_)
-      system = system || (c->color_ != kDefaultColor && UseSystemColors(highContrast, text, c->color_));
+      system =
+          system || (c->color_ != kDefaultColor && UseSystemColors(highContrast, text, c->color_));
     Of(f).systemColors = system;
   }
 
@@ -308,7 +310,8 @@ struct FormNative {
     n.iconBig = load(Metric(SM_CXICON, dpi), Metric(SM_CYICON, dpi));
     n.iconSmall = load(Metric(SM_CXSMICON, dpi), Metric(SM_CYSMICON, dpi));
     HWND h = Hwnd(f);
-    if (n.iconBig != nullptr) SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(n.iconBig));
+    if (n.iconBig != nullptr)
+      SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(n.iconBig));
     if (n.iconSmall != nullptr)
       SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(n.iconSmall));
     if (oldBig != nullptr) DestroyIcon(oldBig);
@@ -334,7 +337,8 @@ struct FormNative {
   static LRESULT ControlColour(Form& f, UINT msg, HWND ctl, HDC dc) {
     const Control* c = ControlOf(f, ctl);
     if (c == nullptr)
-      return DefWindowProcW(Hwnd(f), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl));
+      return DefWindowProcW(Hwnd(f), msg, reinterpret_cast<WPARAM>(dc),
+                            reinterpret_cast<LPARAM>(ctl));
     const Color bg = Background(f, c);
     const auto* label = dynamic_cast<const Label*>(c);
     if (!Of(f).systemColors && label != nullptr && label->TextColor() != kDefaultColor) {
@@ -461,7 +465,8 @@ struct FormNative {
         case ControlKind::Label: {
           const auto* lb = static_cast<const Label*>(c);
           // A label never wraps its text onto a second line.
-          style |= static_cast<DWORD>(lb->Alignment() == TextAlign::Center ? SS_CENTER : SS_LEFTNOWORDWRAP);
+          style |= static_cast<DWORD>(lb->Alignment() == TextAlign::Center ? SS_CENTER
+                                                                           : SS_LEFTNOWORDWRAP);
           style |= SS_NOTIFY;  // mouse moves reach it, for its hint
           break;
         }
@@ -477,7 +482,8 @@ struct FormNative {
         SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&f));
       SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(Of(f).font), FALSE);
       if (c->kind_ == ControlKind::RadioButton) SetRadioState(h, c->checked_);
-      if (const auto* e = dynamic_cast<const Edit*>(c); e != nullptr && e->Ime() == ImeMode::Disabled)
+      if (const auto* e = dynamic_cast<const Edit*>(c);
+          e != nullptr && e->Ime() == ImeMode::Disabled)
         ImmAssociateContext(h, nullptr);
       if (c->kind_ == ControlKind::Panel) CreateChildren(f, c, h);
     }
@@ -743,7 +749,9 @@ void Form::CreateNative(const FormDef&) {
   int32_t id = kFirstCommandId;
   for (const auto& c : controls_) {
     const auto* b = dynamic_cast<const Button*>(c.get());
-    c->id_ = b != nullptr && b->IsDefault() ? IDOK : b != nullptr && b->IsCancel() ? IDCANCEL : id++;
+    c->id_ = b != nullptr && b->IsDefault()  ? IDOK
+             : b != nullptr && b->IsCancel() ? IDCANCEL
+                                             : id++;
   }
   FormNative::CreateChildren(*this, nullptr, h);
   FormNative::SizeWindow(*this);

@@ -289,9 +289,8 @@ bool ReplaceFileContent(const std::u16string& path, const ContentProducer& produ
   std::u16string tmp;
   HANDLE h = INVALID_HANDLE_VALUE;
   DWORD err = ERROR_FILE_EXISTS;
-  const bool refuseForTests =
-      (detail::CurrentWriteFault().kind == WriteFault::kFolderRefusesNewFile ||
-       detail::CurrentWriteFault().noNewFile);
+  const WriteFault fault = Seam(&Seams::writeFault);
+  const bool refuseForTests = fault.kind == WriteFault::kFolderRefusesNewFile || fault.noNewFile;
   if (refuseForTests) err = ERROR_ACCESS_DENIED;
   for (unsigned attempt = 0; attempt < 64 && !refuseForTests; ++attempt) {
     tmp = detail::TempFileName(target, attempt);

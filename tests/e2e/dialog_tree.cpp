@@ -99,7 +99,8 @@ F User32(const char* name) {
 void BeDpiAware() {
   const auto context = User32<BOOL(WINAPI*)(HANDLE)>("SetProcessDpiAwarenessContext");
   // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, else _PER_MONITOR_AWARE
-  if (context != nullptr && (context(reinterpret_cast<HANDLE>(-4)) || context(reinterpret_cast<HANDLE>(-3))))
+  if (context != nullptr &&
+      (context(reinterpret_cast<HANDLE>(-4)) || context(reinterpret_cast<HANDLE>(-3))))
     return;
   SetProcessDPIAware();
 }
@@ -250,15 +251,18 @@ std::string Fits(HWND h) {
   const LOGFONTW lf = Font(haveFont ? heights.front() : 0);
   out += "font|";
   if (heights.empty()) out += "?";
-  for (std::size_t i = 0; i < heights.size(); ++i) out += (i ? "," : "") + std::to_string(heights[i]);
+  for (std::size_t i = 0; i < heights.size(); ++i)
+    out += (i ? "," : "") + std::to_string(heights[i]);
   out += "\n";
 
   // The caption as the frame lays it out: the frame, the small icon and a gap at the left,
   // the close, maximise and minimise boxes at the right.
   NONCLIENTMETRICSW nc{};
   nc.cbSize = sizeof nc;
-  const auto forDpi = User32<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
-  if (forDpi == nullptr || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof nc, &nc, 0, static_cast<UINT>(dpi)))
+  const auto forDpi =
+      User32<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
+  if (forDpi == nullptr ||
+      !forDpi(SPI_GETNONCLIENTMETRICS, sizeof nc, &nc, 0, static_cast<UINT>(dpi)))
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof nc, &nc, 0);
   RECT wr{}, cr{};
   GetWindowRect(h, &wr);
@@ -336,7 +340,8 @@ int wmain(int argc, wchar_t** argv) {
       selFirst = LOWORD(sel);
       selLast = HIWORD(sel);
     }
-    out += "focus|" + Describe(focus) + "|" + std::to_string(selFirst) + "," + std::to_string(selLast) + "\n";
+    out += "focus|" + Describe(focus) + "|" + std::to_string(selFirst) + "," +
+           std::to_string(selLast) + "\n";
     out += InputContexts(h);
     out += Fits(h);
   }

@@ -10,7 +10,8 @@ namespace {
 
 BOOL CALLBACK Mark(HWND control, LPARAM) {
   HIMC imc = ImmGetContext(control);
-  SetPropW(control, L"KelvoIme", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(imc != nullptr ? 2 : 1)));
+  SetPropW(control, L"KelvoIme",
+           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(imc != nullptr ? 2 : 1)));
   if (imc != nullptr) ImmReleaseContext(control, imc);
   return TRUE;
 }

@@ -11,9 +11,9 @@
 //
 // It runs the program block as Kelvo.exe does (tool/Program.h) and ends with the program's exit
 // code (2 for a usage error, 3 when OK left the dialog open, 5 when memory ran short in this
-// program's own setting up, before the program under test began), after printing the status line once shown ("status: …"), each progress text as it is painted
-// ("painted: …") and every message the program showed ("message: …", its lines joined by " / "),
-// in UTF-8.
+// program's own setting up, before the program under test began), after printing the status line
+// once shown ("status: …"), each progress text as it is painted ("painted: …") and every message
+// the program showed ("message: …", its lines joined by " / "), in UTF-8.
 //
 // ok_run FOLDER --cancel: the same, but the user presses Escape instead.
 //
@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/replace.h"
+#include "platform/seams.h"
 #include "tool/Program.h"
 #include "tool/Unit1.h"
 
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   bool commandFailed = false;
   bool leftOpen = false;
   try {
-    platform::SetProgramPathForTests(Utf16(std::string(folder) + "/Kelvo.exe"));
+    platform::SetSeamForTests(&platform::Seams::programPath,
+                              Utf16(std::string(folder) + "/Kelvo.exe"));
     if (stall) {
       const std::string at = argv[4];
       platform::WriteFault fault;
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
         std::printf("stalled\n");
         std::fflush(stdout);
       };
-      platform::SetWriteFaultForTests(fault);
+      platform::SetSeamForTests(&platform::Seams::writeFault, fault);
     }
     // The user: what the dialog shows, then OK with the factor (or Escape).
     app.SetUserForTests([&](platform::Form& shown) {

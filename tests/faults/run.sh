@@ -456,7 +456,7 @@ thread_tests_one_cpu() {
   command -v taskset >/dev/null || { fail "thread tests on one CPU" "taskset is needed"; return; }
   local t spec
   for spec in test_ready_marks test_parallel test_result_ahead test_thread_errors \
-              "test_emit:*Worker*" test_replace test_platform; do
+              "test_emit:*Worker*" "test_reader:*ReadAhead*" test_replace test_platform; do
     t=${spec%%:*}
     local filter='*'
     [ "$spec" != "$t" ] && filter=${spec#*:}
