@@ -41,8 +41,11 @@ kelvo_deps=(
   "cmd mkfifo coreutils"
   "cmd truncate coreutils"
   "cmd find findutils"
-  # bench/compare.sh: timing side by side, peak memory, the one-line script it is measured against
+  # bench/compare.sh: timing side by side, peak memory, the scripts it is measured against, and
+  # its floor, a C program linked statically
   "cmd hyperfine hyperfine"
+  "cmd gcc gcc"
+  "file /usr/lib/x86_64-linux-gnu/libc.a libc6-dev"
   "file /usr/bin/time time"
   "cmd mawk mawk"
   "cmd taskset util-linux"
