@@ -48,12 +48,7 @@ bool Reached() { return g_made.load() >= g_failAt.load(); }
 
 }  // namespace
 
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/new_through.h"
 
 struct Access {
   // The workers read and make every block: otherwise the waiting thread may take them all,
