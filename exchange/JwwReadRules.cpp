@@ -72,6 +72,16 @@ using Corner = jww::Point;
 
 bool Same(Corner a, Corner b) { return jww::Coincide(a, b, kSameCorner); }
 
+// The first record of an attribute also sets the host's current value; every one sets the
+// state that the entities after it take.
+void TakeAttribute(int32_t v, int32_t& current, bool& first, int32_t& state) {
+  if (first) {
+    current = v;
+    first = false;
+  }
+  state = v;
+}
+
 }  // namespace
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
@@ -282,11 +292,7 @@ void Reading::ReadLayerName(bool group) {
 void Reading::LayerGroup(Reading& r) {
   TJGdata& d = r.d;
   const int32_t v = HexAt(r.Word(0), 2);
-  if (d.w_FlgLGrp) {
-    d.CurLGrp = v;
-    d.w_FlgLGrp = false;
-  }
-  d.w_LGrp = v;
+  TakeAttribute(v, d.CurLGrp, d.w_FlgLGrp, d.w_LGrp);
   if (r.tape.Count() >= 2 && static_cast<std::size_t>(v) < d.LGrpStat.size())
     d.LGrpStat[static_cast<std::size_t>(v)] = r.WordInt(1);
   d.w_CrvFl = false;
@@ -295,11 +301,7 @@ void Reading::LayerGroup(Reading& r) {
 void Reading::Layer(Reading& r) {
   TJGdata& d = r.d;
   const int32_t v = HexAt(r.Word(0), 2);
-  if (d.w_FlgLay) {
-    d.CurLay = v;
-    d.w_FlgLay = false;
-  }
-  d.w_Lay = v;
+  TakeAttribute(v, d.CurLay, d.w_FlgLay, d.w_Lay);
   if (r.tape.Count() >= 2) {
     const int32_t k = LayerIndex(d.w_LGrp, v, d.LayStat.size());
     if (k >= 0) d.LayStat[static_cast<std::size_t>(k)] = r.WordInt(1);
@@ -310,11 +312,7 @@ void Reading::Layer(Reading& r) {
 void Reading::Colour(Reading& r) {
   TJGdata& d = r.d;
   const int32_t v = AsciiToInt(Tail(r.Word(0), 2));
-  if (d.w_FlgCol) {
-    d.CurCol = v;
-    d.w_FlgCol = false;
-  }
-  d.w_Col = v;
+  TakeAttribute(v, d.CurCol, d.w_FlgCol, d.w_Col);
   if (v == 10 && r.tape.Count() >= 2) d.w_SlCol = r.WordInt(1);
   d.w_CrvFl = false;
 }
@@ -322,22 +320,14 @@ void Reading::Colour(Reading& r) {
 void Reading::LineType(Reading& r) {
   TJGdata& d = r.d;
   const int32_t v = AsciiToInt(Tail(r.Word(0), 2));
-  if (d.w_FlgLtp) {
-    d.CurLtp = v;
-    d.w_FlgLtp = false;
-  }
-  d.w_Ltp = v;
+  TakeAttribute(v, d.CurLtp, d.w_FlgLtp, d.w_Ltp);
   d.w_CrvFl = false;
 }
 
 void Reading::Width(Reading& r) {
   TJGdata& d = r.d;
   const int32_t v = AsciiToInt(Tail(r.Word(0), 2));
-  if (d.w_FlgWid) {
-    d.CurWid = v;
-    d.w_FlgWid = false;
-  }
-  d.w_Wid = v;
+  TakeAttribute(v, d.CurWid, d.w_FlgWid, d.w_Wid);
   d.WidF = true;
   d.w_CrvFl = false;
 }

@@ -454,12 +454,12 @@ inplace_failures() {
 thread_tests_one_cpu() {
   echo "== the thread tests, 100 times each on one CPU"
   command -v taskset >/dev/null || { fail "thread tests on one CPU" "taskset is needed"; return; }
-  local t spec
-  for spec in test_ready_marks test_parallel test_result_ahead test_thread_errors \
-              "test_emit:*Worker*" "test_reader:*ReadAhead*" test_replace test_platform; do
-    t=${spec%%:*}
+  local t entry
+  for entry in test_ready_marks test_parallel test_result_ahead test_thread_errors \
+               "test_emit:*Worker*" "test_reader:*ReadAhead*" test_replace test_platform; do
+    t=${entry%%:*}
     local filter='*'
-    [ "$spec" != "$t" ] && filter=${spec#*:}
+    [ "$entry" != "$t" ] && filter=${entry#*:}
     [ -x "$bin/$t" ] || { fail "$t on one CPU" "missing $bin/$t"; continue; }
     if taskset -c 0 "$bin/$t" --gtest_repeat=100 --gtest_filter="$filter" --gtest_brief=1 \
          >"$work/repeat.out" 2>&1; then

@@ -21,7 +21,7 @@ windows=$(cd "$3" && pwd) || exit 2
 for tool in unzip perl x86_64-w64-mingw32-objdump iconv od cmp cp sed grep find sort; do
   command -v "$tool" >/dev/null 2>&1 || { echo "release-check: $tool is not installed" >&2; exit 2; }
 done
-inspect=$root/tests/release/inspect.pl
+facts=$root/tests/release/facts.pl
 
 work=$(mktemp -d /tmp/kelvo-release-check.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -68,7 +68,7 @@ done <"$work/list"
 grep -qiE '(^|/)(Kelvo\.dat|JWC_TEMP\.TXT)$' "$work/list" && fail "the zip carries Kelvo.dat or JWC_TEMP.TXT"
 # Windows' own unpacking reads a name as UTF-8 only when the entry says so; otherwise the
 # Japanese names come out garbled.
-perl "$inspect" zipnames "$zip" >"$work/names" 2>&1 || fail "zip entries: $(tail -n1 "$work/names")"
+perl "$facts" zipnames "$zip" >"$work/names" 2>&1 || fail "zip entries: $(tail -n1 "$work/names")"
 while read -r flag name; do
   if [ "$flag" = plain ] && printf '%s' "$name" | LC_ALL=C grep -q '[^ -~]'; then
     fail "the name $name is not marked as UTF-8"
@@ -139,7 +139,7 @@ if [ -f "$exe" ]; then
   x86_64-w64-mingw32-objdump -h "$exe" >"$work/sections" 2>&1 || fail "objdump -h: $(tail -n1 "$work/sections")"
   grep -E '^ *[0-9]+ \.debug' "$work/sections" | awk '{ print $2 }' >"$work/debug"
   [ -s "$work/debug" ] && fail "debug sections left: $(paste -sd' ' "$work/debug")"
-  if perl "$inspect" version "$exe" >"$work/version" 2>&1; then
+  if perl "$facts" version "$exe" >"$work/version" 2>&1; then
     fact() { sed -n "s/^$1 //p" "$work/version"; }
     [ "$(fact SYMBOLS)" = 0 ] || fail "$(fact SYMBOLS) symbols left in the COFF symbol table"
     [ "$(fact FILEVERSION)" = "$version" ] || fail "FILEVERSION is $(fact FILEVERSION), not $version"

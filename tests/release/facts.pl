@@ -1,13 +1,13 @@
 #!/usr/bin/perl
 # Reads what the release check needs from the files themselves, with nothing but Perl's core:
 #
-#   inspect.pl version EXE   the version resource of a Windows program, one fact a line:
+#   facts.pl version EXE   the version resource of a Windows program, one fact a line:
 #                              FILEVERSION 1.2.0.0
 #                              PRODUCTVERSION 1.2.0.0
 #                              TRANSLATION 041104B0
 #                              SYMBOLS 0              (entries in the COFF symbol table)
 #                              STRING 041104B0 ProductName=Kelvo
-#   inspect.pl zipnames ZIP  every entry of a zip's central directory: "utf8|plain NAME", with
+#   facts.pl zipnames ZIP  every entry of a zip's central directory: "utf8|plain NAME", with
 #                              utf8 when the entry's language-encoding flag (bit 11) is set
 #
 # Anything it cannot read is an error (exit 1), never an empty answer.
